@@ -1,0 +1,109 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+const char kUsage[] =
+    "usage: kelhost list PLUGIN\n"
+    "       kelhost about PLUGIN [--interactive]\n"
+    "       kelhost run PLUGIN FILTER INPUT.bmp -o OUTPUT.bmp [options]\n"
+    "FILTER is a filter id or index. Options:\n"
+    "  --param N=VALUE    integer value for parameter N of the filter\n"
+    "  --cancel-after N   the cancel query answers 1 at its Nth call\n"
+    "  --interactive      leave message boxes to the user\n";
+
+namespace {
+
+bool ParseLong(const std::string &text, long &value)
+{
+    if (text.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool ParseParam(const std::string &text, ParamValue &param)
+{
+    const size_t equals = text.find('=');
+    long index = 0;
+    long value = 0;
+    if (equals == std::string::npos || !ParseLong(text.substr(0, equals), index) ||
+        !ParseLong(text.substr(equals + 1), value))
+        return false;
+    if (index < 0 || value < INT_MIN || value > INT_MAX)
+        return false;
+    param = {static_cast<unsigned>(index), static_cast<int>(value)};
+    return true;
+}
+
+bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCommand &command, std::string &error)
+{
+    for (size_t i = first; i < args.size(); ++i) {
+        const std::string &option = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (option == "--interactive") {
+            command.interactive = true;
+        } else if (option == "-o" && hasValue) {
+            command.outputPath = args[++i];
+        } else if (option == "--param" && hasValue) {
+            ParamValue param;
+            if (!ParseParam(args[++i], param)) {
+                error = "bad --param '" + args[i] + "': expected N=VALUE with integers";
+                return false;
+            }
+            command.params.push_back(param);
+        } else if (option == "--cancel-after" && hasValue) {
+            if (!ParseLong(args[++i], command.cancelAfter) || command.cancelAfter < 1) {
+                error = "bad --cancel-after '" + args[i] + "': expected a count from 1";
+                return false;
+            }
+        } else {
+            error = hasValue || option[0] != '-' ? "unknown option '" + option + "'"
+                                                 : "option '" + option + "' needs a value";
+            return false;
+        }
+    }
+    if (command.outputPath.empty()) {
+        error = "run needs an output file: -o OUTPUT.bmp";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseCommandLine(int argc, char **argv, HostCommand &command, std::string &error)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) {
+        error = "missing command or plug-in";
+        return false;
+    }
+    command.pluginPath = args[1];
+    if (args[0] == "list" || args[0] == "about") {
+        command.action = args[0] == "list" ? HostAction::List : HostAction::About;
+        for (size_t i = 2; i < args.size(); ++i) {
+            if (args[i] != "--interactive") {
+                error = "unexpected argument '" + args[i] + "'";
+                return false;
+            }
+            command.interactive = true;
+        }
+        return true;
+    }
+    if (args[0] != "run") {
+        error = "unknown command '" + args[0] + "'";
+        return false;
+    }
+    command.action = HostAction::Run;
+    if (args.size() < 4) {
+        error = "run needs PLUGIN FILTER INPUT.bmp";
+        return false;
+    }
+    command.filter = args[2];
+    command.inputPath = args[3];
+    return ParseRunOptions(args, 4, command, error);
+}

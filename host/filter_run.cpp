@@ -1,0 +1,76 @@
+#include "filter_run.h"
+
+#include "bmp_file.h"
+#include "message_box_watcher.h"
+#include "parameter_values.h"
+#include "run_callbacks.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void PrintMessageBox(const CaughtMessageBox &box)
+{
+    std::printf("[%s] %s\n", box.title.c_str(), box.text.c_str());
+    std::fflush(stdout);
+}
+
+int ReportError(const std::string &error)
+{
+    std::fprintf(stderr, "kelhost: %s\n", error.c_str());
+    return 2;
+}
+
+// The handles that the context holds once the filter returns are the host's,
+// whatever the filter did with the ones it was given.
+struct ReturnedImage {
+    BitmapObject image;
+    PaletteObject palette;
+};
+
+int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, bool interactive)
+{
+    std::unique_ptr<MessageBoxWatcher> watcher;
+    if (!interactive)
+        watcher = std::make_unique<MessageBoxWatcher>(IDOK, PrintMessageBox);
+    const int32_t result = filter(&context);
+    FinishProgress();
+    return result;
+}
+
+} // namespace
+
+int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostCommand &command)
+{
+    const kelFilterHeader &filter = library.filterHeader(filterIndex);
+    std::string error;
+    ParameterValues params;
+    if (!params.Prepare(filter.paramBlock, command.params, error))
+        return ReportError(error);
+
+    LoadedImage loaded;
+    if (!LoadBmpFile(command.inputPath, loaded, error))
+        return ReportError(error);
+
+    kelFilterContext context = {};
+    context.size = sizeof(context);
+    context.image = loaded.image.release();
+    context.palette = loaded.palette.release();
+    context.fileName = command.inputPath.c_str();
+    context.progressProc = OnProgress;
+    context.cancelProc = OnCancelQuery;
+    context.paramBlock = params.block();
+
+    PrepareRunCallbacks(command.cancelAfter);
+    const int32_t result = CallFilter(library.filterProc(filterIndex), context, command.interactive);
+    ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
+
+    if (!returned.image) {
+        std::fprintf(stderr, "kelhost: filter %s left no image; nothing written\n", filter.id);
+        return result == 0 ? 2 : 1;
+    }
+    if (!SaveBmpFile(command.outputPath, returned.image.get(), error))
+        return ReportError(error);
+    return result == 0 ? 0 : 1;
+}

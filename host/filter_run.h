@@ -1,0 +1,10 @@
+// One run of one filter over one BMP file, from loading the image to writing
+// whatever image the filter leaves in the context.
+#pragma once
+
+#include "command_line.h"
+#include "plugin_library.h"
+
+// The process exit status: the filter's result (0 or 1), or 2 for an error
+// of the user's input or of the files.
+int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostCommand &command);

@@ -1,0 +1,41 @@
+// Owns one GDI object (bitmap or palette) and deletes it when it goes.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+template <typename Handle>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(Handle handle) : handle_(handle) {}
+    ~GdiObject() { reset(); }
+
+    GdiObject(GdiObject &&other) noexcept : handle_(other.release()) {}
+    GdiObject &operator=(GdiObject &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    GdiObject(const GdiObject &) = delete;
+    GdiObject &operator=(const GdiObject &) = delete;
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    Handle release() { return std::exchange(handle_, nullptr); }
+    void reset(Handle handle = nullptr)
+    {
+        if (handle_ != nullptr)
+            DeleteObject(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+using BitmapObject = GdiObject<HBITMAP>;
+using PaletteObject = GdiObject<HPALETTE>;

@@ -1,0 +1,41 @@
+// Loads a plug-in DLL and checks that it speaks the filter interface before
+// anything of it is used: the three entry points, a plug-in header and one
+// well-formed descriptor per filter.
+#pragma once
+
+#include "kelpo_plugin.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class PluginLibrary {
+public:
+    // Null, with a one-line reason in `error`, when the file cannot be loaded
+    // or is not a plug-in of this interface.
+    static std::unique_ptr<PluginLibrary> Open(const std::string &path, std::string &error);
+    ~PluginLibrary();
+
+    PluginLibrary(const PluginLibrary &) = delete;
+    PluginLibrary &operator=(const PluginLibrary &) = delete;
+
+    HMODULE module() const { return module_; }
+    const kelPluginHeader &header() const { return *header_; }
+    uint32_t filterCount() const { return header_->filterCount; }
+    const kelFilterHeader &filterHeader(uint32_t index) const { return *getFilterHeader_(index); }
+    kelFilterProc filterProc(uint32_t index) const { return getFilter_(index); }
+
+    // A filter named by its id, or by its index written as a decimal number.
+    std::optional<uint32_t> FindFilter(const std::string &idOrIndex) const;
+
+private:
+    explicit PluginLibrary(HMODULE module) : module_(module) {}
+    bool Validate(std::string &error);
+
+    HMODULE module_;
+    kelGetPluginHeaderProc getPluginHeader_ = nullptr;
+    kelGetFilterHeaderProc getFilterHeader_ = nullptr;
+    kelGetFilterProc getFilter_ = nullptr;
+    const kelPluginHeader *header_ = nullptr;
+};

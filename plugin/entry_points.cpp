@@ -1,0 +1,18 @@
+// The three exported entry points only index the constant tables. The index
+// is unsigned, so a caller's "negative" index is simply out of range.
+#include "descriptors.h"
+
+const kelPluginHeader *KEL_API kelGetPluginHeader(void)
+{
+    return &g_pluginHeader;
+}
+
+const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
+{
+    return index < kFilterCount ? &g_filterHeaders[index] : nullptr;
+}
+
+kelFilterProc KEL_API kelGetFilter(uint32_t index)
+{
+    return index < kFilterCount ? g_filterHeaders[index].filterProc : nullptr;
+}

@@ -1,0 +1,14 @@
+#include "host_callbacks.h"
+
+void ReportProgress(const kelFilterContext *context, int32_t position, int32_t total, const char *text)
+{
+    if (context != nullptr && context->progressProc != nullptr)
+        context->progressProc(position, total, text);
+}
+
+int32_t IsCancelRequested(const kelFilterContext *context)
+{
+    if (context == nullptr || context->cancelProc == nullptr)
+        return 0;
+    return context->cancelProc();
+}
