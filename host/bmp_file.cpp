@@ -41,21 +41,6 @@ HPALETTE CreatePaletteFromTable(const RGBQUAD *table, uint32_t count)
     return CreatePalette(logical);
 }
 
-// The colour table a section carries, read through a memory device context.
-std::vector<RGBQUAD> SectionColorTable(HBITMAP image)
-{
-    std::vector<RGBQUAD> table(256);
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (dc == nullptr)
-        return {};
-    HGDIOBJ old = SelectObject(dc, image);
-    UINT count = GetDIBColorTable(dc, 0, 256, table.data());
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    table.resize(count);
-    return table;
-}
-
 } // namespace
 
 bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error)
@@ -159,24 +144,43 @@ bool SaveBmpFile(const std::string &path, HBITMAP image, std::string &error)
         error = "the filter left no device-independent image to write";
         return false;
     }
-    BITMAPINFOHEADER info = section.dsBmih;
-    const uint32_t bits = info.biBitCount;
-    const uint64_t rows = section.dsBm.bmHeight;
-    const uint64_t stride = section.dsBm.bmWidthBytes;
-    const bool bitfields = info.biCompression == BI_BITFIELDS;
-    std::vector<RGBQUAD> table = bits <= 8 ? SectionColorTable(image) : std::vector<RGBQUAD>();
+    const uint32_t bits = section.dsBmih.biBitCount;
+    const uint32_t rows = section.dsBm.bmHeight;
+    const uint64_t stride = RowStride(section.dsBm.bmWidth, bits);
 
-    info.biSize = sizeof(BITMAPINFOHEADER);
-    info.biSizeImage = static_cast<DWORD>(stride * rows);
-    info.biClrUsed = static_cast<DWORD>(table.size());
-    info.biClrImportant = 0;
+    // Asking for bottom-up rows gives them in that order whatever order the
+    // section keeps in memory, and fills in its colour table.
+    std::vector<unsigned char> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto *info = reinterpret_cast<BITMAPINFO *>(header.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = section.dsBm.bmWidth;
+    info->bmiHeader.biHeight = static_cast<LONG>(rows);
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = static_cast<WORD>(bits);
+    const bool bitfields = section.dsBmih.biCompression == BI_BITFIELDS;
+    info->bmiHeader.biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
+    if (bitfields)
+        std::memcpy(info->bmiColors, section.dsBitfields, sizeof(section.dsBitfields));
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride * rows));
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int copied = dc ? GetDIBits(dc, image, 0, rows, pixels.data(), info, DIB_RGB_COLORS) : 0;
+    if (dc)
+        DeleteDC(dc);
+    if (copied != static_cast<int>(rows)) {
+        error = "cannot read the pixels of the image the filter left";
+        return false;
+    }
 
+    const uint32_t colors = bits <= 8 ? 1u << bits : 0;
     const uint32_t masksSize = bitfields ? 3 * sizeof(DWORD) : 0;
+    info->bmiHeader.biSizeImage = static_cast<DWORD>(pixels.size());
+    info->bmiHeader.biClrUsed = colors;
+    info->bmiHeader.biClrImportant = 0;
     BITMAPFILEHEADER fileHeader = {};
     fileHeader.bfType = kBmpMagic;
-    fileHeader.bfOffBits = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + masksSize +
-                                              table.size() * sizeof(RGBQUAD));
-    fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + stride * rows);
+    fileHeader.bfOffBits =
+        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + masksSize + colors * sizeof(RGBQUAD));
+    fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + pixels.size());
 
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
@@ -184,12 +188,9 @@ bool SaveBmpFile(const std::string &path, HBITMAP image, std::string &error)
         return false;
     }
     file.write(reinterpret_cast<const char *>(&fileHeader), sizeof(fileHeader));
-    file.write(reinterpret_cast<const char *>(&info), sizeof(info));
-    file.write(reinterpret_cast<const char *>(section.dsBitfields), masksSize);
-    file.write(reinterpret_cast<const char *>(table.data()), table.size() * sizeof(RGBQUAD));
-    GdiFlush();
-    // The section's rows keep their order, and its header's sign says which it is.
-    file.write(static_cast<const char *>(section.dsBm.bmBits), static_cast<std::streamsize>(stride * rows));
+    file.write(reinterpret_cast<const char *>(&info->bmiHeader), sizeof(BITMAPINFOHEADER));
+    file.write(reinterpret_cast<const char *>(info->bmiColors), masksSize + colors * sizeof(RGBQUAD));
+    file.write(reinterpret_cast<const char *>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
     if (!file.flush()) {
         file.close();
         DeleteFileA(path.c_str()); // a half-written image is worse than none

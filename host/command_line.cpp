@@ -39,6 +39,11 @@ bool ParseParam(const std::string &text, ParamValue &param)
     return true;
 }
 
+bool IsValueOption(const std::string &option)
+{
+    return option == "-o" || option == "--param" || option == "--cancel-after";
+}
+
 bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCommand &command, std::string &error)
 {
     for (size_t i = first; i < args.size(); ++i) {
@@ -60,9 +65,11 @@ bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCom
                 error = "bad --cancel-after '" + args[i] + "': expected a count from 1";
                 return false;
             }
+        } else if (IsValueOption(option)) {
+            error = "option '" + option + "' needs a value";
+            return false;
         } else {
-            error = hasValue || option[0] != '-' ? "unknown option '" + option + "'"
-                                                 : "option '" + option + "' needs a value";
+            error = "unknown option '" + option + "'";
             return false;
         }
     }

@@ -1,0 +1,47 @@
+// The About hook: a real message box, its text, title, icon, owner and answer.
+#include "focus_window.h"
+#include "message_box_watcher.h"
+#include "plugin_under_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(About, EveryDescriptorShowsTheSameWarningBox)
+{
+    MessageBoxWatcher watcher(IDOK);
+    DropFocus();
+    for (uint32_t i = 0; i < Plugin().filterCount(); ++i) {
+        SCOPED_TRACE(Plugin().filterHeader(i).id);
+        watcher.Clear();
+        EXPECT_EQ(Plugin().filterHeader(i).aboutProc(static_cast<int32_t>(i), -1), IDOK);
+        ASSERT_EQ(watcher.boxes().size(), 1u);
+        const CaughtMessageBox &box = watcher.boxes()[0];
+        EXPECT_EQ(box.title, "About Plug-in");
+        EXPECT_EQ(box.text, "KELPO Filter Example (BASALT)");
+        EXPECT_TRUE(box.warningIcon);
+        EXPECT_EQ(box.owner, nullptr);
+    }
+}
+
+TEST(About, BoxIsOwnedByTheWindowWithTheFocus)
+{
+    FocusWindow window;
+    ASSERT_EQ(GetFocus(), window.handle());
+    MessageBoxWatcher watcher(IDOK);
+    Plugin().filterHeader(0).aboutProc(0, 0);
+    ASSERT_EQ(watcher.boxes().size(), 1u);
+    EXPECT_EQ(watcher.boxes()[0].owner, window.handle());
+}
+
+TEST(About, PassesTheBoxAnswerOn)
+{
+    DropFocus();
+    for (int answer : {IDOK, IDCANCEL, 42}) {
+        SCOPED_TRACE(answer);
+        MessageBoxWatcher watcher(answer);
+        EXPECT_EQ(Plugin().filterHeader(0).aboutProc(0, 0), answer);
+    }
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+// Runs the reference host as a separate process, the way a user runs it, and
+// collects its exit status and output. Also a scratch folder for its files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    unsigned long exitCode = 0;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// kelhost with these arguments (each quoted as needed).
+ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
+
+// A fresh, empty folder for one test, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    std::string path(const std::string &name) const { return dir_ + name; }
+
+private:
+    std::string dir_;
+};
+
+bool FileExists(const std::string &path);
+void WriteTextFile(const std::string &path, const std::string &text);

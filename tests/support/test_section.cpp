@@ -1,0 +1,98 @@
+#include "test_section.h"
+
+#include <cstring>
+#include <stdexcept>
+
+TestSection::TestSection(int width, int height, int bitsPerPixel, const std::vector<RGBQUAD> &colors, bool topDown)
+    : width_(width), height_(height), bits_(bitsPerPixel), topDown_(topDown),
+      stride_(((static_cast<size_t>(width) * bitsPerPixel + 31) / 32) * 4)
+{
+    const size_t total = imageBytes() + kTailBytes;
+    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(total),
+                                  nullptr);
+    view_ = mapping_ ? MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, total) : nullptr;
+    if (view_ == nullptr)
+        throw std::runtime_error("cannot map memory for a test section");
+    std::memset(view_, kSentinel, total);
+
+    std::vector<BYTE> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto *info = reinterpret_cast<BITMAPINFO *>(header.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = topDown ? -height : height;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader.biClrUsed = static_cast<DWORD>(colors.size());
+    std::memcpy(info->bmiColors, colors.data(), colors.size() * sizeof(RGBQUAD));
+
+    void *sectionBits = nullptr;
+    handle_ = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &sectionBits, mapping_, 0);
+    if (handle_ == nullptr || sectionBits == nullptr)
+        throw std::runtime_error("cannot create a test section");
+}
+
+TestSection::~TestSection()
+{
+    if (handle_ != nullptr)
+        DeleteObject(handle_);
+    UnmapViewOfFile(view_);
+    CloseHandle(mapping_);
+}
+
+HBITMAP TestSection::release()
+{
+    HBITMAP handle = handle_;
+    handle_ = nullptr;
+    return handle;
+}
+
+std::vector<BYTE> TestSection::Snapshot() const
+{
+    GdiFlush();
+    const BYTE *begin = bits_ptr();
+    return std::vector<BYTE>(begin, begin + imageBytes() + kTailBytes);
+}
+
+Bgr ReadBgr(const BYTE *pixel)
+{
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+void WriteBgr(BYTE *pixel, Bgr color)
+{
+    pixel[0] = color.blue;
+    pixel[1] = color.green;
+    pixel[2] = color.red;
+}
+
+bool IsLiveGdiObject(HGDIOBJ handle)
+{
+    return handle != nullptr && GetObjectType(handle) != 0;
+}
+
+std::vector<RGBQUAD> ColorTableOf(HBITMAP image)
+{
+    std::vector<RGBQUAD> table(256);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image);
+    table.resize(GetDIBColorTable(dc, 0, 256, table.data()));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return table;
+}
+
+BITMAPINFOHEADER SectionHeader(HBITMAP image)
+{
+    DIBSECTION section = {};
+    GetObjectA(image, sizeof(section), &section);
+    return section.dsBmih;
+}
+
+std::vector<RGBQUAD> GreyRamp(int count)
+{
+    std::vector<RGBQUAD> table(count);
+    for (int k = 0; k < count; ++k)
+        table[k] = {static_cast<BYTE>(k), static_cast<BYTE>(k), static_cast<BYTE>(k), 0};
+    return table;
+}
