@@ -41,6 +41,23 @@ HPALETTE CreatePaletteFromTable(const RGBQUAD *table, uint32_t count)
     return CreatePalette(logical);
 }
 
+// A memory device context, which GetDIBits needs even for a section.
+class MemoryDC {
+public:
+    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
+    ~MemoryDC()
+    {
+        if (dc_ != nullptr)
+            DeleteDC(dc_);
+    }
+    MemoryDC(const MemoryDC &) = delete;
+    MemoryDC &operator=(const MemoryDC &) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
 } // namespace
 
 bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error)
@@ -162,10 +179,8 @@ bool SaveBmpFile(const std::string &path, HBITMAP image, std::string &error)
     if (bitfields)
         std::memcpy(info->bmiColors, section.dsBitfields, sizeof(section.dsBitfields));
     std::vector<unsigned char> pixels(static_cast<size_t>(stride * rows));
-    HDC dc = CreateCompatibleDC(nullptr);
-    const int copied = dc ? GetDIBits(dc, image, 0, rows, pixels.data(), info, DIB_RGB_COLORS) : 0;
-    if (dc)
-        DeleteDC(dc);
+    MemoryDC dc;
+    const int copied = dc.get() ? GetDIBits(dc.get(), image, 0, rows, pixels.data(), info, DIB_RGB_COLORS) : 0;
     if (copied != static_cast<int>(rows)) {
         error = "cannot read the pixels of the image the filter left";
         return false;
