@@ -1,0 +1,39 @@
+// The wrappers through which filters reach the host: they pass calls and
+// answers through unchanged, and a missing context or callback is no error.
+#include "callback_recorder.h"
+#include "context_builder.h"
+#include "host_callbacks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HostCallbacks, NullContextOrCallbacksDoNothingAndAnswerZero)
+{
+    CallbackRecorder recorder;
+    recorder.AnswerCancel(1);
+    ContextBuilder withoutCallbacks;
+
+    ReportProgress(nullptr, 0, 1, "x");
+    EXPECT_EQ(IsCancelRequested(nullptr), 0);
+    ReportProgress(withoutCallbacks.get(), 0, 1, "x");
+    EXPECT_EQ(IsCancelRequested(withoutCallbacks.get()), 0);
+    EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
+}
+
+TEST(HostCallbacks, PassCallsAndAnswersThroughUnchanged)
+{
+    for (int32_t answer : {0, 1, 2, -1}) {
+        SCOPED_TRACE(answer);
+        CallbackRecorder recorder;
+        recorder.AnswerCancel(answer);
+        ContextBuilder builder;
+        builder.Callbacks();
+
+        ReportProgress(builder.get(), 7, -3, "some text");
+        EXPECT_EQ(IsCancelRequested(builder.get()), answer);
+        EXPECT_EQ(recorder.Sequence(), "P7/-3:some text C");
+    }
+}
+
+} // namespace
