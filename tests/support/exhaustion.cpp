@@ -15,8 +15,10 @@ AddressSpaceHog::AddressSpaceHog()
     regions_.reserve(kMaxRegions);
     SYSTEM_INFO system;
     GetSystemInfo(&system);
-    // Largest first, halving whenever no stretch of that size is left.
-    for (SIZE_T size = SIZE_T(1) << 30; size >= system.dwAllocationGranularity && regions_.size() < kMaxRegions;) {
+    // Largest first, halving whenever no stretch of that size is left, down to
+    // single pages: once no granule-sized stretch is left, small requests can
+    // still be served from the narrower gaps.
+    for (SIZE_T size = SIZE_T(1) << 30; size >= system.dwPageSize && regions_.size() < kMaxRegions;) {
         void *region = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
         if (region != nullptr)
             regions_.push_back(region);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-// While it lives, every free stretch of the process's address space (down to
-// the allocation granularity) is reserved, so any new virtual allocation, such
+// While it lives, every free stretch of the process's address space, down to
+// single pages, is reserved, so any new virtual allocation, such
 // as the pixel memory of a new section, fails for real. Small heap blocks that
 // fit into memory the heaps already hold still succeed. Keep its life short:
 // nothing that may need fresh memory (a failing check's message) belongs in it.
