@@ -6,6 +6,7 @@
 #include "context_builder.h"
 #include "exhaustion.h"
 #include "gdi_object.h"
+#include "pixel_access.h"
 #include "plugin_under_test.h"
 #include "test_palette.h"
 #include "test_section.h"
@@ -32,39 +33,6 @@ std::string FirstReports(int count, int rows)
 int32_t RunRotate(ContextBuilder &builder)
 {
     return FilterById("EXMPL_ROT_90_DEG")(builder.get());
-}
-
-// A pixel of any depth as one number: packed pixels hold the leftmost in the
-// high bits of a byte, wider ones are little-endian bytes.
-uint32_t ReadPixel(const BYTE *row, int x, int bits)
-{
-    if (bits < 8) {
-        const int bit = x * bits;
-        return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-    }
-    uint32_t value = 0;
-    std::memcpy(&value, row + x * bits / 8, bits / 8);
-    return value;
-}
-
-void WritePixel(BYTE *row, int x, int bits, uint32_t value)
-{
-    if (bits < 8) {
-        const int bit = x * bits;
-        const int shift = 8 - bits - bit % 8;
-        const uint32_t mask = ((1u << bits) - 1) << shift;
-        row[bit / 8] = BYTE((row[bit / 8] & ~mask) | ((value << shift) & mask));
-        return;
-    }
-    std::memcpy(row + x * bits / 8, &value, bits / 8);
-}
-
-// Pixel n of a test picture: every byte of a wide pixel differs, so a
-// reordered or half-copied pixel shows.
-uint32_t Code(uint32_t n, int bits)
-{
-    const uint32_t wide = (n & 0xFF) | ((n + 10) & 0xFF) << 8 | ((n + 20) & 0xFF) << 16 | ((n + 30) & 0xFF) << 24;
-    return bits == 32 ? wide : wide & ((1u << bits) - 1);
 }
 
 // The image a filter left in the context, read through its own description.
@@ -108,14 +76,6 @@ struct SectionView {
     }
 };
 
-// Each source pixel gets its own code, numbered row by row from the top.
-void FillCoded(TestSection &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            WritePixel(image.pictureRow(y), x, image.bitsPerPixel(), Code(1 + y * image.width() + x, image.bitsPerPixel()));
-}
-
 std::vector<RGBQUAD> TableFor(int bits)
 {
     return bits <= 8 ? GreyRamp(1 << bits) : std::vector<RGBQUAD>();
@@ -132,7 +92,8 @@ void ExpectRotated(const SectionView &rotated, const TestSection &source)
     EXPECT_FALSE(rotated.topDown);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
-            ASSERT_EQ(rotated.pixel(y, source.width() - 1 - x), Code(1 + y * source.width() + x, source.bitsPerPixel()))
+            ASSERT_EQ(rotated.pixel(y, source.width() - 1 - x),
+                      PixelCode(1 + y * source.width() + x, source.bitsPerPixel()))
                 << "source pixel " << x << "," << y;
     const std::string noPadding(rotated.stride * 8 - size_t(rotated.width) * rotated.bitsPerPixel, '0');
     for (int row = 0; row < rotated.height; ++row)
@@ -160,7 +121,7 @@ TEST(Rotate90, TurnsThePictureOfThreeByTwoToTheLeftAtEveryDepth)
         const uint32_t expected[3][2] = {{3, 6}, {2, 5}, {1, 4}};
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(view.pixel(x, y), Code(expected[y][x], bits)) << x << "," << y;
+                EXPECT_EQ(view.pixel(x, y), PixelCode(expected[y][x], bits)) << x << "," << y;
     }
 }
 
@@ -293,7 +254,8 @@ TEST(Rotate90, StopsOnlyOnAnAnswerOfOne)
         for (int y = 0; y < 3; ++y) {
             const bool copied = 2 - y < c.rowsCopied;
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(view.pixel(y, 3 - x), copied ? Code(1 + y * 4 + x, 24) : 0u) << "source pixel " << x << "," << y;
+                EXPECT_EQ(view.pixel(y, 3 - x), copied ? PixelCode(1 + y * 4 + x, 24) : 0u)
+                    << "source pixel " << x << "," << y;
         }
     }
 }
