@@ -10,6 +10,9 @@ const char kUsage[] =
     "       kelhost run PLUGIN FILTER INPUT.bmp -o OUTPUT.bmp [options]\n"
     "FILTER is a filter id or index. Options:\n"
     "  --param N=VALUE    integer value for parameter N of the filter\n"
+    "  --select X,Y,W,H   select a rectangle, clipped to the image\n"
+    "  --mask MASK.bmp    select each row from its first to its last non-black pixel\n"
+    "  --points FILE      pass the 'x y' lines of FILE as the selection, as they stand\n"
     "  --cancel-after N   the cancel query answers 1 at its Nth call\n"
     "  --interactive      leave message boxes to the user\n";
 
@@ -39,9 +42,54 @@ bool ParseParam(const std::string &text, ParamValue &param)
     return true;
 }
 
+// X,Y,W,H: four integers, the size from 1.
+bool ParseRectangle(const std::string &text, SelectionRequest &selection)
+{
+    long values[4] = {};
+    size_t begin = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', begin) : text.size();
+        if (comma == std::string::npos || !ParseLong(text.substr(begin, comma - begin), values[i]))
+            return false;
+        begin = comma + 1;
+    }
+    if (values[2] < 1 || values[3] < 1)
+        return false;
+    selection.kind = SelectionKind::Rectangle;
+    selection.x = values[0];
+    selection.y = values[1];
+    selection.width = values[2];
+    selection.height = values[3];
+    return true;
+}
+
+bool IsSelectionOption(const std::string &option)
+{
+    return option == "--select" || option == "--mask" || option == "--points";
+}
+
+bool ParseSelection(const std::string &option, const std::string &value, SelectionRequest &selection,
+                    std::string &error)
+{
+    if (selection.kind != SelectionKind::None) {
+        error = "only one of --select, --mask and --points may be given";
+        return false;
+    }
+    if (option == "--select") {
+        if (!ParseRectangle(value, selection)) {
+            error = "bad --select '" + value + "': expected X,Y,W,H with integers, W and H from 1";
+            return false;
+        }
+        return true;
+    }
+    selection.kind = option == "--mask" ? SelectionKind::Mask : SelectionKind::Points;
+    selection.path = value;
+    return true;
+}
+
 bool IsValueOption(const std::string &option)
 {
-    return option == "-o" || option == "--param" || option == "--cancel-after";
+    return option == "-o" || option == "--param" || option == "--cancel-after" || IsSelectionOption(option);
 }
 
 bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCommand &command, std::string &error)
@@ -65,6 +113,9 @@ bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCom
                 error = "bad --cancel-after '" + args[i] + "': expected a count from 1";
                 return false;
             }
+        } else if (IsSelectionOption(option) && hasValue) {
+            if (!ParseSelection(option, args[++i], command.selection, error))
+                return false;
         } else if (IsValueOption(option)) {
             error = "option '" + option + "' needs a value";
             return false;

@@ -11,6 +11,15 @@ struct ParamValue {
     int value;
 };
 
+// The selection the user asked for; built into points once the image is read.
+enum class SelectionKind { None, Rectangle, Mask, Points };
+
+struct SelectionRequest {
+    SelectionKind kind = SelectionKind::None;
+    long x = 0, y = 0, width = 0, height = 0; // --select: top left, then size
+    std::string path;                         // --mask, --points
+};
+
 struct HostCommand {
     HostAction action = HostAction::List;
     std::string pluginPath;
@@ -20,6 +29,7 @@ struct HostCommand {
     bool interactive = false;  // leave message boxes to the user
     long cancelAfter = 0;      // answer 1 at this cancel query; 0: only Ctrl+C cancels
     std::vector<ParamValue> params;
+    SelectionRequest selection;
 };
 
 // False, with a one-line reason in `error`, for arguments that make no command.

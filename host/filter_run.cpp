@@ -4,6 +4,7 @@
 #include "message_box_watcher.h"
 #include "parameter_values.h"
 #include "run_callbacks.h"
+#include "selection.h"
 
 #include <cstdio>
 #include <memory>
@@ -52,6 +53,9 @@ int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostComm
     LoadedImage loaded;
     if (!LoadBmpFile(command.inputPath, loaded, error))
         return ReportError(error);
+    Selection selection;
+    if (!selection.Prepare(command.selection, loaded.image.get(), error))
+        return ReportError(error);
 
     kelFilterContext context = {};
     context.size = sizeof(context);
@@ -61,6 +65,7 @@ int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostComm
     context.progressProc = OnProgress;
     context.cancelProc = OnCancelQuery;
     context.paramBlock = params.block();
+    selection.FillContext(context);
 
     PrepareRunCallbacks(command.cancelAfter);
     const int32_t result = CallFilter(library.filterProc(filterIndex), context, command.interactive);
