@@ -10,8 +10,9 @@
 //   HPALETTE ours = bitmap.ReleasePalette();  // again; the object deletes neither
 //
 // Every failure throws BitmapError and leaves the object as it was before the
-// call. A handle that the object still owns when it is destroyed is deleted
-// with it, and no other.
+// call; the one exception is a palette given up in SetPalette that cannot be
+// deleted (below). A handle that the object still owns when it is destroyed
+// is deleted with it, and no other.
 #pragma once
 
 #include "bitmap_error.h"
@@ -38,7 +39,9 @@ public:
     // and 8 bits per pixel the copy's colour table holds the palette's
     // entries and the pixels keep their colour indexes; at 16, 24 and 32 bits
     // it is a plain copy of the pixels. The image handle held until then is
-    // deleted, and so is the palette held until then, if another.
+    // deleted, and so is the palette held until then, if another; when that
+    // palette cannot be deleted, the object throws with the copy and the new
+    // palette already in place.
     void SetPalette(HPALETTE palette);
     HPALETTE Palette() const { return palette_; }
 
