@@ -31,10 +31,14 @@ constexpr WORD kRangeId = 3000;
 const char kFontName[] = "MS Shell Dlg";
 constexpr WORD kFontPoints = 8;
 
+// More rows than this would not fit on a screen.
+constexpr size_t kMaxFields = 32;
+
 struct Field {
     unsigned index; // of the parameter in the block
     kelParam param;
-    WORD id() const { return static_cast<WORD>(kFieldId + index); }
+    WORD row;       // from the top, from 0
+    WORD id() const { return static_cast<WORD>(kFieldId + row); }
 };
 
 bool HasBounds(const kelParam &param)
@@ -142,6 +146,7 @@ private:
     DialogTemplate Layout(const std::string &title) const;
     void FillFields();
     void OnOk();
+    void Finish(DialogOutcome outcome);
     const Field *ReadFields(std::string &error);
     void Close();
 
@@ -161,7 +166,7 @@ ParamDialog::ParamDialog(const kelParamBlock &hooks, const kelParamBlock &fields
 {
     for (uint32_t i = 0; fields.params != nullptr && i < fields.count; ++i) {
         if (fields.params[i].type == KEL_PARAM_TYPE_INT32)
-            fields_.push_back({i, fields.params[i]});
+            fields_.push_back({i, fields.params[i], static_cast<WORD>(fields_.size())});
     }
 }
 
@@ -172,12 +177,11 @@ DialogTemplate ParamDialog::Layout(const std::string &title) const
                           static_cast<short>(buttonsY + kButtonHeight + kMargin), kFontPoints, kFontName);
     short y = kPluginBandHeight;
     for (const Field &field : fields_) {
-        const WORD index = static_cast<WORD>(field.index);
-        layout.AddItem(DialogTemplate::Static, Label(field), kLabelId + index, SS_LEFT, kMargin, y + 2, kLabelWidth,
+        layout.AddItem(DialogTemplate::Static, Label(field), kLabelId + field.row, SS_LEFT, kMargin, y + 2, kLabelWidth,
                        8);
         layout.AddItem(DialogTemplate::Edit, "", field.id(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kFieldX, y,
                        kFieldWidth, 12);
-        layout.AddItem(DialogTemplate::Static, RangeText(field.param), kRangeId + index, SS_LEFT, kRangeX, y + 2,
+        layout.AddItem(DialogTemplate::Static, RangeText(field.param), kRangeId + field.row, SS_LEFT, kRangeX, y + 2,
                        kWidth - kMargin - kRangeX, 8);
         y += kRowHeight;
     }
@@ -191,6 +195,11 @@ DialogTemplate ParamDialog::Layout(const std::string &title) const
 
 bool ParamDialog::Open(const std::string &title, std::string &error)
 {
+    if (fields_.size() > kMaxFields) {
+        error = "the filter has " + std::to_string(fields_.size()) + " integer parameters; the dialog shows at most " +
+                std::to_string(kMaxFields);
+        return false;
+    }
     const DialogTemplate layout = Layout(title);
     dialog_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), layout.get(), nullptr, DialogProc,
                                          reinterpret_cast<LPARAM>(this));
@@ -272,8 +281,7 @@ INT_PTR CALLBACK ParamDialog::DialogProc(HWND dialog, UINT message, WPARAM wPara
         return TRUE;
     }
     if (LOWORD(wParam) == IDCANCEL) { // also the close box and Escape
-        self->done_ = true;
-        self->outcome_ = DialogOutcome::Cancelled;
+        self->Finish(DialogOutcome::Cancelled);
         return TRUE;
     }
     return FALSE;
@@ -291,16 +299,23 @@ void ParamDialog::OnOk()
     std::string error;
     const Field *wrong = ReadFields(error);
     if (wrong == nullptr) {
-        done_ = true;
-        outcome_ = DialogOutcome::Accepted;
+        Finish(DialogOutcome::Accepted);
     } else if (interactive_) {
         MessageBoxA(dialog_, error.c_str(), "kelhost", MB_OK | MB_ICONWARNING);
         SetFocus(GetDlgItem(dialog_, wrong->id()));
     } else {
-        done_ = true;
-        outcome_ = DialogOutcome::Failed;
         error_ = error;
+        Finish(DialogOutcome::Failed);
     }
+}
+
+// A click may come as a sent message, which the message loop handles
+// without returning; a posted message lets it see that the dialog is done.
+void ParamDialog::Finish(DialogOutcome outcome)
+{
+    done_ = true;
+    outcome_ = outcome;
+    PostMessageA(dialog_, WM_NULL, 0, 0);
 }
 
 // The field whose text is not a value within its bounds, or null when all are.
