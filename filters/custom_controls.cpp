@@ -1,20 +1,128 @@
-// "EXMPL_CREATE_CNTRL": not built yet. Until it is, the filter only refuses short
-// contexts and answers 1 for every run.
+// "EXMPL_CREATE_CNTRL": a control of the plug-in's own on the host's
+// parameter dialog. Opening the dialog subclasses it and places a drop-down
+// list with "ONE", "TWO" and "THREE" on it; every message the dialog gets
+// first records the list's selection, then goes on unchanged. The filter
+// shows the word of the last recorded selection and leaves the image alone.
+//
+// One dialog is served at a time, through module state that lives as long
+// as the library is loaded.
 #include "filters.h"
+#include "warning_box.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+const char *const kWords[] = {"ONE", "TWO", "THREE"};
+constexpr int32_t kWordCount = static_cast<int32_t>(std::size(kWords));
+constexpr size_t kLongestWord = 5;
+
+// The combo box, exactly as hosts have always received it.
+const char kComboClass[] = "combobox";
+const char kComboText[] = "combobox1";
+constexpr DWORD kComboStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_HASSTRINGS | CBS_DROPDOWNLIST;
+constexpr int kComboX = 10;
+constexpr int kComboY = 10;
+constexpr int kComboWidth = 160;
+constexpr int kComboHeight = 30; // includes the dropped-down list
+
+WNDPROC g_prevDialogProc = nullptr;
+HWND g_comboBox = nullptr;
+// Written on the dialog's thread, read by the filter on the host's: one
+// lock-free 32-bit value, written and read whole.
+std::atomic<int32_t> g_selectedIndex{0};
+
+WNDPROC WindowProcOf(HWND window)
+{
+    return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+}
+
+// A host that destroys its dialog without closing it first takes the combo
+// box with it. The dialog's destruction is seen here while the box still
+// exists; forgetting the box then keeps every later message from asking a
+// dead window, which would record a made-up selection.
+void ForgetComboBoxDyingWith(HWND window, UINT message)
+{
+    if (message == WM_DESTROY && g_comboBox != nullptr && IsChild(window, g_comboBox))
+        g_comboBox = nullptr;
+}
+
+LRESULT CALLBACK DialogSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_comboBox != nullptr) {
+        g_selectedIndex = static_cast<int32_t>(SendMessageA(g_comboBox, CB_GETCURSEL, 0, 0));
+        ForgetComboBoxDyingWith(window, message);
+    }
+    return CallWindowProcA(g_prevDialogProc, window, message, wParam, lParam);
+}
+
+// Opening again before closing ends the dialog served so far: its combo box
+// goes, and when the new dialog is another window, the earlier one gets its
+// own procedure back, so that its messages do not reach the new dialog's.
+// Answers the dialog that was served, or null.
+HWND EndServedDialog(HWND next)
+{
+    HWND comboBox = g_comboBox;
+    if (comboBox == nullptr)
+        return nullptr;
+    g_comboBox = nullptr;
+    HWND served = GetParent(comboBox);
+    DestroyWindow(comboBox);
+    if (served != next && WindowProcOf(served) == DialogSubclassProc)
+        SetWindowLongA(served, GWL_WNDPROC, reinterpret_cast<LONG>(g_prevDialogProc));
+    return served;
+}
+
+// A dialog closed earlier stays subclassed: taking its procedure as the
+// previous one would make every message call the subclass without end.
+void Subclass(HWND dialog)
+{
+    const WNDPROC current = WindowProcOf(dialog);
+    if (current != DialogSubclassProc)
+        g_prevDialogProc = current;
+    SetWindowLongA(dialog, GWL_WNDPROC, reinterpret_cast<LONG>(DialogSubclassProc));
+}
+
+} // namespace
+
+int32_t KEL_API OnDialogOpen(HWND dialog, int32_t)
+{
+    // The dialog served until now keeps its chain of procedures as it is:
+    // someone may have subclassed it after us.
+    if (EndServedDialog(dialog) != dialog)
+        Subclass(dialog);
+
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongA(dialog, GWL_HINSTANCE));
+    g_comboBox = CreateWindowExA(0, kComboClass, kComboText, kComboStyle, kComboX, kComboY, kComboWidth,
+                                 kComboHeight, dialog, nullptr, instance, nullptr);
+    for (const char *word : kWords)
+        SendMessageA(g_comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(word));
+    return static_cast<int32_t>(SendMessageA(g_comboBox, CB_SETCURSEL, 0, 0));
+}
+
+int32_t KEL_API OnDialogClose(int32_t, int32_t)
+{
+    // Forgotten first, so that no message sent while it is destroyed asks it.
+    HWND comboBox = g_comboBox;
+    g_comboBox = nullptr;
+    return DestroyWindow(comboBox);
+}
 
 int32_t KEL_API CustomControlsFilter(kelFilterContext *context)
 {
     if (IsContextRefused(context))
         return KEL_RESULT_FAILED;
-    return KEL_RESULT_FAILED;
-}
 
-int32_t KEL_API OnDialogOpen(HWND, int32_t)
-{
-    return 0;
-}
-
-int32_t KEL_API OnDialogClose(int32_t, int32_t)
-{
-    return 0;
+    // The longest word fits in a buffer of the filter's own, so the text
+    // needs no allocation that could fail.
+    char text[kLongestWord + 1] = "";
+    const int32_t index = g_selectedIndex;
+    if (index >= 0 && index < kWordCount)
+        std::strcpy(text, kWords[index]);
+    ShowWarningBox(text, "Index");
+    return KEL_RESULT_DONE;
 }

@@ -14,7 +14,9 @@ const char kUsage[] =
     "  --mask MASK.bmp    select each row from its first to its last non-black pixel\n"
     "  --points FILE      pass the 'x y' lines of FILE as the selection, as they stand\n"
     "  --cancel-after N   the cancel query answers 1 at its Nth call\n"
-    "  --interactive      leave message boxes to the user\n";
+    "  --dialog           show the filter's parameter dialog first; the host presses OK\n"
+    "  --choose WORD      in the dialog, first select WORD in the plug-in's drop-down list\n"
+    "  --interactive      leave message boxes and the dialog to the user\n";
 
 namespace {
 
@@ -89,7 +91,8 @@ bool ParseSelection(const std::string &option, const std::string &value, Selecti
 
 bool IsValueOption(const std::string &option)
 {
-    return option == "-o" || option == "--param" || option == "--cancel-after" || IsSelectionOption(option);
+    return option == "-o" || option == "--param" || option == "--cancel-after" || option == "--choose" ||
+           IsSelectionOption(option);
 }
 
 bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCommand &command, std::string &error)
@@ -99,6 +102,14 @@ bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCom
         const bool hasValue = i + 1 < args.size();
         if (option == "--interactive") {
             command.interactive = true;
+        } else if (option == "--dialog") {
+            command.dialog = true;
+        } else if (option == "--choose" && hasValue) {
+            command.chooseWord = args[++i];
+            if (command.chooseWord.empty()) {
+                error = "bad --choose '': expected a word";
+                return false;
+            }
         } else if (option == "-o" && hasValue) {
             command.outputPath = args[++i];
         } else if (option == "--param" && hasValue) {
@@ -126,6 +137,10 @@ bool ParseRunOptions(const std::vector<std::string> &args, size_t first, HostCom
     }
     if (command.outputPath.empty()) {
         error = "run needs an output file: -o OUTPUT.bmp";
+        return false;
+    }
+    if (!command.chooseWord.empty() && !command.dialog) {
+        error = "--choose needs --dialog";
         return false;
     }
     return true;

@@ -26,7 +26,9 @@ struct HostCommand {
     std::string filter;        // run: an id or an index
     std::string inputPath;     // run
     std::string outputPath;    // run: -o
-    bool interactive = false;  // leave message boxes to the user
+    bool interactive = false;  // leave message boxes (and the parameter dialog) to the user
+    bool dialog = false;       // run: show the filter's parameter dialog first
+    std::string chooseWord;    // run: the entry to select in a plug-in's drop-down list; empty: none
     long cancelAfter = 0;      // answer 1 at this cancel query; 0: only Ctrl+C cancels
     std::vector<ParamValue> params;
     SelectionRequest selection;

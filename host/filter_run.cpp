@@ -2,6 +2,7 @@
 
 #include "bmp_file.h"
 #include "message_box_watcher.h"
+#include "param_dialog.h"
 #include "parameter_values.h"
 #include "run_callbacks.h"
 #include "selection.h"
@@ -30,6 +31,38 @@ struct ReturnedImage {
     PaletteObject palette;
 };
 
+constexpr int kDialogCancelled = 4;
+
+// Shows the filter's parameter dialog with its fields filled from `initial`
+// (the defaults and any --param values). False, with the exit status in
+// `status`, when the dialog was cancelled or failed: then nothing runs.
+bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &initial, const HostCommand &command,
+                          ParameterValues &values, int &status)
+{
+    if (filter.paramBlock == nullptr) {
+        status = ReportError(std::string("filter ") + filter.id + " has no parameter dialog");
+        return false;
+    }
+    std::vector<ParamValue> chosen;
+    std::string error;
+    const DialogDriving driving{command.interactive, command.chooseWord};
+    switch (RunParamDialog(filter.name, *filter.paramBlock, *initial.block(), driving, chosen, error)) {
+    case DialogOutcome::Accepted:
+        if (values.Prepare(filter.paramBlock, chosen, error))
+            return true;
+        status = ReportError(error);
+        return false;
+    case DialogOutcome::Cancelled:
+        std::fprintf(stderr, "kelhost: the parameter dialog was cancelled; filter %s did not run\n", filter.id);
+        status = kDialogCancelled;
+        return false;
+    case DialogOutcome::Failed:
+        break;
+    }
+    status = ReportError(error);
+    return false;
+}
+
 int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, bool interactive)
 {
     std::unique_ptr<MessageBoxWatcher> watcher;
@@ -56,6 +89,10 @@ int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostComm
     Selection selection;
     if (!selection.Prepare(command.selection, loaded.image.get(), error))
         return ReportError(error);
+    ParameterValues dialogValues;
+    int status = 0;
+    if (command.dialog && !TakeValuesFromDialog(filter, params, command, dialogValues, status))
+        return status;
 
     kelFilterContext context = {};
     context.size = sizeof(context);
@@ -64,7 +101,7 @@ int RunFilter(const PluginLibrary &library, uint32_t filterIndex, const HostComm
     context.fileName = command.inputPath.c_str();
     context.progressProc = OnProgress;
     context.cancelProc = OnCancelQuery;
-    context.paramBlock = params.block();
+    context.paramBlock = command.dialog ? dialogValues.block() : params.block();
     selection.FillContext(context);
 
     PrepareRunCallbacks(command.cancelAfter);

@@ -1,0 +1,278 @@
+// kelhost run --dialog, end to end: the host's parameter dialog with the
+// real DLL's hooks on it, driven by the host itself or, with --interactive,
+// by a "user" in a thread of the test who works the host's real windows.
+#include "host_process.h"
+#include "image_file.h"
+#include "plugin_under_test.h"
+#include "test_section.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 5;
+constexpr int kHeight = 3;
+constexpr unsigned long kDialogCancelled = 4;
+
+BYTE Original(int x, int y)
+{
+    return BYTE(3 + x + 10 * y);
+}
+
+// An 8-bit picture whose pixels all differ and none of which is 7 or 255.
+void MakeGreyImage(const std::string &path)
+{
+    TestSection image(kWidth, kHeight, 8, GreyRamp(256));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            *image.pixel(x, y) = Original(x, y);
+    WriteImageFile(path, image);
+}
+
+void ExpectEveryPixel(const std::string &path, std::function<BYTE(int, int)> expected)
+{
+    ImageFile out;
+    ASSERT_TRUE(ReadImageFile(path, out));
+    ASSERT_EQ(out.width(), kWidth);
+    ASSERT_EQ(out.height(), kHeight);
+    ASSERT_EQ(out.header.biBitCount, 8);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_EQ(*out.pixel(x, y), expected(x, y)) << x << "," << y;
+}
+
+ProcessResult RunOn(const ScratchDir &scratch, const char *filter, std::vector<std::string> options)
+{
+    std::vector<std::string> args = {"run", PluginPath(), filter, scratch.path("in.bmp"), "-o", scratch.path("out.bmp")};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args, 30000);
+}
+
+TEST(HostDialog, TheWordChosenOnTheCustomControlsDialogReachesTheFilter)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        const char *out;
+    } cases[] = {
+        {"no dialog ever opened", {}, "[Index] ONE\n"},
+        {"dialog, nothing chosen", {"--dialog"}, "[Index] ONE\n"},
+        {"dialog, TWO chosen", {"--dialog", "--choose", "TWO"}, "[Index] TWO\n"},
+        {"dialog, THREE chosen", {"--dialog", "--choose", "THREE"}, "[Index] THREE\n"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        const ProcessResult result = RunOn(scratch, "EXMPL_CREATE_CNTRL", test.options);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_EQ(result.out, test.out);
+        ExpectEveryPixel(scratch.path("out.bmp"), Original);
+    }
+}
+
+TEST(HostDialog, TheFieldValueReachesThePaintColourFilter)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        BYTE index;
+    } cases[] = {
+        {"field set to 7", {"--dialog", "--param", "0=7"}, 7},
+        {"field left at its default", {"--dialog"}, 255},
+        {"field set to its minimum", {"--dialog", "--param", "0=0"}, 0},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        const ProcessResult result = RunOn(scratch, "EXMPL_RAINT_COLOR", test.options);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        ExpectEveryPixel(scratch.path("out.bmp"), [&](int, int) { return test.index; });
+    }
+}
+
+TEST(HostDialog, WhatTheDialogCannotTakeStopsTheHostBeforeTheFilter)
+{
+    const struct {
+        const char *name;
+        const char *filter;
+        std::vector<std::string> options;
+        const char *message;
+    } cases[] = {
+        {"a word no list has", "EXMPL_CREATE_CNTRL", {"--dialog", "--choose", "FOUR"},
+         "no drop-down list on the parameter dialog has the entry 'FOUR' (entries: ONE, TWO, THREE)"},
+        {"a dialog without lists", "EXMPL_RAINT_COLOR", {"--dialog", "--choose", "ONE"}, "the dialog has no list"},
+        {"a value above the field's bounds", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=256"},
+         "'Color Value:' needs a whole number from 0 to 255, not '256'"},
+        {"a value below them", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=-1"}, "from 0 to 255, not '-1'"},
+        {"a filter without a dialog", "EXMPL_RAINT_RED", {"--dialog"}, "has no parameter dialog"},
+        {"--choose without --dialog", "EXMPL_CREATE_CNTRL", {"--choose", "TWO"}, "--choose needs --dialog"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        const ProcessResult result = RunOn(scratch, test.filter, test.options);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 2u);
+        EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
+        EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << "the filter ran";
+        EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
+    }
+}
+
+// The user of an interactive run, played by a thread of the test: it finds
+// the host's windows by their titles and works their controls.
+class DialogUser {
+public:
+    explicit DialogUser(std::function<void(DialogUser &)> script) : thread_([this, script] { script(*this); }) {}
+    ~DialogUser() { Finish(); }
+
+    // Waits for the script to end; then its record may be read.
+    void Finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    const std::vector<std::string> &problems() const { return problems_; }
+    const std::vector<std::string> &boxTexts() const { return boxTexts_; }
+
+    // A shown dialog or message box of the host with this title, or null
+    // (and a problem noted) when none shows up in time.
+    HWND WaitForWindow(const char *title)
+    {
+        for (int tries = 0; tries < 400; ++tries) {
+            HWND window = FindWindowA("#32770", title);
+            if (window != nullptr && IsWindowVisible(window))
+                return window;
+            Sleep(50);
+        }
+        problems_.push_back(std::string("no window '") + title + "' appeared");
+        return nullptr;
+    }
+
+    // Reads the text of a message box, then presses its OK.
+    void AnswerBox(const char *title)
+    {
+        HWND box = WaitForWindow(title);
+        if (box == nullptr)
+            return;
+        char text[256] = {};
+        GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof(text));
+        boxTexts_.push_back(text);
+        Click(box, IDOK);
+    }
+
+    // Posted, as input is: what the click sets off (a message box, say)
+    // must not hold this thread up.
+    void Click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+    void Type(HWND dialog, const char *controlClass, const char *text)
+    {
+        SendMessageA(FindWindowExA(dialog, nullptr, controlClass, nullptr), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(text));
+    }
+
+    void PressKey(HWND dialog, const char *controlClass, WPARAM key)
+    {
+        SendMessageA(FindWindowExA(dialog, nullptr, controlClass, nullptr), WM_KEYDOWN, key, 0);
+    }
+
+private:
+    std::vector<std::string> problems_;
+    std::vector<std::string> boxTexts_;
+    std::thread thread_; // last: starts once the record above exists
+};
+
+TEST(HostDialog, TheUserPicksThreeWithTheKeyboardAndPressesOk)
+{
+    ScratchDir scratch;
+    MakeGreyImage(scratch.path("in.bmp"));
+    DialogUser user([](DialogUser &self) {
+        HWND dialog = self.WaitForWindow("Create custom controls");
+        if (dialog == nullptr)
+            return;
+        self.PressKey(dialog, "ComboBox", VK_DOWN);
+        self.PressKey(dialog, "ComboBox", VK_DOWN);
+        self.Click(dialog, IDOK);
+        self.AnswerBox("Index");
+    });
+    const ProcessResult result = RunOn(scratch, "EXMPL_CREATE_CNTRL", {"--dialog", "--interactive"});
+    user.Finish();
+
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(user.problems(), std::vector<std::string>());
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(user.boxTexts(), std::vector<std::string>{"THREE"});
+    EXPECT_EQ(result.out, "") << "the box was the user's to answer";
+}
+
+// A value out of bounds is told to the user, who corrects it.
+TEST(HostDialog, TheUserCorrectsAValueOutOfBoundsAndPressesOk)
+{
+    ScratchDir scratch;
+    MakeGreyImage(scratch.path("in.bmp"));
+    DialogUser user([](DialogUser &self) {
+        HWND dialog = self.WaitForWindow("Gray Image - Paint in Color");
+        if (dialog == nullptr)
+            return;
+        self.Type(dialog, "Edit", "300");
+        self.Click(dialog, IDOK);
+        self.AnswerBox("kelhost");
+        self.Type(dialog, "Edit", "7");
+        self.Click(dialog, IDOK);
+    });
+    const ProcessResult result = RunOn(scratch, "EXMPL_RAINT_COLOR", {"--dialog", "--interactive"});
+    user.Finish();
+
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(user.problems(), std::vector<std::string>());
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    ASSERT_EQ(user.boxTexts().size(), 1u);
+    EXPECT_EQ(user.boxTexts()[0], "'Color Value:' needs a whole number from 0 to 255, not '300'");
+    ExpectEveryPixel(scratch.path("out.bmp"), [](int, int) { return BYTE(7); });
+}
+
+TEST(HostDialog, CancelRunsNothingAndSaysSo)
+{
+    const struct {
+        const char *filter;
+        const char *title;
+    } cases[] = {
+        {"EXMPL_CREATE_CNTRL", "Create custom controls"},
+        {"EXMPL_RAINT_COLOR", "Gray Image - Paint in Color"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.filter);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        DialogUser user([&](DialogUser &self) {
+            HWND dialog = self.WaitForWindow(test.title);
+            if (dialog != nullptr)
+                self.Click(dialog, IDCANCEL);
+        });
+        const ProcessResult result = RunOn(scratch, test.filter, {"--dialog", "--interactive"});
+        user.Finish();
+
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(user.problems(), std::vector<std::string>());
+        EXPECT_EQ(result.exitCode, kDialogCancelled);
+        EXPECT_EQ(result.err, std::string("kelhost: the parameter dialog was cancelled; filter ") + test.filter +
+                                  " did not run\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
+    }
+}
+
+} // namespace
