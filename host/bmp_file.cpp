@@ -41,23 +41,6 @@ HPALETTE CreatePaletteFromTable(const RGBQUAD *table, uint32_t count)
     return CreatePalette(logical);
 }
 
-// A memory device context, which GetDIBits needs even for a section.
-class MemoryDC {
-public:
-    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDC()
-    {
-        if (dc_ != nullptr)
-            DeleteDC(dc_);
-    }
-    MemoryDC(const MemoryDC &) = delete;
-    MemoryDC &operator=(const MemoryDC &) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
 } // namespace
 
 bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error)

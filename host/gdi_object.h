@@ -1,4 +1,5 @@
-// Owns one GDI object (bitmap or palette) and deletes it when it goes.
+// Owners of GDI objects: a bitmap or palette, deleted when its owner goes,
+// and a memory device context.
 #pragma once
 
 #include <windows.h>
@@ -39,3 +40,21 @@ private:
 
 using BitmapObject = GdiObject<HBITMAP>;
 using PaletteObject = GdiObject<HPALETTE>;
+
+// A memory device context, which reading a section's pixels or colour table
+// through GDI needs; null when none could be made.
+class MemoryDC {
+public:
+    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
+    ~MemoryDC()
+    {
+        if (dc_ != nullptr)
+            DeleteDC(dc_);
+    }
+    MemoryDC(const MemoryDC &) = delete;
+    MemoryDC &operator=(const MemoryDC &) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};

@@ -1,5 +1,7 @@
 #include "selection.h"
 
+#include "gdi_object.h"
+
 #include "bmp_file.h"
 
 #include <algorithm>
@@ -54,22 +56,6 @@ bool RectanglePoints(const SelectionRequest &request, ImageSize image, std::vect
         AddRowSpan(points, static_cast<long>(row), static_cast<long>(left), static_cast<long>(right));
     return true;
 }
-
-class MemoryDC {
-public:
-    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDC()
-    {
-        if (dc_ != nullptr)
-            DeleteDC(dc_);
-    }
-    MemoryDC(const MemoryDC &) = delete;
-    MemoryDC &operator=(const MemoryDC &) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
 
 // The mask's pixels as 32-bit colours, top row first, whatever its depth.
 bool ReadMaskColours(HBITMAP mask, ImageSize size, std::vector<RGBQUAD> &colours)
