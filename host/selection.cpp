@@ -1,8 +1,7 @@
 #include "selection.h"
 
-#include "gdi_object.h"
-
 #include "bmp_file.h"
+#include "gdi_object.h"
 
 #include <algorithm>
 #include <cstdint>
