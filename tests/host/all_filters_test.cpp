@@ -131,10 +131,7 @@ TEST(AllFilters, EachRunsThroughTheHostOnTheSample)
     for (const auto &test : cases) {
         SCOPED_TRACE(test.filter);
         ScratchDir scratch;
-        std::vector<std::string> args = {"run", PluginPath(), test.filter, test.input, "-o", scratch.path("out.bmp")};
-        args.insert(args.end(), test.options.begin(), test.options.end());
-
-        const ProcessResult result = RunHost(args);
+        const ProcessResult result = RunFilterInHost(test.filter, test.input, scratch.path("out.bmp"), test.options);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0u) << result.err;
         EXPECT_EQ(result.out, test.boxes);

@@ -54,10 +54,7 @@ void ExpectPaintedRed(const std::string &path, const std::vector<Columns> &rows)
 
 ProcessResult RunBitmapObject(const ScratchDir &scratch, const std::string &input, std::vector<std::string> options)
 {
-    std::vector<std::string> args = {"run", PluginPath(), "EXMPL_VCL_TBITMAP", scratch.path(input),
-                                     "-o", scratch.path("out.bmp")};
-    args.insert(args.end(), options.begin(), options.end());
-    return RunHost(args);
+    return RunFilterInHost("EXMPL_VCL_TBITMAP", scratch.path(input), scratch.path("out.bmp"), options);
 }
 
 TEST(HostBitmapObjectRun, PaintsWhatEachKindOfSelectionSelects)

@@ -29,11 +29,7 @@ BYTE Original(int x, int y)
 // An 8-bit picture whose pixels all differ and none of which is 7 or 255.
 void MakeGreyImage(const std::string &path)
 {
-    TestSection image(kWidth, kHeight, 8, GreyRamp(256));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            *image.pixel(x, y) = Original(x, y);
-    WriteImageFile(path, image);
+    WriteGreyImageFile(path, kWidth, kHeight, Original);
 }
 
 void ExpectEveryPixel(const std::string &path, std::function<BYTE(int, int)> expected)
@@ -50,9 +46,7 @@ void ExpectEveryPixel(const std::string &path, std::function<BYTE(int, int)> exp
 
 ProcessResult RunOn(const ScratchDir &scratch, const char *filter, std::vector<std::string> options)
 {
-    std::vector<std::string> args = {"run", PluginPath(), filter, scratch.path("in.bmp"), "-o", scratch.path("out.bmp")};
-    args.insert(args.end(), options.begin(), options.end());
-    return RunHost(args, 30000);
+    return RunFilterInHost(filter, scratch.path("in.bmp"), scratch.path("out.bmp"), options, 30000);
 }
 
 TEST(HostDialog, TheWordChosenOnTheCustomControlsDialogReachesTheFilter)

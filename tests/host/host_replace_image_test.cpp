@@ -16,10 +16,7 @@ namespace {
 
 ProcessResult RunFilterOnFile(const ScratchDir &scratch, const char *filter, std::vector<std::string> options = {})
 {
-    std::vector<std::string> args = {"run", PluginPath(), filter, scratch.path("in.bmp"),
-                                     "-o", scratch.path("out.bmp")};
-    args.insert(args.end(), options.begin(), options.end());
-    return RunHost(args);
+    return RunFilterInHost(filter, scratch.path("in.bmp"), scratch.path("out.bmp"), options);
 }
 
 // A 16-bit image is made with room for 65,536 colours in its header; the

@@ -21,11 +21,7 @@ BYTE Original(int x, int y)
 // An 8-bit picture whose pixels all differ and none of which is 44 or 255.
 void MakeGreyImage(const std::string &path)
 {
-    TestSection image(kWidth, kHeight, 8, GreyRamp(256));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            *image.pixel(x, y) = Original(x, y);
-    WriteImageFile(path, image);
+    WriteGreyImageFile(path, kWidth, kHeight, Original);
 }
 
 // Which columns of each picture row the output must show painted.
@@ -51,10 +47,7 @@ void ExpectPainted(const std::string &path, const std::vector<Columns> &rows, BY
 
 ProcessResult RunPaintColor(const ScratchDir &scratch, std::vector<std::string> options)
 {
-    std::vector<std::string> args = {"run", PluginPath(), "EXMPL_RAINT_COLOR", scratch.path("in.bmp"),
-                                     "-o", scratch.path("out.bmp")};
-    args.insert(args.end(), options.begin(), options.end());
-    return RunHost(args);
+    return RunFilterInHost("EXMPL_RAINT_COLOR", scratch.path("in.bmp"), scratch.path("out.bmp"), options);
 }
 
 TEST(HostSelectionRun, PaintsARectangleClippedToTheImage)
@@ -168,10 +161,8 @@ TEST(HostSelectionRun, BadOptionValuesGiveOneLineStatus2AndNoOutput)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        std::vector<std::string> args = {"run", PluginPath(), test.filter, scratch.path("in.bmp"),
-                                         "-o", scratch.path("out.bmp")};
-        args.insert(args.end(), test.options.begin(), test.options.end());
-        const ProcessResult result = RunHost(args);
+        const ProcessResult result =
+            RunFilterInHost(test.filter, scratch.path("in.bmp"), scratch.path("out.bmp"), test.options);
         EXPECT_EQ(result.exitCode, 2u);
         EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
         EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;

@@ -122,6 +122,14 @@ ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeou
     return result;
 }
 
+ProcessResult RunFilterInHost(const std::string &filter, const std::string &input, const std::string &output,
+                              const std::vector<std::string> &options, unsigned long timeoutMs)
+{
+    std::vector<std::string> args = {"run", PluginPath(), filter, input, "-o", output};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args, timeoutMs);
+}
+
 ScratchDir::ScratchDir() : dir_(UniqueName("kelpo-test-") + "\\")
 {
     CreateDirectoryA(dir_.c_str(), nullptr);

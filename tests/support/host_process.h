@@ -15,6 +15,10 @@ struct ProcessResult {
 // kelhost with these arguments (each quoted as needed).
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
 
+// kelhost run PLUGIN FILTER INPUT -o OUTPUT OPTIONS..., with the plug-in under test.
+ProcessResult RunFilterInHost(const std::string &filter, const std::string &input, const std::string &output,
+                              const std::vector<std::string> &options = {}, unsigned long timeoutMs = 60000);
+
 // A fresh, empty folder for one test, removed with everything in it.
 class ScratchDir {
 public:

@@ -36,6 +36,15 @@ bool ReadImageFile(const std::string &path, ImageFile &image)
     return true;
 }
 
+void WriteGreyImageFile(const std::string &path, int width, int height, BYTE (*index)(int x, int y))
+{
+    TestSection image(width, height, 8, GreyRamp(256));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *image.pixel(x, y) = index(x, y);
+    WriteImageFile(path, image);
+}
+
 void WriteImageFile(const std::string &path, const TestSection &section)
 {
     std::string error;

@@ -29,3 +29,7 @@ bool ReadImageFile(const std::string &path, ImageFile &image);
 // Writes a section as the host's writer does; fails the test when it cannot.
 class TestSection;
 void WriteImageFile(const std::string &path, const TestSection &section);
+
+// An 8-bit image with the grey ramp as its colour table, pixel (x, y) of the
+// picture (y from the top) holding index(x, y).
+void WriteGreyImageFile(const std::string &path, int width, int height, BYTE (*index)(int x, int y));
