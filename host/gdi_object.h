@@ -1,5 +1,5 @@
 // Owners of GDI objects: a bitmap or palette, deleted when its owner goes,
-// and a memory device context.
+// a memory device context, and an object's selection into one.
 #pragma once
 
 #include <windows.h>
@@ -57,4 +57,24 @@ public:
 
 private:
     HDC dc_;
+};
+
+// Keeps an object selected into a device context while it lives, then puts
+// back what the context held before.
+class ObjectSelection {
+public:
+    ObjectSelection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ~ObjectSelection()
+    {
+        if (previous_ != nullptr)
+            SelectObject(dc_, previous_);
+    }
+    ObjectSelection(const ObjectSelection &) = delete;
+    ObjectSelection &operator=(const ObjectSelection &) = delete;
+    // False when the object could not be selected.
+    bool selected() const { return previous_ != nullptr; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
 };

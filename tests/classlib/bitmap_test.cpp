@@ -365,15 +365,15 @@ TEST(TBitmapScanLine, RefusesRowsOutsideTheImage)
 TEST(TBitmapScanLine, RefusesAnImageSelectedElsewhere)
 {
     TestSection image(4, 3, 24);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, image.handle());
-    ASSERT_NE(previous, nullptr);
-    TBitmap bitmap;
+    {
+        MemoryDC dc;
+        ObjectSelection elsewhere(dc.get(), image.handle());
+        ASSERT_TRUE(elsewhere.selected());
+        TBitmap bitmap;
 
-    EXPECT_THROW(bitmap.SetHandle(image.handle()), BitmapError);
-    EXPECT_EQ(bitmap.Handle(), nullptr);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
+        EXPECT_THROW(bitmap.SetHandle(image.handle()), BitmapError);
+        EXPECT_EQ(bitmap.Handle(), nullptr);
+    }
     EXPECT_TRUE(IsLiveGdiObject(image.handle()));
 }
 

@@ -352,14 +352,14 @@ TEST(BitmapObject, NoObjectNoBoxAndTheHandlesStay)
         builder.Image(test.obstacle == DeviceBitmap ? deviceBitmap.get() : image.handle()).Callbacks();
         if (test.obstacle == BitmapForPalette)
             builder.Palette(reinterpret_cast<HPALETTE>(notAPalette.get()));
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ previous = test.obstacle == ImageSelectedElsewhere ? SelectObject(dc, image.handle()) : nullptr;
         const kelFilterContext copy = builder.context();
-
-        EXPECT_EQ(RunBitmapObject(builder), KEL_RESULT_FAILED);
-        if (previous != nullptr)
-            SelectObject(dc, previous);
-        DeleteDC(dc);
+        {
+            MemoryDC dc;
+            std::unique_ptr<ObjectSelection> elsewhere;
+            if (test.obstacle == ImageSelectedElsewhere)
+                elsewhere = std::make_unique<ObjectSelection>(dc.get(), image.handle());
+            EXPECT_EQ(RunBitmapObject(builder), KEL_RESULT_FAILED);
+        }
         EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0) << "a context field changed";
         EXPECT_TRUE(watcher.boxes().empty());
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();

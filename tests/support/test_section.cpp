@@ -1,5 +1,7 @@
 #include "test_section.h"
 
+#include "gdi_object.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -74,11 +76,9 @@ bool IsLiveGdiObject(HGDIOBJ handle)
 std::vector<RGBQUAD> ColorTableOf(HBITMAP image)
 {
     std::vector<RGBQUAD> table(256);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, image);
-    table.resize(GetDIBColorTable(dc, 0, 256, table.data()));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    MemoryDC dc;
+    ObjectSelection selection(dc.get(), image);
+    table.resize(GetDIBColorTable(dc.get(), 0, 256, table.data()));
     return table;
 }
 
