@@ -370,23 +370,11 @@ TEST(BitmapObject, NoObjectNoBoxAndTheHandlesStay)
     EXPECT_TRUE(IsLiveGdiObject(notAPalette.get()));
 }
 
-// The runtime makes no image without rows: CreateDIBSection refuses a height
-// of 0, and CreateBitmap answers a request for 0 rows with its stock 1 x 1
-// monochrome bitmap. That stand-in is not a 24-bit image: refused with 1,
-// before the box, the handle left in the context.
+// The runtime makes no image without rows; its stand-in is not a 24-bit
+// image: refused with 1, before the box, the handle left in the context.
 TEST(BitmapObject, NoImageOfZeroRowsExistsAndItsStandInIsRefused)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 0, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void *bits = nullptr;
-    BitmapObject noRows(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    EXPECT_FALSE(noRows) << "this runtime makes sections of 0 rows: test the filter on one";
-
-    BitmapObject stock(CreateBitmap(8, 0, 1, 24, nullptr));
-    BITMAP described = {};
-    GetObjectA(stock.get(), sizeof(described), &described);
-    EXPECT_EQ(described.bmHeight, 1);
-    EXPECT_EQ(described.bmBitsPixel, 1);
+    BitmapObject stock = ZeroRowStandIn(24);
 
     MessageBoxWatcher watcher(IDOK);
     CallbackRecorder recorder;

@@ -282,23 +282,12 @@ TEST(PaintColor, LeavesOtherDepthsUntouchedWithoutReadingParametersOrSelection)
     }
 }
 
-// The runtime makes no image without rows: CreateDIBSection refuses a height
-// of 0, and CreateBitmap answers a request for 0 rows with its stock 1 x 1
-// monochrome bitmap. What a host can hand over instead (no image at all, or
-// that stock bitmap) is not an 8-bit image: result 0 and no report.
+// The runtime makes no image without rows. What a host can hand over
+// instead (no image at all, or the runtime's stand-in) is not an 8-bit
+// image: result 0 and no report.
 TEST(PaintColor, NoImageOfZeroRowsExistsAndItsStandInsAreNothingToDo)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 0, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
-    void *bits = nullptr;
-    BitmapObject noRows(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    EXPECT_FALSE(noRows) << "this runtime makes sections of 0 rows: test the filter on one";
-
-    BitmapObject stock(CreateBitmap(8, 0, 1, 8, nullptr));
-    BITMAP described = {};
-    GetObjectA(stock.get(), sizeof(described), &described);
-    EXPECT_EQ(described.bmHeight, 1);
-    EXPECT_EQ(described.bmBitsPixel, 1);
+    BitmapObject stock = ZeroRowStandIn(8);
 
     for (HBITMAP handle : {HBITMAP(nullptr), stock.get()}) {
         SCOPED_TRACE(handle == nullptr ? "no image" : "the stock bitmap");

@@ -1,6 +1,6 @@
 #include "test_section.h"
 
-#include "gdi_object.h"
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -87,6 +87,22 @@ BITMAPINFOHEADER SectionHeader(HBITMAP image)
     DIBSECTION section = {};
     GetObjectA(image, sizeof(section), &section);
     return section.dsBmih;
+}
+
+BitmapObject ZeroRowStandIn(int bitsPerPixel)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 0, 1, WORD(bitsPerPixel), BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    BitmapObject noRows(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    EXPECT_FALSE(noRows) << "this runtime makes sections of 0 rows: test the filter on one";
+
+    BitmapObject stock(CreateBitmap(8, 0, 1, bitsPerPixel, nullptr));
+    BITMAP described = {};
+    GetObjectA(stock.get(), sizeof(described), &described);
+    EXPECT_EQ(described.bmHeight, 1);
+    EXPECT_EQ(described.bmBitsPixel, 1);
+    return stock;
 }
 
 std::vector<RGBQUAD> GreyRamp(int count)

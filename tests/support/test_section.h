@@ -5,6 +5,8 @@
 // visible too.
 #pragma once
 
+#include "gdi_object.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -73,5 +75,11 @@ bool IsLiveGdiObject(HGDIOBJ handle);
 std::vector<RGBQUAD> ColorTableOf(HBITMAP image);
 // The header that a section was made with.
 BITMAPINFOHEADER SectionHeader(HBITMAP image);
+// What a host can hand over for an image without rows. The runtime makes no
+// such image: CreateDIBSection refuses a height of 0 (checked here, so that a
+// runtime that did make one would be noticed), and CreateBitmap answers a
+// request for 0 rows with its stock 1 x 1 monochrome bitmap, which this gives.
+BitmapObject ZeroRowStandIn(int bitsPerPixel);
+
 // The grey ramp 0..count-1 as a colour table.
 std::vector<RGBQUAD> GreyRamp(int count);
