@@ -1,7 +1,7 @@
 #include "filter_run.h"
 
 #include "bmp_file.h"
-#include "message_box_watcher.h"
+#include "box_printer.h"
 #include "param_dialog.h"
 #include "parameter_values.h"
 #include "run_callbacks.h"
@@ -11,12 +11,6 @@
 #include <memory>
 
 namespace {
-
-void PrintMessageBox(const CaughtMessageBox &box)
-{
-    std::printf("[%s] %s\n", box.title.c_str(), box.text.c_str());
-    std::fflush(stdout);
-}
 
 int ReportError(const std::string &error)
 {
@@ -65,9 +59,7 @@ bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &
 
 int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, bool interactive)
 {
-    std::unique_ptr<MessageBoxWatcher> watcher;
-    if (!interactive)
-        watcher = std::make_unique<MessageBoxWatcher>(IDOK, PrintMessageBox);
+    const std::unique_ptr<MessageBoxWatcher> watcher = AnswerAndPrintBoxes(interactive);
     const int32_t result = filter(&context);
     FinishProgress();
     return result;

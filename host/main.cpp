@@ -1,8 +1,8 @@
 // kelhost: a reference host for KELPO filter plug-ins. It lists a plug-in's
 // filters, shows its About box, and runs a filter on a BMP file.
+#include "box_printer.h"
 #include "command_line.h"
 #include "filter_run.h"
-#include "message_box_watcher.h"
 #include "plugin_library.h"
 
 #include <cstdio>
@@ -50,11 +50,7 @@ int ShowAbout(const PluginLibrary &library, bool interactive)
         kelAboutProc about = library.filterHeader(i).aboutProc;
         if (about == nullptr)
             continue;
-        std::unique_ptr<MessageBoxWatcher> watcher;
-        if (!interactive)
-            watcher = std::make_unique<MessageBoxWatcher>(IDOK, [](const CaughtMessageBox &box) {
-                std::printf("[%s] %s\n", box.title.c_str(), box.text.c_str());
-            });
+        const std::unique_ptr<MessageBoxWatcher> watcher = AnswerAndPrintBoxes(interactive);
         about(0, 0);
         return 0;
     }

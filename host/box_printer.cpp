@@ -1,0 +1,20 @@
+#include "box_printer.h"
+
+#include <cstdio>
+
+namespace {
+
+void PrintMessageBox(const CaughtMessageBox &box)
+{
+    std::printf("[%s] %s\n", box.title.c_str(), box.text.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+std::unique_ptr<MessageBoxWatcher> AnswerAndPrintBoxes(bool interactive)
+{
+    if (interactive)
+        return nullptr;
+    return std::make_unique<MessageBoxWatcher>(IDOK, PrintMessageBox);
+}
