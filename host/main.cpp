@@ -1,11 +1,13 @@
 // kelhost: a reference host for KELPO filter plug-ins. It lists a plug-in's
 // filters, shows its About box, and runs a filter on a BMP file.
 #include "box_printer.h"
+#include "case_request.h"
 #include "command_line.h"
 #include "filter_run.h"
 #include "plugin_library.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -62,6 +64,10 @@ int ShowAbout(const PluginLibrary &library, bool interactive)
 
 int main(int argc, char **argv)
 {
+    // A case of `check` runs in a child of its own, with its own fault handling.
+    CaseRequest caseRequest;
+    if (argc > 1 && std::strcmp(argv[1], kCaseVerb) == 0)
+        return ParseCaseArguments(argc - 1, argv + 1, caseRequest) ? RunCase(caseRequest) : kUsageError;
     SetUnhandledExceptionFilter(OnUnhandledException);
 
     HostCommand command;

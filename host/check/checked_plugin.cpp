@@ -1,0 +1,71 @@
+#include "checked_plugin.h"
+
+#include "box_recorder.h"
+#include "fault_handlers.h"
+#include "resource_ledger.h"
+
+const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
+
+std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, CaseReporter &reporter,
+                                                   std::string &error)
+{
+    ArmWatchdog();
+    HMODULE module = LoadLibraryA(path.c_str());
+    DisarmWatchdog();
+    if (module == nullptr) {
+        error = "cannot load the library (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    std::unique_ptr<CheckedPlugin> plugin(new CheckedPlugin(module, reporter));
+    const void **entries[3] = {&plugin->getPluginHeader_, &plugin->getFilterHeader_, &plugin->getFilter_};
+    for (int i = 0; i < 3; ++i) {
+        *entries[i] = reinterpret_cast<const void *>(GetProcAddress(module, kEntryPointNames[i]));
+        if (*entries[i] == nullptr) {
+            error = std::string("the library does not export ") + kEntryPointNames[i];
+            return nullptr;
+        }
+    }
+    InstallResourceWrappers(module);
+    InterceptMessageBoxes(module);
+    InterceptProcessExit(module);
+    return plugin;
+}
+
+CheckedPlugin::~CheckedPlugin()
+{
+    ArmWatchdog();
+    FreeLibrary(module_);
+    DisarmWatchdog();
+}
+
+uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
+{
+    ArmWatchdog();
+    const CheckedCall call = CallStdcall(function, args, count);
+    DisarmWatchdog();
+    if (call.stackDelta != 0) {
+        reporter_.ReportOnce(Severity::Error, "stack-imbalance",
+                             what + " left the stack pointer " + std::to_string(call.stackDelta) +
+                                 " bytes off after a call with " + std::to_string(count * 4) +
+                                 " bytes of arguments; expected the standard calling convention, in which it "
+                                 "removes exactly its arguments" +
+                                 (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)"
+                                                                         : ""));
+    }
+    return call.result;
+}
+
+const kelPluginHeader *CheckedPlugin::PluginHeader()
+{
+    return reinterpret_cast<const kelPluginHeader *>(Call(getPluginHeader_, nullptr, 0, "kelGetPluginHeader"));
+}
+
+const kelFilterHeader *CheckedPlugin::FilterHeader(uint32_t index)
+{
+    return reinterpret_cast<const kelFilterHeader *>(Call(getFilterHeader_, &index, 1, "kelGetFilterHeader"));
+}
+
+const void *CheckedPlugin::Filter(uint32_t index)
+{
+    return reinterpret_cast<const void *>(Call(getFilter_, &index, 1, "kelGetFilter"));
+}

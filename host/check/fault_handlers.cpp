@@ -1,0 +1,180 @@
+#include "fault_handlers.h"
+
+#include "case_reporter.h"
+#include "code_location.h"
+#include "guard_regions.h"
+#include "import_redirect.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+#ifdef _MSC_VER
+#include <intrin.h>
+#define KEL_RETURN_ADDRESS() reinterpret_cast<uintptr_t>(_ReturnAddress())
+#else
+#define KEL_RETURN_ADDRESS() reinterpret_cast<uintptr_t>(__builtin_return_address(0))
+#endif
+
+namespace {
+
+// Filled while all is well, read when it is not: the start of the finding
+// line up to its code, already in JSON.
+char g_findingStart[2048] = "{\"type\":\"finding\",\"severity\":\"error\",\"filter\":null,\"case\":\"\"";
+char g_line[4096];
+
+DWORD g_timeoutMs = 10000;
+HANDLE g_mainThread = nullptr;
+volatile LONG g_armed = 0;
+volatile ULONGLONG g_deadline = 0;
+
+constexpr DWORD kCppExceptionMsvc = 0xE06D7363;
+constexpr DWORD kCppExceptionGcc = 0x20474343;
+
+[[noreturn]] void ReportAndEnd(const char *code, const char *message)
+{
+    const int length = std::snprintf(g_line, sizeof(g_line), "%s,\"code\":\"%s\",\"message\":\"%s\"}",
+                                     g_findingStart, code, message);
+    WriteOutputLine(g_line, length > 0 ? static_cast<size_t>(length) : 0);
+    TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+    ExitProcess(kFaultExitCode);
+}
+
+// A fault on one of the checker's guards is the plug-in reaching outside
+// what it was given; any other access violation is a plain crash.
+[[noreturn]] void ReportAccessViolation(const EXCEPTION_RECORD &record, const char *where, char *message, size_t room)
+{
+    const bool write = record.ExceptionInformation[0] == 1;
+    const uintptr_t address = record.ExceptionInformation[1];
+    const GuardRegion *guard = FindGuard(address);
+    if (guard == nullptr) {
+        const char *access = record.ExceptionInformation[0] == 8 ? "executing" : write ? "writing" : "reading";
+        std::snprintf(message, room, "access violation %s 0x%08lx at %s", access, static_cast<unsigned long>(address),
+                      where);
+        ReportAndEnd("crash", message);
+    }
+    const unsigned long distance =
+        static_cast<unsigned long>(guard->afterObject ? address - guard->objectEdge + 1 : guard->objectEdge - address);
+    std::snprintf(message, room, "%s byte %lu %s %s at %s; expected no access outside it", write ? "wrote" : "read",
+                  distance, guard->afterObject ? "past the end of" : "before the start of", guard->object, where);
+    ReportAndEnd(write ? "out-of-bounds-write" : "out-of-bounds-read", message);
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
+{
+    static char where[MAX_PATH + 32];
+    static char message[1024];
+    const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
+    DescribeCodeAddress(reinterpret_cast<uintptr_t>(record.ExceptionAddress), where, sizeof(where));
+    switch (record.ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+        ReportAccessViolation(record, where, message, sizeof(message));
+    case EXCEPTION_STACK_OVERFLOW:
+        std::snprintf(message, sizeof(message), "stack overflow (exception 0xc00000fd) at %s", where);
+        ReportAndEnd("crash", message);
+    case kCppExceptionMsvc:
+    case kCppExceptionGcc:
+        std::snprintf(message, sizeof(message),
+                      "a C++ exception (0x%08lx) left the plug-in, raised at %s; expected a result code",
+                      record.ExceptionCode, where);
+        ReportAndEnd("uncaught-exception", message);
+    default:
+        std::snprintf(message, sizeof(message), "exception 0x%08lx at %s", record.ExceptionCode, where);
+        ReportAndEnd("crash", message);
+    }
+}
+
+void ReportTimeout()
+{
+    static char where[MAX_PATH + 32] = "an unknown place";
+    static char message[1024];
+    CONTEXT registers = {};
+    registers.ContextFlags = CONTEXT_CONTROL;
+    if (SuspendThread(g_mainThread) != static_cast<DWORD>(-1) && GetThreadContext(g_mainThread, &registers))
+        DescribeCodeAddress(registers.Eip, where, sizeof(where));
+    std::snprintf(message, sizeof(message), "the call did not return within %lu ms; it was at %s",
+                  static_cast<unsigned long>(g_timeoutMs), where);
+    ReportAndEnd("timeout", message);
+}
+
+DWORD WINAPI WatchdogThread(void *)
+{
+    for (;;) {
+        Sleep(20);
+        if (g_armed != 0 && GetTickCount64() > g_deadline)
+            ReportTimeout();
+    }
+}
+
+[[noreturn]] void ReportProcessEnd(const char *call, uintptr_t caller)
+{
+    static char where[MAX_PATH + 32];
+    static char message[1024];
+    DescribeCodeAddress(caller, where, sizeof(where));
+    std::snprintf(message, sizeof(message), "the plug-in called %s at %s and would have ended the host", call, where);
+    ReportAndEnd("crash", message);
+}
+
+void __cdecl InterceptedAbort()
+{
+    ReportProcessEnd("abort()", KEL_RETURN_ADDRESS());
+}
+
+void __cdecl InterceptedExit(int)
+{
+    ReportProcessEnd("exit()", KEL_RETURN_ADDRESS());
+}
+
+void __cdecl InterceptedQuickExit(int)
+{
+    ReportProcessEnd("_exit()", KEL_RETURN_ADDRESS());
+}
+
+void WINAPI InterceptedExitProcess(UINT)
+{
+    ReportProcessEnd("ExitProcess()", KEL_RETURN_ADDRESS());
+}
+
+} // namespace
+
+void InstallFaultHandlers(DWORD timeoutMs)
+{
+    g_timeoutMs = timeoutMs;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(OnUnhandledException);
+    CloseHandle(CreateThread(nullptr, 0, WatchdogThread, nullptr, 0, nullptr));
+}
+
+void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName)
+{
+    const nlohmann::json filterJson = filter ? nlohmann::json(*filter) : nlohmann::json(nullptr);
+    const std::string start = "{\"type\":\"finding\",\"severity\":\"error\",\"filter\":" +
+                              filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                              ",\"case\":" +
+                              nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::snprintf(g_findingStart, sizeof(g_findingStart), "%s", start.c_str());
+}
+
+void ArmWatchdog()
+{
+    g_deadline = GetTickCount64() + g_timeoutMs;
+    InterlockedExchange(&g_armed, 1);
+}
+
+void DisarmWatchdog()
+{
+    InterlockedExchange(&g_armed, 0);
+}
+
+void InterceptProcessExit(HMODULE plugin)
+{
+    for (const char *runtime : {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-runtime-l1-1-0.dll"}) {
+        RedirectImport(plugin, runtime, "abort", reinterpret_cast<const void *>(InterceptedAbort));
+        RedirectImport(plugin, runtime, "exit", reinterpret_cast<const void *>(InterceptedExit));
+        RedirectImport(plugin, runtime, "_exit", reinterpret_cast<const void *>(InterceptedQuickExit));
+    }
+    RedirectImport(plugin, "kernel32.dll", "ExitProcess", reinterpret_cast<const void *>(InterceptedExitProcess));
+}

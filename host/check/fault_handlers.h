@@ -1,0 +1,28 @@
+// Turns what ends a case abnormally into a finding of that case: an
+// exception that nobody handles (access violations, with the guards told
+// apart; stack overflow; C++ exceptions of other runtimes), abort() or exit()
+// called by the plug-in, and a call that does not return in time. Each is
+// written as one finding line and the process ends at once with
+// kFaultExitCode; the checker then goes on with the next case.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+constexpr DWORD kFaultExitCode = 3;
+
+// Installs the exception filter and starts the watchdog thread.
+void InstallFaultHandlers(DWORD timeoutMs);
+
+// The filter and case that a fault is reported against from now on.
+void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName);
+
+// The watchdog measures each call into the plug-in from Arm to Disarm.
+void ArmWatchdog();
+void DisarmWatchdog();
+
+// Points the plug-in's imports of abort, exit, _exit and ExitProcess at
+// handlers that report who called them.
+void InterceptProcessExit(HMODULE plugin);

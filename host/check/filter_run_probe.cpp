@@ -1,0 +1,357 @@
+#include "filter_run_probe.h"
+
+#include "box_recorder.h"
+#include "gdi_object.h"
+#include "resource_ledger.h"
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+const char kFileName[] = "C:\\kelpo-check\\picture.bmp";
+// Descriptor counts above this are not copied into a run's block; the
+// descriptor check has already said what is wrong with them.
+constexpr uint32_t kMaxParams = 256;
+
+PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
+{
+    const uint32_t entries = bitsPerPixel <= 8 ? 1u << bitsPerPixel : 256;
+    std::vector<BYTE> record(sizeof(LOGPALETTE) + entries * sizeof(PALETTEENTRY));
+    auto *palette = reinterpret_cast<LOGPALETTE *>(record.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const BYTE grey = static_cast<BYTE>(entries > 1 ? i * 255 / (entries - 1) : 0);
+        palette->palPalEntry[i] = {grey, grey, grey, 0};
+    }
+    return PaletteObject(CreatePalette(palette));
+}
+
+// The host's copy of the filter's parameter block, values at their defaults
+// or drawn from their ranges, in guarded memory like everything else.
+class GuardedParams {
+public:
+    GuardedParams(const kelParamBlock *source, uint32_t seed)
+        : block_(sizeof(kelParamBlock), "the parameter block"),
+          params_(CopiedCount(source) * sizeof(kelParam), "the parameter array")
+    {
+        if (source == nullptr)
+            return;
+        kelParamBlock block = *source;
+        auto *params = reinterpret_cast<kelParam *>(params_.data());
+        std::mt19937 random(seed);
+        for (uint32_t i = 0; i < CopiedCount(source); ++i) {
+            params[i] = source->params[i];
+            if (seed != 0 && params[i].minimum <= params[i].maximum)
+                params[i].value = std::uniform_int_distribution<int32_t>(params[i].minimum, params[i].maximum)(random);
+        }
+        if (source->params != nullptr)
+            block.params = params;
+        std::memcpy(block_.data(), &block, sizeof(block));
+        present_ = true;
+    }
+
+    const kelParamBlock *get() const
+    {
+        return present_ ? reinterpret_cast<const kelParamBlock *>(block_.data()) : nullptr;
+    }
+
+private:
+    static uint32_t CopiedCount(const kelParamBlock *source)
+    {
+        return source != nullptr && source->params != nullptr && source->count <= kMaxParams ? source->count : 0;
+    }
+
+    GuardedBlock block_;
+    GuardedBlock params_;
+    bool present_ = false;
+};
+
+class GuardedText {
+public:
+    explicit GuardedText(const char *text) : block_(std::strlen(text) + 1, "the file name")
+    {
+        std::memcpy(block_.data(), text, block_.size());
+    }
+    const char *get() const { return reinterpret_cast<const char *>(block_.data()); }
+
+private:
+    GuardedBlock block_;
+};
+
+std::vector<BYTE> PixelsOf(HBITMAP image)
+{
+    DIBSECTION section = {};
+    if (image == nullptr || GetObjectA(image, sizeof(section), &section) != sizeof(section) ||
+        section.dsBm.bmBits == nullptr)
+        return {};
+    const BYTE *bits = static_cast<const BYTE *>(section.dsBm.bmBits);
+    return std::vector<BYTE>(bits, bits + size_t(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
+}
+
+// What a handle left in the context is, for a message; null when it is a
+// live device-independent section.
+const char *ImageProblem(HBITMAP image)
+{
+    const DWORD type = GetObjectType(image);
+    if (type == 0)
+        return "a deleted handle";
+    if (type != OBJ_BITMAP)
+        return "a handle that is not a bitmap";
+    DIBSECTION section = {};
+    if (GetObjectA(image, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
+        return "a bitmap that is not a device-independent section";
+    return nullptr;
+}
+
+std::string Plural(size_t count, const std::string &one)
+{
+    return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
+}
+
+// Everything a run is handed, made before the call and kept until the verdict.
+struct RunSetup {
+    std::unique_ptr<GuardedSection> section;
+    PaletteObject palette;
+    GuardedSelection selection;
+    GuardedParams params;
+    GuardedText fileName;
+    GuardedBlock context;
+
+    RunSetup(const RunPlan &plan, const kelFilterHeader &filter)
+        : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed),
+          fileName(kFileName), context(plan.contextSize, "the context")
+    {
+    }
+
+    bool Prepare(const RunPlan &plan, std::string &error)
+    {
+        if (plan.image) {
+            section = GuardedSection::Create(*plan.image, plan.guard, 0x5A, error);
+            if (!section)
+                return false;
+        }
+        if (plan.palette)
+            palette = MakeHostPalette(plan.image ? plan.image->bitsPerPixel : 8);
+        kelFilterContext filled = {};
+        filled.size = plan.contextSize;
+        filled.image = section ? section->handle() : nullptr;
+        filled.palette = palette.get();
+        filled.fileName = fileName.get();
+        filled.progressProc = LogProgress;
+        filled.cancelProc = LogCancelQuery;
+        filled.paramBlock = params.get();
+        selection.FillContext(filled);
+        std::memset(context.data(), 0, context.size());
+        std::memcpy(context.data(), &filled, std::min<size_t>(context.size(), sizeof(filled)));
+        return true;
+    }
+
+    kelFilterContext Returned() const
+    {
+        kelFilterContext returned = {};
+        std::memcpy(&returned, context.data(), std::min<size_t>(context.size(), sizeof(returned)));
+        return returned;
+    }
+
+    HBITMAP hostImage() const { return section ? section->handle() : nullptr; }
+};
+
+// The handles that the context holds once the filter returns are the host's:
+// the checker takes them (deleting them as a host would once done) and
+// forgets the host's originals that the filter deleted.
+void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned)
+{
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    const HBITMAP hostImage = setup.hostImage();
+    const HPALETTE hostPalette = setup.palette.get();
+    if (ledger.hostImageDeleted() && setup.section)
+        setup.section->Release();
+    if (ledger.hostPaletteDeleted())
+        setup.palette.release();
+    const bool imageIsNew = returned.image != nullptr && (returned.image != hostImage || ledger.hostImageDeleted());
+    if (imageIsNew) {
+        ledger.Forget(returned.image);
+        DeleteObject(returned.image);
+    }
+    const bool paletteIsNew =
+        returned.palette != nullptr && (returned.palette != hostPalette || ledger.hostPaletteDeleted());
+    if (paletteIsNew) {
+        ledger.Forget(returned.palette);
+        DeleteObject(returned.palette);
+    }
+}
+
+} // namespace
+
+FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
+                               CaseReporter &reporter)
+    : plugin_(plugin), filter_(filter), procedure_(procedure), reporter_(reporter)
+{
+}
+
+namespace {
+
+void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContext &returned)
+{
+    const ResourceLedger &ledger = ResourceLedger::Instance();
+    if (returned.image == nullptr) {
+        if (hostImage != nullptr)
+            reporter.ReportOnce(Severity::Error, "host-image-lost",
+                                std::string("the context holds a null image after the run") +
+                                    (ledger.hostImageDeleted() ? " and the host's image was deleted" : "") +
+                                    "; expected the host's image or a new device-independent section");
+        return;
+    }
+    if (const char *problem = ImageProblem(returned.image)) {
+        reporter.ReportOnce(Severity::Error, "host-image-lost",
+                            std::string("the context holds ") + problem +
+                                " as its image after the run; expected the host's image or a new "
+                                "device-independent section");
+        return;
+    }
+    const bool replaced = returned.image != hostImage || ledger.hostImageDeleted();
+    if (replaced && hostImage != nullptr && !ledger.hostImageDeleted())
+        reporter.ReportOnce(Severity::Error, "handle-leak",
+                            "the filter replaced the host's image in the context but did not delete it; expected "
+                            "a replaced image to be deleted");
+}
+
+void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterContext &returned)
+{
+    const ResourceLedger &ledger = ResourceLedger::Instance();
+    if (returned.palette != nullptr && GetObjectType(returned.palette) != OBJ_PAL) {
+        reporter.ReportOnce(Severity::Error, "host-image-lost",
+                            std::string("the context holds ") +
+                                (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
+                                " as its palette after the run; expected a live palette or null");
+        return;
+    }
+    const bool replaced = returned.palette != hostPalette || ledger.hostPaletteDeleted();
+    if (replaced && hostPalette != nullptr && !ledger.hostPaletteDeleted())
+        reporter.ReportOnce(Severity::Error, "handle-leak",
+                            "the filter replaced the host's palette in the context but did not delete it; expected "
+                            "a replaced palette to be deleted");
+}
+
+void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
+{
+    std::string left;
+    for (const LiveResource &resource : ResourceLedger::Instance().LiveFromThisRun()) {
+        const bool handedBack = resource.handle == reinterpret_cast<uintptr_t>(returned.image) ||
+                                resource.handle == reinterpret_cast<uintptr_t>(returned.palette);
+        if (handedBack || !IsCountedPerRun(resource.kind))
+            continue;
+        left += (left.empty() ? "" : ", ") + std::string("a ") + KindName(resource.kind) + " from " + resource.creator;
+    }
+    if (!left.empty())
+        reporter.ReportOnce(Severity::Error, "handle-leak",
+                            "after the run the plug-in still held " + left +
+                                " that the context does not hand back; expected everything it made deleted or in "
+                                "the context");
+}
+
+void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
+{
+    if (log.stopFromQuery == 0 || log.queries < log.stopFromQuery)
+        return;
+    uint32_t queries = 0;
+    size_t reportsAfter = 0;
+    for (const CallbackEvent &event : log.events) {
+        if (event.isQuery)
+            ++queries;
+        else if (queries >= log.stopFromQuery)
+            ++reportsAfter;
+    }
+    if (reportsAfter != 0)
+        reporter.ReportOnce(Severity::Error, "cancel-ignored",
+                            "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
+                                "went on to report progress " + Plural(reportsAfter, "more time") +
+                                "; expected no progress report after the stop");
+}
+
+} // namespace
+
+RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
+{
+    RunOutcome outcome;
+    RunSetup setup(plan, filter_);
+    std::string error;
+    if (!setup.Prepare(plan, error)) {
+        reporter_.ReportOnce(Severity::Info, "checker-limit", "this run could not be set up: " + error);
+        return outcome;
+    }
+    const HBITMAP hostImage = setup.hostImage();
+    const HPALETTE hostPalette = setup.palette.get();
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    ledger.BeginRun(run, hostImage, hostPalette);
+    ledger.FailCall(plan.failFunction, plan.failCall);
+    StartCallbackLog(plan.stopFromQuery);
+    TakeRecordedBoxes();
+
+    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
+    outcome.result = plugin_.Call(procedure_, &address, 1, "the filter procedure");
+    ledger.FailCall(std::string(), 0);
+    outcome.ran = true;
+    outcome.callbacks = CurrentCallbackLog();
+    const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
+    outcome.boxes = boxes.size();
+    if (!boxes.empty())
+        reporter_.ReportOnce(Severity::Info, "message-box",
+                             "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
+                                 ", answered with OK");
+
+    const kelFilterContext returned = setup.Returned();
+    if (outcome.result > 1)
+        reporter_.ReportOnce(Severity::Warning, "bad-result",
+                             "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
+    JudgeImage(reporter_, hostImage, returned);
+    JudgePalette(reporter_, hostPalette, returned);
+    JudgeLeftovers(reporter_, returned);
+    JudgeCancel(reporter_, outcome.callbacks);
+    TakeBackHandles(setup, returned);
+    return outcome;
+}
+
+void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
+{
+    RunSetup setup(plan, filter_);
+    std::string error;
+    if (!setup.Prepare(plan, error)) {
+        reporter_.ReportOnce(Severity::Info, "checker-limit", "this run could not be set up: " + error);
+        return;
+    }
+    const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
+    const std::vector<BYTE> pixelsBefore = PixelsOf(setup.hostImage());
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    ledger.BeginRun(run, setup.hostImage(), setup.palette.get());
+    StartCallbackLog(0);
+    TakeRecordedBoxes();
+
+    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
+    const uint32_t result = plugin_.Call(procedure_, &address, 1, "the filter procedure");
+
+    std::vector<std::string> done;
+    if (result != KEL_RESULT_FAILED)
+        done.push_back("returned " + std::to_string(result));
+    if (!CurrentCallbackLog().events.empty())
+        done.push_back("called the host's callbacks " + Plural(CurrentCallbackLog().events.size(), "time"));
+    if (const size_t boxes = TakeRecordedBoxes().size())
+        done.push_back("showed " + Plural(boxes, "message box"));
+    if (ledger.eventsThisRun() != 0)
+        done.push_back("created or deleted " + Plural(ledger.eventsThisRun(), "resource"));
+    if (std::memcmp(contextBefore.data(), setup.context.data(), contextBefore.size()) != 0)
+        done.push_back("wrote to the context");
+    if (!ledger.hostImageDeleted() && PixelsOf(setup.hostImage()) != pixelsBefore)
+        done.push_back("changed pixels");
+    if (!done.empty()) {
+        std::string what;
+        for (const std::string &part : done)
+            what += (what.empty() ? "" : ", ") + part;
+        reporter_.ReportOnce(Severity::Error, "short-context-accepted",
+                             "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
+                                 "; expected 1 at once, with nothing called, written or created");
+    }
+    TakeBackHandles(setup, setup.Returned());
+}

@@ -1,0 +1,46 @@
+#include "finding.h"
+
+const char *SeverityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Info: return "info";
+    }
+    return "error";
+}
+
+std::optional<Severity> SeverityFromName(const std::string &name)
+{
+    for (Severity severity : {Severity::Error, Severity::Warning, Severity::Info}) {
+        if (name == SeverityName(severity))
+            return severity;
+    }
+    return std::nullopt;
+}
+
+nlohmann::json FindingToJson(const Finding &finding)
+{
+    return {{"severity", SeverityName(finding.severity)},
+            {"code", finding.code},
+            {"filter", finding.filter ? nlohmann::json(*finding.filter) : nlohmann::json(nullptr)},
+            {"case", finding.caseName},
+            {"message", finding.message}};
+}
+
+bool FindingFromJson(const nlohmann::json &line, Finding &finding)
+{
+    if (!line.is_object() || !line.contains("severity") || !line.contains("code") || !line["severity"].is_string() ||
+        !line["code"].is_string())
+        return false;
+    const std::optional<Severity> severity = SeverityFromName(line["severity"].get<std::string>());
+    if (!severity)
+        return false;
+    finding.severity = *severity;
+    finding.code = line["code"].get<std::string>();
+    const nlohmann::json filter = line.value("filter", nlohmann::json(nullptr));
+    finding.filter = filter.is_string() ? std::optional<std::string>(filter.get<std::string>()) : std::nullopt;
+    finding.caseName = line.value("case", std::string());
+    finding.message = line.value("message", std::string());
+    return true;
+}

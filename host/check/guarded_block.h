@@ -1,0 +1,31 @@
+// Memory whose usable bytes end exactly where a no-access page begins: the
+// first byte past the end faults. Used for the point array, the list
+// object's items and the context itself, so that a plug-in reading one
+// record past a count it was given is caught in the act.
+#pragma once
+
+#include "guard_regions.h"
+
+#include <windows.h>
+
+#include <memory>
+
+class GuardedBlock {
+public:
+    // `object` names the block in findings; it must be a literal.
+    GuardedBlock(size_t bytes, const char *object);
+    ~GuardedBlock();
+    GuardedBlock(const GuardedBlock &) = delete;
+    GuardedBlock &operator=(const GuardedBlock &) = delete;
+
+    // Never null, even for 0 bytes: it then points at the guard itself.
+    BYTE *data() const { return data_; }
+    size_t size() const { return bytes_; }
+    bool ok() const { return data_ != nullptr; }
+
+private:
+    size_t bytes_;
+    BYTE *base_ = nullptr;
+    BYTE *data_ = nullptr;
+    std::unique_ptr<GuardRegistration> guard_;
+};

@@ -1,0 +1,59 @@
+// A device-independent section whose pixel memory touches a no-access page,
+// so that the plug-in's first byte outside the picture faults. The section
+// is made over a file mapping of the checker's own (CreateDIBSection with a
+// section handle and an offset), which decides where the pixels lie in the
+// view that the system maps:
+//
+//   GuardSide::After   the offset puts the last pixel byte on the last byte
+//                      of the view's last page; the view is never a whole
+//                      number of allocation units, so the page after it is
+//                      free address space, which faults on any access.
+//   GuardSide::Before  the pixels start one page into the view, and that
+//                      first page is made no-access.
+//
+// One section cannot have both: its pixel memory is a whole number of rows,
+// rarely a whole number of pages. The checker runs each picture both ways.
+#pragma once
+
+#include "guard_regions.h"
+#include "kernel_handle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class GuardSide { After, Before };
+
+struct SectionShape {
+    int32_t width;
+    int32_t height;
+    uint16_t bitsPerPixel;
+};
+
+class GuardedSection {
+public:
+    // Null, with the reason in `error`, when the section cannot be made or
+    // its guard cannot be confirmed. Pixels get `fill`; paletted depths a
+    // grey colour table.
+    static std::unique_ptr<GuardedSection> Create(SectionShape shape, GuardSide side, BYTE fill, std::string &error);
+    ~GuardedSection();
+    GuardedSection(const GuardedSection &) = delete;
+    GuardedSection &operator=(const GuardedSection &) = delete;
+
+    // The section; it stays the checker's until handed to a filter, after
+    // which the ledger of that run says who owns it.
+    HBITMAP handle() const { return image_; }
+    // Forget the handle: someone else deletes it (or already has).
+    void Release() { image_ = nullptr; }
+
+private:
+    GuardedSection() = default;
+    bool MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);
+
+    KernelHandle mapping_;
+    HBITMAP image_ = nullptr;
+    void *reserved_ = nullptr;
+    std::unique_ptr<GuardRegistration> guard_;
+};

@@ -1,0 +1,32 @@
+// A selection in both of the interface's forms, each in guarded memory: the
+// point array ends at a no-access page, and so do the list object and its
+// item array. Reading the record after `pointCount`, or the item after the
+// list's count, faults at once.
+#pragma once
+
+#include "guarded_block.h"
+#include "kelpo_plugin.h"
+
+#include <memory>
+#include <vector>
+
+struct SelectionPlan {
+    std::vector<kelPoint> points;
+    bool arrayForm = false; // points and pointCount
+    bool listForm = false;  // pointList
+};
+
+class GuardedSelection {
+public:
+    explicit GuardedSelection(const SelectionPlan &plan);
+    GuardedSelection(const GuardedSelection &) = delete;
+    GuardedSelection &operator=(const GuardedSelection &) = delete;
+
+    void FillContext(kelFilterContext &context) const;
+
+private:
+    SelectionPlan plan_;
+    GuardedBlock points_;
+    GuardedBlock items_;
+    GuardedBlock list_;
+};

@@ -1,0 +1,101 @@
+#include "resource_ledger.h"
+
+const char *KindName(ResourceKind kind)
+{
+    switch (kind) {
+    case ResourceKind::Image: return "image";
+    case ResourceKind::Palette: return "palette";
+    case ResourceKind::GdiObject: return "GDI object";
+    case ResourceKind::DeviceContext: return "device context";
+    case ResourceKind::LocalMemory: return "memory block";
+    case ResourceKind::HeapMemory: return "heap block";
+    case ResourceKind::KernelObject: return "kernel object";
+    }
+    return "resource";
+}
+
+bool IsCountedPerRun(ResourceKind kind)
+{
+    return kind != ResourceKind::HeapMemory && kind != ResourceKind::KernelObject;
+}
+
+ResourceLedger &ResourceLedger::Instance()
+{
+    static ResourceLedger ledger;
+    return ledger;
+}
+
+void ResourceLedger::BeginRun(uint32_t run, HGDIOBJ hostImage, HGDIOBJ hostPalette)
+{
+    run_ = run;
+    events_ = 0;
+    calls_.clear();
+    hostImage_ = reinterpret_cast<uintptr_t>(hostImage);
+    hostPalette_ = reinterpret_cast<uintptr_t>(hostPalette);
+    hostImageDeleted_ = false;
+    hostPaletteDeleted_ = false;
+}
+
+void ResourceLedger::FailCall(const std::string &function, uint32_t number)
+{
+    failFunction_ = function;
+    failNumber_ = number;
+}
+
+bool ResourceLedger::TakeFailure(const char *function)
+{
+    const uint32_t number = ++calls_[function];
+    return failNumber_ != 0 && number == failNumber_ && failFunction_ == function;
+}
+
+void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *creator)
+{
+    ++events_;
+    if (handle == nullptr)
+        return;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+    live_[key] = {key, kind, creator, run_};
+}
+
+void ResourceLedger::Deleted(const void *handle)
+{
+    ++events_;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+    // A handle value is reused once its object is gone: what the plug-in
+    // made itself is matched first, the host's only when it is not that.
+    if (live_.erase(key) != 0)
+        return;
+    if (key == hostImage_ && key != 0)
+        hostImageDeleted_ = true;
+    if (key == hostPalette_ && key != 0)
+        hostPaletteDeleted_ = true;
+}
+
+void ResourceLedger::Forget(const void *handle)
+{
+    live_.erase(reinterpret_cast<uintptr_t>(handle));
+}
+
+uint32_t ResourceLedger::Calls(const std::string &function) const
+{
+    const auto found = calls_.find(function);
+    return found == calls_.end() ? 0 : found->second;
+}
+
+std::vector<LiveResource> ResourceLedger::LiveFromThisRun() const
+{
+    std::vector<LiveResource> made;
+    for (const auto &entry : live_) {
+        if (entry.second.run == run_)
+            made.push_back(entry.second);
+    }
+    return made;
+}
+
+std::map<ResourceKind, uint32_t> ResourceLedger::LiveCounts() const
+{
+    std::map<ResourceKind, uint32_t> counts;
+    for (const auto &entry : live_)
+        ++counts[entry.second.kind];
+    return counts;
+}

@@ -1,0 +1,77 @@
+// What the plug-in's own calls created and deleted: images, palettes, other
+// GDI objects, device contexts, memory blocks and kernel objects, each
+// counted from the moment the plug-in gets it until it deletes it or hands
+// it back through the context. The counting wrappers (resource_wrappers.*)
+// report to the one ledger of the process; they can also make the Nth call
+// of a creating function fail, as a host low on memory would see it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+enum class ResourceKind { Image, Palette, GdiObject, DeviceContext, LocalMemory, HeapMemory, KernelObject };
+
+const char *KindName(ResourceKind kind);
+
+// Objects that the checker compares exactly after every run; the others
+// (heap blocks and kernel objects, which a static runtime also allocates
+// once for itself) are compared between the first and the last run only.
+bool IsCountedPerRun(ResourceKind kind);
+
+struct LiveResource {
+    uintptr_t handle;
+    ResourceKind kind;
+    const char *creator;
+    uint32_t run;
+};
+
+class ResourceLedger {
+public:
+    static ResourceLedger &Instance();
+
+    // A new run: the host's handles as the context holds them, and no call failed yet.
+    void BeginRun(uint32_t run, HGDIOBJ hostImage, HGDIOBJ hostPalette);
+    // Makes call `number` (from 1) of `function` in each run fail; 0: none.
+    void FailCall(const std::string &function, uint32_t number);
+
+    // From the wrappers.
+    bool TakeFailure(const char *function); // counts the call; true: it must fail
+    void Created(const void *handle, ResourceKind kind, const char *creator);
+    void Deleted(const void *handle);
+
+    // The checker took this handle from the context and deleted it itself.
+    void Forget(const void *handle);
+
+    uint32_t Calls(const std::string &function) const;
+    bool hostImageDeleted() const { return hostImageDeleted_; }
+    bool hostPaletteDeleted() const { return hostPaletteDeleted_; }
+    uint32_t eventsThisRun() const { return events_; }
+    bool IsLive(const void *handle) const { return live_.count(reinterpret_cast<uintptr_t>(handle)) != 0; }
+
+    // Everything the current run created that is still alive.
+    std::vector<LiveResource> LiveFromThisRun() const;
+    // How many of each kind are alive, whenever they were made.
+    std::map<ResourceKind, uint32_t> LiveCounts() const;
+
+private:
+    ResourceLedger() = default;
+
+    std::map<uintptr_t, LiveResource> live_;
+    std::map<std::string, uint32_t> calls_;
+    std::string failFunction_;
+    uint32_t failNumber_ = 0;
+    uint32_t run_ = 0;
+    uint32_t events_ = 0;
+    uintptr_t hostImage_ = 0;
+    uintptr_t hostPalette_ = 0;
+    bool hostImageDeleted_ = false;
+    bool hostPaletteDeleted_ = false;
+};
+
+// Redirects the plug-in module's imports of the creating and deleting
+// functions of gdi32, user32 and kernel32 to the counting wrappers.
+void InstallResourceWrappers(HMODULE plugin);

@@ -1,0 +1,287 @@
+// The counting wrappers that the plug-in's imports are pointed at. Each
+// calls the real function (the checker's own imports still lead there) and
+// tells the ledger what came into being or went.
+#include "import_redirect.h"
+#include "resource_ledger.h"
+
+namespace {
+
+ResourceLedger &Ledger()
+{
+    return ResourceLedger::Instance();
+}
+
+template <typename Handle>
+Handle Track(Handle handle, ResourceKind kind, const char *creator)
+{
+    Ledger().Created(handle, kind, creator);
+    return handle;
+}
+
+HBITMAP WINAPI CountedCreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
+                                       DWORD offset)
+{
+    if (Ledger().TakeFailure("CreateDIBSection")) {
+        if (bits != nullptr)
+            *bits = nullptr;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return Track(CreateDIBSection(dc, info, usage, bits, section, offset), ResourceKind::Image, "CreateDIBSection");
+}
+
+HBITMAP WINAPI CountedCreateBitmap(int width, int height, UINT planes, UINT bits, const void *pixels)
+{
+    return Track(CreateBitmap(width, height, planes, bits, pixels), ResourceKind::Image, "CreateBitmap");
+}
+
+HBITMAP WINAPI CountedCreateBitmapIndirect(const BITMAP *bitmap)
+{
+    return Track(CreateBitmapIndirect(bitmap), ResourceKind::Image, "CreateBitmapIndirect");
+}
+
+HBITMAP WINAPI CountedCreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    return Track(CreateCompatibleBitmap(dc, width, height), ResourceKind::Image, "CreateCompatibleBitmap");
+}
+
+HBITMAP WINAPI CountedCreateDIBitmap(HDC dc, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
+                                     const BITMAPINFO *info, UINT usage)
+{
+    return Track(CreateDIBitmap(dc, header, init, bits, info, usage), ResourceKind::Image, "CreateDIBitmap");
+}
+
+HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette)
+{
+    if (Ledger().TakeFailure("CreatePalette")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return Track(CreatePalette(palette), ResourceKind::Palette, "CreatePalette");
+}
+
+HPALETTE WINAPI CountedCreateHalftonePalette(HDC dc)
+{
+    return Track(CreateHalftonePalette(dc), ResourceKind::Palette, "CreateHalftonePalette");
+}
+
+HBRUSH WINAPI CountedCreateSolidBrush(COLORREF color)
+{
+    return Track(CreateSolidBrush(color), ResourceKind::GdiObject, "CreateSolidBrush");
+}
+
+HPEN WINAPI CountedCreatePen(int style, int width, COLORREF color)
+{
+    return Track(CreatePen(style, width, color), ResourceKind::GdiObject, "CreatePen");
+}
+
+HFONT WINAPI CountedCreateFontIndirectA(const LOGFONTA *font)
+{
+    return Track(CreateFontIndirectA(font), ResourceKind::GdiObject, "CreateFontIndirectA");
+}
+
+HRGN WINAPI CountedCreateRectRgn(int left, int top, int right, int bottom)
+{
+    return Track(CreateRectRgn(left, top, right, bottom), ResourceKind::GdiObject, "CreateRectRgn");
+}
+
+BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
+{
+    const BOOL deleted = DeleteObject(object);
+    if (deleted)
+        Ledger().Deleted(object);
+    return deleted;
+}
+
+HDC WINAPI CountedCreateCompatibleDC(HDC dc)
+{
+    return Track(CreateCompatibleDC(dc), ResourceKind::DeviceContext, "CreateCompatibleDC");
+}
+
+HDC WINAPI CountedCreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA *mode)
+{
+    return Track(CreateDCA(driver, device, port, mode), ResourceKind::DeviceContext, "CreateDCA");
+}
+
+BOOL WINAPI CountedDeleteDC(HDC dc)
+{
+    const BOOL deleted = DeleteDC(dc);
+    if (deleted)
+        Ledger().Deleted(dc);
+    return deleted;
+}
+
+HDC WINAPI CountedGetDC(HWND window)
+{
+    return Track(GetDC(window), ResourceKind::DeviceContext, "GetDC");
+}
+
+HDC WINAPI CountedGetWindowDC(HWND window)
+{
+    return Track(GetWindowDC(window), ResourceKind::DeviceContext, "GetWindowDC");
+}
+
+int WINAPI CountedReleaseDC(HWND window, HDC dc)
+{
+    const int released = ReleaseDC(window, dc);
+    if (released)
+        Ledger().Deleted(dc);
+    return released;
+}
+
+HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
+{
+    return Track(LocalAlloc(flags, bytes), ResourceKind::LocalMemory, "LocalAlloc");
+}
+
+HLOCAL WINAPI CountedLocalReAlloc(HLOCAL memory, SIZE_T bytes, UINT flags)
+{
+    HLOCAL moved = LocalReAlloc(memory, bytes, flags);
+    if (moved != nullptr && moved != memory) {
+        Ledger().Deleted(memory);
+        Ledger().Created(moved, ResourceKind::LocalMemory, "LocalReAlloc");
+    }
+    return moved;
+}
+
+HLOCAL WINAPI CountedLocalFree(HLOCAL memory)
+{
+    HLOCAL failed = LocalFree(memory);
+    if (failed == nullptr && memory != nullptr)
+        Ledger().Deleted(memory);
+    return failed;
+}
+
+HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    return Track(GlobalAlloc(flags, bytes), ResourceKind::LocalMemory, "GlobalAlloc");
+}
+
+HGLOBAL WINAPI CountedGlobalFree(HGLOBAL memory)
+{
+    HGLOBAL failed = GlobalFree(memory);
+    if (failed == nullptr && memory != nullptr)
+        Ledger().Deleted(memory);
+    return failed;
+}
+
+LPVOID WINAPI CountedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    return Track(HeapAlloc(heap, flags, bytes), ResourceKind::HeapMemory, "HeapAlloc");
+}
+
+LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes)
+{
+    LPVOID moved = HeapReAlloc(heap, flags, memory, bytes);
+    if (moved != nullptr && moved != memory) {
+        Ledger().Deleted(memory);
+        Ledger().Created(moved, ResourceKind::HeapMemory, "HeapReAlloc");
+    }
+    return moved;
+}
+
+BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID memory)
+{
+    const BOOL freed = HeapFree(heap, flags, memory);
+    if (freed && memory != nullptr)
+        Ledger().Deleted(memory);
+    return freed;
+}
+
+// Kernel objects come back as null or INVALID_HANDLE_VALUE on failure.
+HANDLE TrackKernel(HANDLE handle, const char *creator)
+{
+    Ledger().Created(handle == INVALID_HANDLE_VALUE ? nullptr : handle, ResourceKind::KernelObject, creator);
+    return handle;
+}
+
+HANDLE WINAPI CountedCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual, BOOL initial, LPCSTR name)
+{
+    return TrackKernel(CreateEventA(security, manual, initial, name), "CreateEventA");
+}
+
+HANDLE WINAPI CountedCreateSemaphoreA(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCSTR name)
+{
+    return TrackKernel(CreateSemaphoreA(security, initial, maximum, name), "CreateSemaphoreA");
+}
+
+HANDLE WINAPI CountedCreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name)
+{
+    return TrackKernel(CreateMutexA(security, owned, name), "CreateMutexA");
+}
+
+HANDLE WINAPI CountedCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                 DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    return TrackKernel(CreateFileA(path, access, share, security, disposition, flags, pattern), "CreateFileA");
+}
+
+HANDLE WINAPI CountedCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD high,
+                                        DWORD low, LPCSTR name)
+{
+    return TrackKernel(CreateFileMappingA(file, security, protect, high, low, name), "CreateFileMappingA");
+}
+
+HANDLE WINAPI CountedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                                  LPVOID parameter, DWORD flags, LPDWORD id)
+{
+    return TrackKernel(CreateThread(security, stack, start, parameter, flags, id), "CreateThread");
+}
+
+BOOL WINAPI CountedCloseHandle(HANDLE handle)
+{
+    const BOOL closed = CloseHandle(handle);
+    if (closed)
+        Ledger().Deleted(handle);
+    return closed;
+}
+
+struct Wrapper {
+    const char *dll;
+    const char *function;
+    const void *replacement;
+};
+
+const Wrapper kWrappers[] = {
+    {"gdi32.dll", "CreateDIBSection", reinterpret_cast<const void *>(CountedCreateDIBSection)},
+    {"gdi32.dll", "CreateBitmap", reinterpret_cast<const void *>(CountedCreateBitmap)},
+    {"gdi32.dll", "CreateBitmapIndirect", reinterpret_cast<const void *>(CountedCreateBitmapIndirect)},
+    {"gdi32.dll", "CreateCompatibleBitmap", reinterpret_cast<const void *>(CountedCreateCompatibleBitmap)},
+    {"gdi32.dll", "CreateDIBitmap", reinterpret_cast<const void *>(CountedCreateDIBitmap)},
+    {"gdi32.dll", "CreatePalette", reinterpret_cast<const void *>(CountedCreatePalette)},
+    {"gdi32.dll", "CreateHalftonePalette", reinterpret_cast<const void *>(CountedCreateHalftonePalette)},
+    {"gdi32.dll", "CreateSolidBrush", reinterpret_cast<const void *>(CountedCreateSolidBrush)},
+    {"gdi32.dll", "CreatePen", reinterpret_cast<const void *>(CountedCreatePen)},
+    {"gdi32.dll", "CreateFontIndirectA", reinterpret_cast<const void *>(CountedCreateFontIndirectA)},
+    {"gdi32.dll", "CreateRectRgn", reinterpret_cast<const void *>(CountedCreateRectRgn)},
+    {"gdi32.dll", "DeleteObject", reinterpret_cast<const void *>(CountedDeleteObject)},
+    {"gdi32.dll", "CreateCompatibleDC", reinterpret_cast<const void *>(CountedCreateCompatibleDC)},
+    {"gdi32.dll", "CreateDCA", reinterpret_cast<const void *>(CountedCreateDCA)},
+    {"gdi32.dll", "DeleteDC", reinterpret_cast<const void *>(CountedDeleteDC)},
+    {"user32.dll", "GetDC", reinterpret_cast<const void *>(CountedGetDC)},
+    {"user32.dll", "GetWindowDC", reinterpret_cast<const void *>(CountedGetWindowDC)},
+    {"user32.dll", "ReleaseDC", reinterpret_cast<const void *>(CountedReleaseDC)},
+    {"kernel32.dll", "LocalAlloc", reinterpret_cast<const void *>(CountedLocalAlloc)},
+    {"kernel32.dll", "LocalReAlloc", reinterpret_cast<const void *>(CountedLocalReAlloc)},
+    {"kernel32.dll", "LocalFree", reinterpret_cast<const void *>(CountedLocalFree)},
+    {"kernel32.dll", "GlobalAlloc", reinterpret_cast<const void *>(CountedGlobalAlloc)},
+    {"kernel32.dll", "GlobalFree", reinterpret_cast<const void *>(CountedGlobalFree)},
+    {"kernel32.dll", "HeapAlloc", reinterpret_cast<const void *>(CountedHeapAlloc)},
+    {"kernel32.dll", "HeapReAlloc", reinterpret_cast<const void *>(CountedHeapReAlloc)},
+    {"kernel32.dll", "HeapFree", reinterpret_cast<const void *>(CountedHeapFree)},
+    {"kernel32.dll", "CreateEventA", reinterpret_cast<const void *>(CountedCreateEventA)},
+    {"kernel32.dll", "CreateSemaphoreA", reinterpret_cast<const void *>(CountedCreateSemaphoreA)},
+    {"kernel32.dll", "CreateMutexA", reinterpret_cast<const void *>(CountedCreateMutexA)},
+    {"kernel32.dll", "CreateFileA", reinterpret_cast<const void *>(CountedCreateFileA)},
+    {"kernel32.dll", "CreateFileMappingA", reinterpret_cast<const void *>(CountedCreateFileMappingA)},
+    {"kernel32.dll", "CreateThread", reinterpret_cast<const void *>(CountedCreateThread)},
+    {"kernel32.dll", "CloseHandle", reinterpret_cast<const void *>(CountedCloseHandle)},
+};
+
+} // namespace
+
+void InstallResourceWrappers(HMODULE plugin)
+{
+    for (const Wrapper &wrapper : kWrappers)
+        RedirectImport(plugin, wrapper.dll, wrapper.function, wrapper.replacement);
+}
