@@ -2,6 +2,7 @@
 // filters, shows its About box, and runs a filter on a BMP file.
 #include "box_printer.h"
 #include "case_request.h"
+#include "check_command.h"
 #include "command_line.h"
 #include "filter_run.h"
 #include "plugin_library.h"
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
     CaseRequest caseRequest;
     if (argc > 1 && std::strcmp(argv[1], kCaseVerb) == 0)
         return ParseCaseArguments(argc - 1, argv + 1, caseRequest) ? RunCase(caseRequest) : kUsageError;
+    if (argc > 1 && std::strcmp(argv[1], "check") == 0)
+        return CheckMain(argc - 1, argv + 1);
     SetUnhandledExceptionFilter(OnUnhandledException);
 
     HostCommand command;

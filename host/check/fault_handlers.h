@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-constexpr DWORD kFaultExitCode = 3;
+// Not 3, which is what the C runtime's abort() exits with.
+constexpr DWORD kFaultExitCode = 70;
 
 // Installs the exception filter and starts the watchdog thread.
 void InstallFaultHandlers(DWORD timeoutMs);

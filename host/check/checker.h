@@ -1,0 +1,35 @@
+// `kelhost check`: judges a plug-in by the interface's contract. The
+// library case runs first and lists the filters; then every case of every
+// filter runs in a child process of its own, several at a time, and the
+// findings are merged and ranked.
+#pragma once
+
+#include "case_child.h"
+#include "finding.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CheckOptions {
+    std::string plugin;
+    std::optional<std::string> jsonPath;  // "-" for standard output
+    std::optional<std::string> junitPath;
+    uint32_t seed = 1;
+    uint32_t runs = 200;
+    double timeoutSeconds = 10;
+    std::optional<std::string> filter;    // an id (any case) or an index
+    bool strict = false;
+};
+
+struct CheckReport {
+    std::string plugin;
+    uint32_t seed = 1;
+    std::vector<Finding> findings;        // ranked: errors first, each code once per filter
+    std::vector<CaseResult> cases;        // in the order they were planned
+};
+
+// False, with a one-line reason, when --filter names no filter of the plug-in.
+bool RunCheck(const CheckOptions &options, CheckReport &report, std::string &error);
+
+size_t CountSeverity(const std::vector<Finding> &findings, Severity severity);
