@@ -26,6 +26,7 @@ char g_line[4096];
 
 DWORD g_timeoutMs = 10000;
 HANDLE g_mainThread = nullptr;
+HMODULE g_plugin = nullptr;
 volatile LONG g_armed = 0;
 volatile ULONGLONG g_deadline = 0;
 
@@ -88,13 +89,20 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
 void ReportTimeout()
 {
     static char where[MAX_PATH + 32] = "an unknown place";
+    static char caller[MAX_PATH + 48] = "";
     static char message[1024];
     CONTEXT registers = {};
     registers.ContextFlags = CONTEXT_CONTROL;
-    if (SuspendThread(g_mainThread) != static_cast<DWORD>(-1) && GetThreadContext(g_mainThread, &registers))
+    if (SuspendThread(g_mainThread) != static_cast<DWORD>(-1) && GetThreadContext(g_mainThread, &registers)) {
         DescribeCodeAddress(registers.Eip, where, sizeof(where));
-    std::snprintf(message, sizeof(message), "the call did not return within %lu ms; it was at %s",
-                  static_cast<unsigned long>(g_timeoutMs), where);
+        const uintptr_t from = FindCallerIn(g_plugin, registers.Esp);
+        if (from != 0) {
+            std::strcpy(caller, ", called from ");
+            DescribeCodeAddress(from, caller + std::strlen(caller), sizeof(caller) - std::strlen(caller));
+        }
+    }
+    std::snprintf(message, sizeof(message), "the call did not return within %lu ms; it was at %s%s",
+                  static_cast<unsigned long>(g_timeoutMs), where, caller);
     ReportAndEnd("timeout", message);
 }
 
@@ -171,6 +179,7 @@ void DisarmWatchdog()
 
 void InterceptProcessExit(HMODULE plugin)
 {
+    g_plugin = plugin;
     for (const char *runtime : {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-runtime-l1-1-0.dll"}) {
         RedirectImport(plugin, runtime, "abort", reinterpret_cast<const void *>(InterceptedAbort));
         RedirectImport(plugin, runtime, "exit", reinterpret_cast<const void *>(InterceptedExit));

@@ -99,26 +99,28 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
         return false;
     }
     BYTE *pixels = static_cast<BYTE *>(bits);
-    if (side == GuardSide::Before) {
-        DWORD old = 0;
-        if (!VirtualProtect(pixels - layout.page, layout.page, PAGE_NOACCESS, &old)) {
-            error = "cannot make the page before the pixels inaccessible";
-            return false;
-        }
-        guard_ = std::make_unique<GuardRegistration>(pixels - layout.page, layout.page, "the pixel memory", false,
-                                                     pixels);
-        return true;
+    DWORD old = 0;
+    if (side == GuardSide::Before && !VirtualProtect(pixels - layout.page, layout.page, PAGE_NOACCESS, &old)) {
+        error = "cannot make the page before the pixels inaccessible";
+        return false;
     }
     BYTE *end = pixels + pixelBytes;
     // At the edge of an allocation unit the free space could be taken by the
     // next allocation; reserving it keeps it inaccessible for the run.
     if (reinterpret_cast<uintptr_t>(end) % layout.granularity == 0)
         reserved_ = VirtualAlloc(end, layout.granularity, MEM_RESERVE, PAGE_NOACCESS);
-    if (reinterpret_cast<uintptr_t>(end) % layout.page != 0 || !IsInaccessible(end)) {
-        error = "the page after the section's pixels is accessible";
+    // Whichever edge happens to touch an inaccessible page is a guard too, so
+    // that a fault there is told apart from a crash whichever side was asked for.
+    if (reinterpret_cast<uintptr_t>(pixels) % layout.page == 0 && IsInaccessible(pixels - layout.page))
+        before_ = std::make_unique<GuardRegistration>(pixels - layout.page, layout.page, "the pixel memory", false,
+                                                      pixels);
+    if (reinterpret_cast<uintptr_t>(end) % layout.page == 0 && IsInaccessible(end))
+        after_ = std::make_unique<GuardRegistration>(end, layout.page, "the pixel memory", true, end);
+    if ((side == GuardSide::Before ? before_ : after_) == nullptr) {
+        error = std::string("the page ") + (side == GuardSide::Before ? "before" : "after") +
+                " the section's pixels is accessible";
         return false;
     }
-    guard_ = std::make_unique<GuardRegistration>(end, layout.page, "the pixel memory", true, end);
     return true;
 }
 
@@ -126,7 +128,8 @@ GuardedSection::~GuardedSection()
 {
     if (image_ != nullptr)
         DeleteObject(image_);
-    guard_.reset();
+    before_.reset();
+    after_.reset();
     if (reserved_ != nullptr)
         VirtualFree(reserved_, 0, MEM_RELEASE);
 }

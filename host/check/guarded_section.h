@@ -55,5 +55,6 @@ private:
     KernelHandle mapping_;
     HBITMAP image_ = nullptr;
     void *reserved_ = nullptr;
-    std::unique_ptr<GuardRegistration> guard_;
+    std::unique_ptr<GuardRegistration> before_;
+    std::unique_ptr<GuardRegistration> after_;
 };

@@ -5,10 +5,18 @@
 #include "kelpo_plugin.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
-int32_t KEL_API TestFilter(kelFilterContext *context);
+#if defined(KELPO_FAULT_CDECL)
+// The C calling convention: the filter leaves its argument on the stack.
+#define KELPO_FILTER_CONVENTION __cdecl
+#else
+#define KELPO_FILTER_CONVENTION KEL_API
+#endif
+
+int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context);
 
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {
@@ -16,13 +24,25 @@ int32_t KEL_API TestAbout(int32_t, int32_t)
 }
 
 const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, 1, "KELPO test plug-in"};
-const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), "TEST_FILTER", "Test filter", TestFilter, 0,
+#if defined(KELPO_FAULT_NULL_ID)
+// A descriptor without an id.
+const char *const kFilterId = nullptr;
+#else
+const char *const kFilterId = "TEST_FILTER";
+#endif
+
+// A filter of the wrong convention still has to go into the descriptor.
+const kelFilterProc kFilterProc = reinterpret_cast<kelFilterProc>(TestFilter);
+
+const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, "Test filter", kFilterProc, 0,
                                         nullptr, TestAbout};
 
 #if defined(KELPO_FAULT_CRASH)
 // Writes through a null pointer on every run.
-int32_t KEL_API TestFilter(kelFilterContext *)
+int32_t KEL_API TestFilter(kelFilterContext *context)
 {
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
     *static_cast<volatile int *>(nullptr) = 1;
     return KEL_RESULT_DONE;
 }
@@ -37,8 +57,10 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
 }
 #elif defined(KELPO_FAULT_HANG)
 // Never returns.
-int32_t KEL_API TestFilter(kelFilterContext *)
+int32_t KEL_API TestFilter(kelFilterContext *context)
 {
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
     for (;;)
         Sleep(1000);
 }
@@ -47,6 +69,8 @@ int32_t KEL_API TestFilter(kelFilterContext *)
 // place of the host's section.
 int32_t KEL_API TestFilter(kelFilterContext *context)
 {
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
     DeleteObject(context->image);
     context->image = CreateBitmap(4, 4, 1, 1, nullptr);
     return KEL_RESULT_DONE;
@@ -55,11 +79,80 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
 // Deletes the host's image and leaves the dead handle in the context.
 int32_t KEL_API TestFilter(kelFilterContext *context)
 {
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
     DeleteObject(context->image);
     return KEL_RESULT_DONE;
 }
-#else
+#elif defined(KELPO_FAULT_WRITE_PAST_END) || defined(KELPO_FAULT_WRITE_BEFORE_START)
+// One byte just past the last row in memory, or just before the first.
 int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    BYTE *pixels = static_cast<BYTE *>(image.bmBits);
+#if defined(KELPO_FAULT_WRITE_PAST_END)
+    pixels[size_t(image.bmWidthBytes) * image.bmHeight] = 0;
+#else
+    pixels[-1] = 0;
+#endif
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_READ_PAST_POINTS)
+// Reads the point after the last one it was given.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (context->points != nullptr)
+        return static_cast<const volatile kelPoint *>(context->points)[context->pointCount].y == 12345;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_IGNORE_SIZE)
+// Works on any context, however short.
+int32_t KEL_API TestFilter(kelFilterContext *)
+{
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_LEAK_PALETTE)
+// Makes a palette on every run and keeps it.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    LOGPALETTE palette = {0x300, 1, {{0, 0, 0, 0}}};
+    CreatePalette(&palette);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_THROW)
+// An exception leaves the filter.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    throw std::runtime_error("a fault in the test filter");
+}
+#elif defined(KELPO_FAULT_GO_ON_AFTER_CANCEL)
+// Asks for a cancel on every row and goes on whatever the answer.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    GetObjectA(context->image, sizeof(image), &image);
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+        if (context->progressProc != nullptr)
+            context->progressProc(row, image.bmHeight, "going on");
+        if (context->cancelProc != nullptr)
+            context->cancelProc();
+    }
+    return KEL_RESULT_DONE;
+}
+#else
+int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 {
     return context->size < KEL_MIN_CONTEXT_SIZE ? KEL_RESULT_FAILED : KEL_RESULT_DONE;
 }
@@ -112,7 +205,7 @@ kelFilterProc KEL_API kelGetFilter(uint32_t index)
     // Not the descriptor's procedure.
     return OtherFilter;
 #else
-    return TestFilter;
+    return kFilterProc;
 #endif
 }
 
