@@ -1,0 +1,114 @@
+// `kelhost check` as plug-in authors meet it: each test plug-in with one
+// deliberate fault is reported with that fault's code and nothing else at
+// error severity, and our own plug-in passes without an error or a warning.
+#include "host_process.h"
+#include "plugin_under_test.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace {
+
+// Few random runs and a short time limit keep the suite quick; the
+// defaults (200 runs, 10 s) are what users get.
+const std::vector<std::string> kQuickCheck = {"--runs", "20", "--timeout", "2"};
+
+struct FaultCase {
+    const char *name;
+    const char *plugin;
+    const char *code;
+};
+
+const FaultCase kFaults[] = {
+    {"C calling convention", "fault_cdecl.dll", "stack-imbalance"},
+    {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
+    {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
+    {"the point past pointCount", "fault_read_past_points.dll", "out-of-bounds-read"},
+    {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
+    {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
+    {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
+    {"a bitmap that is not a section", "fault_no_dib.dll", "host-image-lost"},
+    {"crashes", "fault_crash.dll", "crash"},
+    {"never returns", "fault_hang.dll", "timeout"},
+    {"library entry never returns", "fault_hang_on_load.dll", "timeout"},
+    {"throws", "fault_throw.dll", "uncaught-exception"},
+    {"descriptor with a null id", "fault_null_id.dll", "bad-descriptor"},
+    {"kelGetFilter gives null", "fault_null_filter.dll", "bad-descriptor"},
+    {"kelGetFilter disagrees", "fault_other_filter.dll", "bad-descriptor"},
+    {"missing ordinal", "fault_missing_ordinal.dll", "bad-exports"},
+    {"goes on after a cancel", "fault_go_on_after_cancel.dll", "cancel-ignored"},
+};
+
+ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> options)
+{
+    std::vector<std::string> args = {"check", plugin};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args, 300000);
+}
+
+std::set<std::string> ErrorCodes(const nlohmann::json &report)
+{
+    std::set<std::string> codes;
+    for (const nlohmann::json &finding : report["findings"]) {
+        if (finding["severity"] == "error")
+            codes.insert(finding["code"].get<std::string>());
+    }
+    return codes;
+}
+
+std::string Joined(const std::set<std::string> &codes)
+{
+    std::string text;
+    for (const std::string &code : codes)
+        text += (text.empty() ? "" : ", ") + code;
+    return text;
+}
+
+TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
+{
+    // The plug-ins are checked side by side: each check is a process of its own.
+    std::vector<ProcessResult> results(std::size(kFaults));
+    std::vector<std::thread> checks;
+    for (size_t i = 0; i < std::size(kFaults); ++i) {
+        checks.emplace_back([i, &results] {
+            std::vector<std::string> options = kQuickCheck;
+            options.insert(options.end(), {"--json", "-"});
+            results[i] = RunCheck(BuildOutputDir() + kFaults[i].plugin, options);
+        });
+    }
+    for (std::thread &check : checks)
+        check.join();
+
+    for (size_t i = 0; i < std::size(kFaults); ++i) {
+        SCOPED_TRACE(kFaults[i].name);
+        const ProcessResult &result = results[i];
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 1u) << result.err;
+        const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << result.out;
+        EXPECT_EQ(Joined(ErrorCodes(report)), kFaults[i].code) << result.out;
+    }
+}
+
+TEST(CheckOurPlugin, PassesStrictlyWithNoErrorAndNoWarning)
+{
+    ScratchDir scratch;
+    std::vector<std::string> options = kQuickCheck;
+    options.insert(options.end(), {"--strict", "--json", scratch.path("report.json")});
+    const ProcessResult result = RunCheck(PluginPath(), options);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    const size_t lastLine = result.out.rfind('\n', result.out.size() - 2) + 1;
+    EXPECT_EQ(result.out.substr(lastLine, 22), "0 errors, 0 warnings, ") << result.out;
+    std::ifstream file(scratch.path("report.json"));
+    const nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["summary"]["errors"], 0) << report.dump(2);
+    EXPECT_EQ(report["summary"]["warnings"], 0) << report.dump(2);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The forms of the checker's report and its exit statuses: the JSON and
+// JUnit documents that programs and CI systems read, and usage errors.
+#include "host_process.h"
+#include "plugin_under_test.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
+{
+    ScratchDir scratch;
+    const ProcessResult result =
+        RunHost({"check", BuildOutputDir() + "fault_leak_palette.dll", "--runs", "5", "--seed", "7", "--filter",
+                 "test_filter", "--json", scratch.path("report.json"), "--junit", scratch.path("report.xml")},
+                300000);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1u) << result.err;
+
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(scratch.path("report.json")), nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["plugin"], BuildOutputDir() + "fault_leak_palette.dll");
+    ASSERT_FALSE(report["findings"].empty());
+    const nlohmann::json &first = report["findings"][0];
+    EXPECT_EQ(first["severity"], "error");
+    EXPECT_EQ(first["code"], "handle-leak");
+    EXPECT_EQ(first["filter"], "TEST_FILTER");
+    EXPECT_EQ(first["seed"], 7);
+    EXPECT_TRUE(first["case"].is_string() && first["message"].is_string()) << first.dump();
+    EXPECT_EQ(report["summary"]["errors"], 1) << report.dump(2);
+
+    // One test case per case run: the library's two and the filter's thirteen.
+    const std::string junit = ReadFile(scratch.path("report.xml"));
+    EXPECT_EQ(Occurrences(junit, "<testcase "), 15u) << junit;
+    EXPECT_NE(junit.find("<failure message=\"handle-leak"), std::string::npos) << junit;
+    EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 1 info\n") << result.out;
+}
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+TEST(CheckReport, UsageErrorsExitWithTwo)
+{
+    const UsageCase cases[] = {
+        {"no plug-in", {"check"}},
+        {"no such file", {"check", "no-such-plugin.dll"}},
+        {"no random runs", {"check", PluginPath(), "--runs", "0"}},
+        {"a filter the plug-in lacks", {"check", PluginPath(), "--filter", "EXMPL_NO_SUCH"}},
+    };
+    for (const UsageCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        const ProcessResult result = RunHost(test.args, 120000);
+        EXPECT_EQ(result.exitCode, 2u) << result.out << result.err;
+        EXPECT_NE(result.err, "");
+    }
+}
+
+} // namespace
