@@ -8,6 +8,8 @@ const char kUsage[] =
     "usage: kelhost list PLUGIN\n"
     "       kelhost about PLUGIN [--interactive]\n"
     "       kelhost run PLUGIN FILTER INPUT.bmp -o OUTPUT.bmp [options]\n"
+    "       kelhost check PLUGIN [--json FILE|-] [--junit FILE] [--seed N] [--runs N] [--timeout SECONDS]\n"
+    "                     [--filter ID] [--strict]   (see kelhost check --help)\n"
     "FILTER is a filter id or index. Options:\n"
     "  --param N=VALUE    integer value for parameter N of the filter\n"
     "  --select X,Y,W,H   select a rectangle, clipped to the image\n"
