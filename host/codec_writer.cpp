@@ -46,16 +46,26 @@ FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
     return plan;
 }
 
-// One channel of a bit-field pixel, scaled to 0..255.
+// One channel of a bit-field pixel at 8 bits: a narrower value has its
+// bits repeated downwards, as the system widens them (5 bits 10011 become
+// 10011100), so that full intensity stays 255.
 BYTE Channel(DWORD pixel, DWORD mask)
 {
     if (mask == 0)
         return 0;
     unsigned shift = 0;
+    unsigned width = 0;
     while (((mask >> shift) & 1) == 0)
         ++shift;
-    const DWORD top = mask >> shift;
-    return static_cast<BYTE>(((pixel & mask) >> shift) * 255 / top);
+    while (((mask >> (shift + width)) & 1) != 0 && shift + width < 32)
+        ++width;
+    const DWORD value = (pixel & mask) >> shift;
+    if (width >= 8)
+        return static_cast<BYTE>(value >> (width - 8));
+    DWORD wide = value << (8 - width);
+    for (unsigned filled = width; filled < 8; filled += width)
+        wide |= wide >> width;
+    return static_cast<BYTE>(wide);
 }
 
 void ToBgrRow(const SectionView &view, int y, BYTE *out)

@@ -215,6 +215,11 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     CLI::App *help = app.add_subcommand("help", "usage of kelhost or of one VERB");
     help->add_option("VERB", raw.helpVerb, "list, about or run");
 
+    // CLI11 would call an unknown verb a missing one.
+    if (argc > 1 && argv[1][0] != '-' && FindVerb(app, argv[1]) == nullptr) {
+        exitCode = UsageError(std::string("unknown verb '") + argv[1] + "'", "the verbs are list, about, run and help");
+        return false;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &success) {
@@ -231,7 +236,8 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
             exitCode = UsageError("help: no verb '" + raw.helpVerb + "'", "the verbs are list, about and run");
             return false;
         }
-        std::cout << verb->help(verb == &app ? "" : "kelhost");
+        // The formatter, not App::help, which would describe the help verb itself.
+        std::cout << app.get_formatter()->make_help(verb, verb == &app ? "" : "kelhost", CLI::AppFormatMode::Normal);
         exitCode = 0;
         return false;
     }
