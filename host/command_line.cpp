@@ -198,6 +198,8 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     CLI::App app("kelhost: a reference host for KELPO filter plug-ins. Lists a plug-in's filters, shows its "
                  "About box, and runs a filter on image files.",
                  "kelhost");
+    // "/path/in.png" is a file, not an option written the old Windows way.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "kelhost " KELHOST_VERSION);
     app.require_subcommand(1, 1);
     app.footer(StatusTable());
@@ -237,7 +239,7 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
             return false;
         }
         // The formatter, not App::help, which would describe the help verb itself.
-        std::cout << app.get_formatter()->make_help(verb, verb == &app ? "" : "kelhost", CLI::AppFormatMode::Normal);
+        std::cout << app.get_formatter()->make_help(verb, verb == &app ? "kelhost" : "kelhost " + verb->get_name(), CLI::AppFormatMode::Normal);
         exitCode = 0;
         return false;
     }
