@@ -28,7 +28,7 @@ void RunCancelCase(FilterCase &check)
     }
     if (!asked) {
         check.reporter.BeginRun("");
-        check.reporter.Report(Severity::Info, "no-cancel-queries",
+        check.reporter.Report(FindingSeverity::Info, "no-cancel-queries",
                               "the filter asked no cancel query on any test picture; its cancel path was not tried");
     }
 }

@@ -85,14 +85,14 @@ CaseResult RunCaseInChild(const CaseRequest &request, const std::optional<std::s
     result.timedOut = lines.faultReported || child.timedOut;
     const std::string caseName = lines.lastCase.empty() ? request.caseName : lines.lastCase;
     if (!child.started) {
-        result.findings.push_back({Severity::Error, "checker-limit", filterId, caseName,
+        result.findings.push_back({FindingSeverity::Error, "checker-limit", filterId, caseName,
                                    "the case's process could not be started: " + child.error});
     } else if (child.timedOut) {
-        result.findings.push_back({Severity::Error, "timeout", filterId, caseName,
+        result.findings.push_back({FindingSeverity::Error, "timeout", filterId, caseName,
                                    "the case did not end within " + std::to_string(budgetMs / 1000) +
                                        " s and was ended"});
     } else if (!lines.done && child.exitCode != kFaultExitCode) {
-        Finding ended{Severity::Error, "crash", filterId, caseName,
+        Finding ended{FindingSeverity::Error, "crash", filterId, caseName,
                       "the case's process ended with status " + std::to_string(child.exitCode) +
                           " before its end, without a report" +
                           (child.err.empty() ? std::string() : ": " + child.err.substr(0, 300))};

@@ -27,7 +27,7 @@ void CaseReporter::BeginRun(const std::string &label)
     Send({{"type", "run"}, {"case", current_}});
 }
 
-void CaseReporter::Report(Severity severity, const std::string &code, const std::string &message)
+void CaseReporter::Report(FindingSeverity severity, const std::string &code, const std::string &message)
 {
     Finding finding{severity, code, filter_, current_, message};
     nlohmann::json line = FindingToJson(finding);
@@ -35,7 +35,7 @@ void CaseReporter::Report(Severity severity, const std::string &code, const std:
     Send(line);
 }
 
-void CaseReporter::ReportOnce(Severity severity, const std::string &code, const std::string &message)
+void CaseReporter::ReportOnce(FindingSeverity severity, const std::string &code, const std::string &message)
 {
     if (std::find(reported_.begin(), reported_.end(), code) != reported_.end())
         return;

@@ -38,9 +38,9 @@ std::string Seconds(double seconds)
 
 std::string SummaryLine(const std::vector<Finding> &findings)
 {
-    return std::to_string(CountSeverity(findings, Severity::Error)) + " errors, " +
-           std::to_string(CountSeverity(findings, Severity::Warning)) + " warnings, " +
-           std::to_string(CountSeverity(findings, Severity::Info)) + " info";
+    return std::to_string(CountSeverity(findings, FindingSeverity::Error)) + " errors, " +
+           std::to_string(CountSeverity(findings, FindingSeverity::Warning)) + " warnings, " +
+           std::to_string(CountSeverity(findings, FindingSeverity::Info)) + " info";
 }
 
 std::string ReportText(const CheckReport &report)
@@ -65,9 +65,9 @@ std::string ReportJson(const CheckReport &report)
         {"plugin", report.plugin},
         {"findings", findings},
         {"summary",
-         {{"errors", CountSeverity(report.findings, Severity::Error)},
-          {"warnings", CountSeverity(report.findings, Severity::Warning)},
-          {"info", CountSeverity(report.findings, Severity::Info)}}}};
+         {{"errors", CountSeverity(report.findings, FindingSeverity::Error)},
+          {"warnings", CountSeverity(report.findings, FindingSeverity::Warning)},
+          {"info", CountSeverity(report.findings, FindingSeverity::Info)}}}};
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -80,7 +80,7 @@ std::string ReportJunit(const CheckReport &report)
         std::string notes;
         for (const Finding &finding : result.findings) {
             const std::string line = finding.code + " [" + finding.caseName + "]: " + finding.message + "\n";
-            (finding.severity == Severity::Error ? errors : notes) += line;
+            (finding.severity == FindingSeverity::Error ? errors : notes) += line;
         }
         std::string testCase = "    <testcase classname=\"" + XmlEscaped(report.plugin) + "\" name=\"" +
                                XmlEscaped(result.request.caseName +

@@ -44,7 +44,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     const CheckedCall call = CallStdcall(function, args, count);
     DisarmWatchdog();
     if (call.stackDelta != 0) {
-        reporter_.ReportOnce(Severity::Error, "stack-imbalance",
+        reporter_.ReportOnce(FindingSeverity::Error, "stack-imbalance",
                              what + " left the stack pointer " + std::to_string(call.stackDelta) +
                                  " bytes off after a call with " + std::to_string(count * 4) +
                                  " bytes of arguments; expected the standard calling convention, in which it "

@@ -1,6 +1,7 @@
 #include "checker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -80,7 +81,7 @@ void RunFilterCases(const std::vector<CaseRequest> &requests, const std::vector<
                 std::lock_guard<std::mutex> lock(hungLock);
                 if (hung.count(request.filterIndex) != 0) {
                     results[i].request = request;
-                    results[i].findings.push_back({Severity::Info, "skipped", ids[i], request.caseName,
+                    results[i].findings.push_back({FindingSeverity::Info, "skipped", ids[i], request.caseName,
                                                    "not run: the filter hung in an earlier case"});
                     continue;
                 }
@@ -100,9 +101,9 @@ void RunFilterCases(const std::vector<CaseRequest> &requests, const std::vector<
         thread.join();
 }
 
-int Rank(Severity severity)
+int Rank(FindingSeverity severity)
 {
-    return severity == Severity::Error ? 0 : severity == Severity::Warning ? 1 : 2;
+    return severity == FindingSeverity::Error ? 0 : severity == FindingSeverity::Warning ? 1 : 2;
 }
 
 // One finding per code and filter, the first in plan order, with how often
@@ -137,13 +138,13 @@ std::vector<Finding> MergeFindings(const std::vector<CaseResult> &cases)
 
 } // namespace
 
-size_t CountSeverity(const std::vector<Finding> &findings, Severity severity)
+size_t CountSeverity(const std::vector<Finding> &findings, FindingSeverity severity)
 {
     return static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
                                              [severity](const Finding &f) { return f.severity == severity; }));
 }
 
-bool RunCheck(const CheckOptions &options, CheckReport &report, std::string &error)
+bool RunCheck(const CheckRequest &options, CheckReport &report, std::string &error)
 {
     report.plugin = options.plugin;
     report.seed = options.seed;

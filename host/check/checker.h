@@ -6,21 +6,11 @@
 
 #include "case_child.h"
 #include "finding.h"
+#include "host_request.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-struct CheckOptions {
-    std::string plugin;
-    std::optional<std::string> jsonPath;  // "-" for standard output
-    std::optional<std::string> junitPath;
-    uint32_t seed = 1;
-    uint32_t runs = 200;
-    double timeoutSeconds = 10;
-    std::optional<std::string> filter;    // an id (any case) or an index
-    bool strict = false;
-};
 
 struct CheckReport {
     std::string plugin;
@@ -30,6 +20,6 @@ struct CheckReport {
 };
 
 // False, with a one-line reason, when --filter names no filter of the plug-in.
-bool RunCheck(const CheckOptions &options, CheckReport &report, std::string &error);
+bool RunCheck(const CheckRequest &options, CheckReport &report, std::string &error);
 
-size_t CountSeverity(const std::vector<Finding> &findings, Severity severity);
+size_t CountSeverity(const std::vector<Finding> &findings, FindingSeverity severity);

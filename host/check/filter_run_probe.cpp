@@ -198,14 +198,14 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.image == nullptr) {
         if (hostImage != nullptr)
-            reporter.ReportOnce(Severity::Error, "host-image-lost",
+            reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
                                 std::string("the context holds a null image after the run") +
                                     (ledger.hostImageDeleted() ? " and the host's image was deleted" : "") +
                                     "; expected the host's image or a new device-independent section");
         return;
     }
     if (const char *problem = ImageProblem(returned.image)) {
-        reporter.ReportOnce(Severity::Error, "host-image-lost",
+        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
                             std::string("the context holds ") + problem +
                                 " as its image after the run; expected the host's image or a new "
                                 "device-independent section");
@@ -213,7 +213,7 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
     }
     const bool replaced = returned.image != hostImage || ledger.hostImageDeleted();
     if (replaced && hostImage != nullptr && !ledger.hostImageDeleted())
-        reporter.ReportOnce(Severity::Error, "handle-leak",
+        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
                             "the filter replaced the host's image in the context but did not delete it; expected "
                             "a replaced image to be deleted");
 }
@@ -222,7 +222,7 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
 {
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.palette != nullptr && GetObjectType(returned.palette) != OBJ_PAL) {
-        reporter.ReportOnce(Severity::Error, "host-image-lost",
+        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
                             std::string("the context holds ") +
                                 (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
                                 " as its palette after the run; expected a live palette or null");
@@ -230,7 +230,7 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
     }
     const bool replaced = returned.palette != hostPalette || ledger.hostPaletteDeleted();
     if (replaced && hostPalette != nullptr && !ledger.hostPaletteDeleted())
-        reporter.ReportOnce(Severity::Error, "handle-leak",
+        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
                             "the filter replaced the host's palette in the context but did not delete it; expected "
                             "a replaced palette to be deleted");
 }
@@ -246,7 +246,7 @@ void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
         left += (left.empty() ? "" : ", ") + std::string("a ") + KindName(resource.kind) + " from " + resource.creator;
     }
     if (!left.empty())
-        reporter.ReportOnce(Severity::Error, "handle-leak",
+        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
                             "after the run the plug-in still held " + left +
                                 " that the context does not hand back; expected everything it made deleted or in "
                                 "the context");
@@ -265,7 +265,7 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
             ++reportsAfter;
     }
     if (reportsAfter != 0)
-        reporter.ReportOnce(Severity::Error, "cancel-ignored",
+        reporter.ReportOnce(FindingSeverity::Error, "cancel-ignored",
                             "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
                                 "went on to report progress " + Plural(reportsAfter, "more time") +
                                 "; expected no progress report after the stop");
@@ -279,7 +279,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(Severity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
         return outcome;
     }
     const HBITMAP hostImage = setup.hostImage();
@@ -298,13 +298,13 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
     outcome.boxes = boxes.size();
     if (!boxes.empty())
-        reporter_.ReportOnce(Severity::Info, "message-box",
+        reporter_.ReportOnce(FindingSeverity::Info, "message-box",
                              "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
                                  ", answered with OK");
 
     const kelFilterContext returned = setup.Returned();
     if (outcome.result > 1)
-        reporter_.ReportOnce(Severity::Warning, "bad-result",
+        reporter_.ReportOnce(FindingSeverity::Warning, "bad-result",
                              "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
@@ -319,7 +319,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(Severity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
         return;
     }
     const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
@@ -349,7 +349,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
         std::string what;
         for (const std::string &part : done)
             what += (what.empty() ? "" : ", ") + part;
-        reporter_.ReportOnce(Severity::Error, "short-context-accepted",
+        reporter_.ReportOnce(FindingSeverity::Error, "short-context-accepted",
                              "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
                                  "; expected 1 at once, with nothing called, written or created");
     }

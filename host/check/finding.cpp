@@ -1,18 +1,18 @@
 #include "finding.h"
 
-const char *SeverityName(Severity severity)
+const char *SeverityName(FindingSeverity severity)
 {
     switch (severity) {
-    case Severity::Error: return "error";
-    case Severity::Warning: return "warning";
-    case Severity::Info: return "info";
+    case FindingSeverity::Error: return "error";
+    case FindingSeverity::Warning: return "warning";
+    case FindingSeverity::Info: return "info";
     }
     return "error";
 }
 
-std::optional<Severity> SeverityFromName(const std::string &name)
+std::optional<FindingSeverity> SeverityFromName(const std::string &name)
 {
-    for (Severity severity : {Severity::Error, Severity::Warning, Severity::Info}) {
+    for (FindingSeverity severity : {FindingSeverity::Error, FindingSeverity::Warning, FindingSeverity::Info}) {
         if (name == SeverityName(severity))
             return severity;
     }
@@ -33,7 +33,7 @@ bool FindingFromJson(const nlohmann::json &line, Finding &finding)
     if (!line.is_object() || !line.contains("severity") || !line.contains("code") || !line["severity"].is_string() ||
         !line["code"].is_string())
         return false;
-    const std::optional<Severity> severity = SeverityFromName(line["severity"].get<std::string>());
+    const std::optional<FindingSeverity> severity = SeverityFromName(line["severity"].get<std::string>());
     if (!severity)
         return false;
     finding.severity = *severity;

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-enum class Severity { Error, Warning, Info };
+enum class FindingSeverity { Error, Warning, Info };
 
-const char *SeverityName(Severity severity);
-std::optional<Severity> SeverityFromName(const std::string &name);
+const char *SeverityName(FindingSeverity severity);
+std::optional<FindingSeverity> SeverityFromName(const std::string &name);
 
 struct Finding {
-    Severity severity = Severity::Error;
+    FindingSeverity severity = FindingSeverity::Error;
     std::string code;                  // "out-of-bounds-write", ...
     std::optional<std::string> filter; // the filter's id; none for the library as a whole
     std::string caseName;              // "depths/24 bits 9 x 7, no-access page after the pixels"

@@ -26,14 +26,14 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
         const BOOL freed = module != nullptr && FreeLibrary(module);
         DisarmWatchdog();
         if (module == nullptr) {
-            reporter.Report(Severity::Error, "load-failed",
+            reporter.Report(FindingSeverity::Error, "load-failed",
                             "loading the library failed at attempt " + std::to_string(cycle) + " of " +
                                 std::to_string(kLoadCycles) + " (error " + std::to_string(loadError) +
                                 "); expected it to load every time");
             return false;
         }
         if (!freed) {
-            reporter.Report(Severity::Error, "load-failed",
+            reporter.Report(FindingSeverity::Error, "load-failed",
                             "unloading the library failed at attempt " + std::to_string(cycle) +
                                 "; expected it to unload every time");
             return false;
@@ -48,7 +48,7 @@ void CheckOrdinals(HMODULE module, CaseReporter &reporter)
         const FARPROC byName = GetProcAddress(module, kEntryPointNames[i]);
         const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(i + 1));
         if (byOrdinal != byName)
-            reporter.Report(Severity::Error, "bad-exports",
+            reporter.Report(FindingSeverity::Error, "bad-exports",
                             std::string("ordinal ") + std::to_string(i + 1) + " is " +
                                 (byOrdinal == nullptr ? "not exported" : "another function") + "; expected " +
                                 kEntryPointNames[i]);
@@ -59,12 +59,12 @@ void CheckOrdinals(HMODULE module, CaseReporter &reporter)
 std::optional<std::string> CheckText(const char *address, const std::string &what, CaseReporter &reporter)
 {
     if (address == nullptr) {
-        reporter.Report(Severity::Error, "bad-descriptor", what + " is null; expected a text");
+        reporter.Report(FindingSeverity::Error, "bad-descriptor", what + " is null; expected a text");
         return std::nullopt;
     }
     std::optional<std::string> text = ReadTerminatedText(address, kMaxTextLength);
     if (!text)
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         what + " is not a readable text ending within " + std::to_string(kMaxTextLength) +
                             " characters");
     return text;
@@ -74,19 +74,19 @@ const kelPluginHeader *CheckPluginHeader(CheckedPlugin &plugin, CaseReporter &re
 {
     const kelPluginHeader *header = plugin.PluginHeader();
     if (!IsReadable(header, sizeof(kelPluginHeader))) {
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         "kelGetPluginHeader gave an address where no 24-byte plug-in header can be read");
         return nullptr;
     }
     if (plugin.PluginHeader() != header)
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         "kelGetPluginHeader gave a different address on its second call; expected the same record");
     if (header->size != sizeof(kelPluginHeader))
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         "the plug-in header declares " + std::to_string(header->size) + " bytes; expected 24");
     CheckText(header->name, "the plug-in's name", reporter);
     if (header->filterCount == 0 || header->filterCount > kMaxFilters) {
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         "the plug-in header declares " + std::to_string(header->filterCount) +
                             " filters; expected 1 to " + std::to_string(kMaxFilters));
         return nullptr;
@@ -97,10 +97,10 @@ const kelPluginHeader *CheckPluginHeader(CheckedPlugin &plugin, CaseReporter &re
 void CheckParam(const kelParam &param, const std::string &what, CaseReporter &reporter)
 {
     if (param.type < 0 || param.type >= kParamTypeCount)
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         what + " has type code " + std::to_string(param.type) + "; expected 0 to 12");
     if (!(param.minimum <= param.value && param.value <= param.maximum))
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         what + " has minimum " + std::to_string(param.minimum) + ", default " +
                             std::to_string(param.value) + ", maximum " + std::to_string(param.maximum) +
                             "; expected minimum <= default <= maximum");
@@ -112,17 +112,17 @@ void CheckParamBlock(const kelParamBlock *block, const std::string &filter, Case
     if (block == nullptr)
         return;
     if (!IsReadable(block, sizeof(kelParamBlock))) {
-        reporter.Report(Severity::Error, "bad-descriptor", filter + "'s parameter block cannot be read");
+        reporter.Report(FindingSeverity::Error, "bad-descriptor", filter + "'s parameter block cannot be read");
         return;
     }
     if ((block->dialogOpenProc == nullptr) != (block->dialogCloseProc == nullptr))
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         filter + "'s parameter block has only one of its two dialog hooks; expected both or none");
     // A block may carry a count without a descriptor array; only an array is read.
     if (block->params == nullptr)
         return;
     if (block->count > kMaxParams || !IsReadable(block->params, block->count * sizeof(kelParam))) {
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         filter + "'s parameter block declares " + std::to_string(block->count) +
                             " parameters that cannot be read");
         return;
@@ -137,21 +137,21 @@ nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set
     const std::string which = "filter " + std::to_string(index);
     const kelFilterHeader *header = plugin.FilterHeader(index);
     if (!IsReadable(header, sizeof(kelFilterHeader))) {
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         "kelGetFilterHeader(" + std::to_string(index) + ") gave no readable 28-byte descriptor");
         return nullptr;
     }
     const std::optional<std::string> id = CheckText(header->id, which + "'s id", reporter);
     reporter.SetFilter(id);
     if (header->size != sizeof(kelFilterHeader))
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         which + "'s descriptor declares " + std::to_string(header->size) + " bytes; expected 28");
     CheckText(header->name, which + "'s name", reporter);
     if (id && !ids.insert(*id).second)
-        reporter.Report(Severity::Error, "bad-descriptor", which + "'s id \"" + *id + "\" is not unique");
+        reporter.Report(FindingSeverity::Error, "bad-descriptor", which + "'s id \"" + *id + "\" is not unique");
     const void *procedure = plugin.Filter(index);
     if (procedure == nullptr || procedure != reinterpret_cast<const void *>(header->filterProc))
-        reporter.Report(Severity::Error, "bad-descriptor",
+        reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         std::string("kelGetFilter(") + std::to_string(index) + ") gave " +
                             (procedure == nullptr ? "null" : "another procedure") +
                             "; expected the descriptor's filter procedure");
@@ -165,7 +165,7 @@ void CheckPastTheEnd(CheckedPlugin &plugin, uint32_t count, CaseReporter &report
 {
     for (uint32_t index : {count, count + 1, 0xFFFFFFFFu}) {
         if (plugin.FilterHeader(index) != nullptr || plugin.Filter(index) != nullptr)
-            reporter.Report(Severity::Error, "bad-descriptor",
+            reporter.Report(FindingSeverity::Error, "bad-descriptor",
                             "index " + std::to_string(index) + " lies past the " + std::to_string(count) +
                                 " filters, yet kelGetFilterHeader or kelGetFilter gave an address; expected null "
                                 "from both");
@@ -183,7 +183,7 @@ int RunLibraryCase(const CaseRequest &request, CaseReporter &reporter)
     std::string error;
     std::unique_ptr<CheckedPlugin> plugin = CheckedPlugin::Load(request.plugin, reporter, error);
     if (!plugin) {
-        reporter.Report(Severity::Error, "bad-exports", error + "; expected " + kEntryPointNames[0] + ", " +
+        reporter.Report(FindingSeverity::Error, "bad-exports", error + "; expected " + kEntryPointNames[0] + ", " +
                                                             kEntryPointNames[1] + " and " + kEntryPointNames[2]);
         return 0;
     }

@@ -5,17 +5,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace {
-
-// The host writes its console text in text mode; tests compare plain lines.
-std::string WithoutCarriageReturns(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
 
 std::string TempFolder()
 {
@@ -39,9 +32,14 @@ ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeou
     ProcessResult result;
     result.exitCode = child.started ? child.exitCode : ~0ul;
     result.timedOut = child.timedOut;
-    result.out = WithoutCarriageReturns(child.out);
-    result.err = child.started ? WithoutCarriageReturns(child.err) : child.error;
+    result.out = child.out;
+    result.err = child.started ? child.err : child.error;
     return result;
+}
+
+std::string TestPluginPath(const std::string &name)
+{
+    return BuildOutputDir() + name + ".dll";
 }
 
 ProcessResult RunFilterInHost(const std::string &filter, const std::string &input, const std::string &output,
@@ -78,4 +76,10 @@ bool FileExists(const std::string &path)
 void WriteTextFile(const std::string &path, const std::string &text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string FileBytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }

@@ -1,0 +1,35 @@
+// The progress bar kelhost draws on a terminal. Filters report every row;
+// drawing each report costs more than the filter's own work on a terminal,
+// so the bar is redrawn at most every 100 ms, and once more at the end,
+// where a run that finished shows its full count.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ProgressBar {
+public:
+    using Output = std::function<void(const std::string &)>;
+    using Clock = std::function<unsigned long()>; // milliseconds, any origin
+
+    static constexpr unsigned long kRedrawInterval = 100;
+
+    ProgressBar(Output output, Clock clock);
+
+    void Report(int32_t position, int32_t total, const char *text);
+    // Draws the final state (total of total when `completed`) and ends the
+    // line; nothing when no report came.
+    void Finish(bool completed);
+
+private:
+    void Draw(int32_t position, int32_t total);
+
+    Output output_;
+    Clock clock_;
+    bool shown_ = false;
+    unsigned long lastDraw_ = 0;
+    int32_t position_ = 0;
+    int32_t total_ = 0;
+    std::string text_;
+};
