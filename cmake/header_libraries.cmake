@@ -26,10 +26,19 @@ function(kelpo_use_installed_headers target folder version_header version_patter
   target_include_directories(${target} SYSTEM INTERFACE "${kelpo_header_copy}")
 endfunction()
 
-function(kelpo_require_hash variable what)
-  if(NOT ${variable})
-    message(FATAL_ERROR "${what} is not installed; set ${variable} to the SHA256 of its archive to fetch it")
+# Adds the interface target `target` for the headers under `include` in
+# the archive at `url`, which must have the SHA256 in `hash_variable`.
+function(kelpo_fetch_headers target name url hash_variable)
+  if(NOT ${hash_variable})
+    message(FATAL_ERROR "${name} is not installed; set ${hash_variable} to the SHA256 of ${url} to fetch it")
   endif()
+  FetchContent_Declare(${target} URL ${url} URL_HASH SHA256=${${hash_variable}})
+  FetchContent_GetProperties(${target})
+  if(NOT ${target}_POPULATED)
+    FetchContent_Populate(${target})
+  endif()
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE "${${target}_SOURCE_DIR}/include")
 endfunction()
 
 include(FetchContent)
@@ -37,16 +46,8 @@ include(FetchContent)
 if(EXISTS "${KELPO_SYSTEM_INCLUDE_DIR}/CLI/CLI.hpp")
   kelpo_use_installed_headers(kelpo_cli11 CLI CLI/Version.hpp "#define CLI11_VERSION \"${KELPO_CLI11_VERSION}\"")
 else()
-  kelpo_require_hash(KELPO_CLI11_SHA256 "CLI11 ${KELPO_CLI11_VERSION}")
-  FetchContent_Declare(cli11
-    URL https://github.com/CLIUtils/CLI11/archive/refs/tags/v${KELPO_CLI11_VERSION}.tar.gz
-    URL_HASH SHA256=${KELPO_CLI11_SHA256})
-  FetchContent_GetProperties(cli11)
-  if(NOT cli11_POPULATED)
-    FetchContent_Populate(cli11)
-  endif()
-  add_library(kelpo_cli11 INTERFACE)
-  target_include_directories(kelpo_cli11 SYSTEM INTERFACE "${cli11_SOURCE_DIR}/include")
+  kelpo_fetch_headers(kelpo_cli11 "CLI11 ${KELPO_CLI11_VERSION}"
+    https://github.com/CLIUtils/CLI11/archive/refs/tags/v${KELPO_CLI11_VERSION}.tar.gz KELPO_CLI11_SHA256)
 endif()
 
 if(EXISTS "${KELPO_SYSTEM_INCLUDE_DIR}/nlohmann/json.hpp")
@@ -57,14 +58,6 @@ if(EXISTS "${KELPO_SYSTEM_INCLUDE_DIR}/nlohmann/json.hpp")
   kelpo_use_installed_headers(kelpo_json nlohmann nlohmann/detail/abi_macros.hpp
     "MAJOR ${json_major} .*MINOR ${json_minor} .*PATCH ${json_patch} ")
 else()
-  kelpo_require_hash(KELPO_JSON_SHA256 "nlohmann-json ${KELPO_JSON_VERSION}")
-  FetchContent_Declare(nlohmann_json
-    URL https://github.com/nlohmann/json/releases/download/v${KELPO_JSON_VERSION}/json.tar.xz
-    URL_HASH SHA256=${KELPO_JSON_SHA256})
-  FetchContent_GetProperties(nlohmann_json)
-  if(NOT nlohmann_json_POPULATED)
-    FetchContent_Populate(nlohmann_json)
-  endif()
-  add_library(kelpo_json INTERFACE)
-  target_include_directories(kelpo_json SYSTEM INTERFACE "${nlohmann_json_SOURCE_DIR}/include")
+  kelpo_fetch_headers(kelpo_json "nlohmann-json ${KELPO_JSON_VERSION}"
+    https://github.com/nlohmann/json/releases/download/v${KELPO_JSON_VERSION}/json.tar.xz KELPO_JSON_SHA256)
 endif()

@@ -333,13 +333,5 @@ bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &erro
         error = "'" + path + "' is not a readable BMP image: " + error;
         return false;
     }
-    PaletteObject palette;
-    if (!colors.empty() && !(palette = PaletteFromColors(colors.data(), static_cast<unsigned>(colors.size())))) {
-        error = "cannot create the palette of '" + path + "'";
-        return false;
-    }
-    loaded.image = std::move(image);
-    loaded.palette = std::move(palette);
-    loaded.alpha = alpha;
-    return true;
+    return TakeImage(std::move(image), colors, alpha, path, loaded, error);
 }

@@ -186,13 +186,5 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "cannot decode the pixels of '" + path + "' (" + DescribeResult(result) + ")";
         return false;
     }
-    PaletteObject palette;
-    if (!colors.empty() && !(palette = PaletteFromColors(colors.data(), static_cast<unsigned>(colors.size())))) {
-        error = "cannot create the palette of '" + path + "'";
-        return false;
-    }
-    loaded.image = std::move(image);
-    loaded.palette = std::move(palette);
-    loaded.alpha = plan.alpha;
-    return true;
+    return TakeImage(std::move(image), colors, plan.alpha, path, loaded, error);
 }

@@ -37,6 +37,8 @@ BitmapObject CreateSection(int width, int height, int bitsPerPixel, const DWORD 
     return image;
 }
 
+namespace {
+
 PaletteObject PaletteFromColors(const RGBQUAD *colors, unsigned count)
 {
     std::vector<unsigned char> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
@@ -46,4 +48,20 @@ PaletteObject PaletteFromColors(const RGBQUAD *colors, unsigned count)
     for (unsigned i = 0; i < count; ++i)
         logical->palPalEntry[i] = {colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
     return PaletteObject(CreatePalette(logical));
+}
+
+} // namespace
+
+bool TakeImage(BitmapObject image, const std::vector<RGBQUAD> &colors, bool alpha, const std::string &path,
+               LoadedImage &loaded, std::string &error)
+{
+    PaletteObject palette;
+    if (!colors.empty() && !(palette = PaletteFromColors(colors.data(), static_cast<unsigned>(colors.size())))) {
+        error = "cannot create the palette of '" + path + "'";
+        return false;
+    }
+    loaded.image = std::move(image);
+    loaded.palette = std::move(palette);
+    loaded.alpha = alpha;
+    return true;
 }

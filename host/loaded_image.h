@@ -6,6 +6,7 @@
 #include "gdi_object.h"
 
 #include <string>
+#include <vector>
 
 struct LoadedImage {
     BitmapObject image;
@@ -20,5 +21,8 @@ struct LoadedImage {
 BitmapObject CreateSection(int width, int height, int bitsPerPixel, const DWORD *masks, const RGBQUAD *colors,
                            unsigned colorCount, std::string &error);
 
-// The logical palette of a colour table; null when none could be made.
-PaletteObject PaletteFromColors(const RGBQUAD *colors, unsigned count);
+// Completes `loaded` with a filled section, the palette of its colour table
+// (none when `colors` is empty) and its alpha flag. False, with a reason in
+// `error`, when the palette cannot be made.
+bool TakeImage(BitmapObject image, const std::vector<RGBQUAD> &colors, bool alpha, const std::string &path,
+               LoadedImage &loaded, std::string &error);
