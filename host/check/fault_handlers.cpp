@@ -51,13 +51,14 @@ constexpr DWORD kCppExceptionGcc = 0x20474343;
     const GuardRegion *guard = FindGuard(address);
     if (guard == nullptr) {
         const char *access = record.ExceptionInformation[0] == 8 ? "executing" : write ? "writing" : "reading";
-        std::snprintf(message, room, "access violation %s 0x%08lx at %s", access, static_cast<unsigned long>(address),
-                      where);
+        std::snprintf(message, room, "access violation (exception 0xc0000005) %s 0x%08lx at %s", access,
+                      static_cast<unsigned long>(address), where);
         ReportAndEnd("crash", message);
     }
     const unsigned long distance =
         static_cast<unsigned long>(guard->afterObject ? address - guard->objectEdge + 1 : guard->objectEdge - address);
-    std::snprintf(message, room, "%s byte %lu %s %s at %s; expected no access outside it", write ? "wrote" : "read",
+    std::snprintf(message, room, "%s byte %lu %s %s (exception 0xc0000005) at %s; expected no access outside it",
+                  write ? "wrote" : "read",
                   distance, guard->afterObject ? "past the end of" : "before the start of", guard->object, where);
     ReportAndEnd(write ? "out-of-bounds-write" : "out-of-bounds-read", message);
 }

@@ -33,6 +33,7 @@ const FaultCase kFaults[] = {
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
     {"a bitmap that is not a section", "fault_no_dib.dll", "host-image-lost"},
     {"crashes", "fault_crash.dll", "crash"},
+    {"overflows its stack", "fault_stack_overflow.dll", "crash"},
     {"never returns", "fault_hang.dll", "timeout"},
     {"library entry never returns", "fault_hang_on_load.dll", "timeout"},
     {"throws", "fault_throw.dll", "uncaught-exception"},

@@ -135,6 +135,20 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         return KEL_RESULT_FAILED;
     throw std::runtime_error("a fault in the test filter");
 }
+#elif defined(KELPO_FAULT_STACK_OVERFLOW)
+// Recurses until the stack runs out, long before the depth could.
+int32_t Recurse(int32_t depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return depth >= 0 ? Recurse(depth + 1) + frame[0] : 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    return Recurse(0);
+}
 #elif defined(KELPO_FAULT_GO_ON_AFTER_CANCEL)
 // Asks for a cancel on every row and goes on whatever the answer.
 int32_t KEL_API TestFilter(kelFilterContext *context)
