@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <thread>
 
 namespace {
 
-// Few random runs and a short time limit keep the suite quick; the
-// defaults (200 runs, 10 s) are what users get.
-const std::vector<std::string> kQuickCheck = {"--runs", "20", "--timeout", "2"};
+// Few random runs keep the suite quick; the default of 200 is what users
+// get. The time limit is short for the plug-ins that hang, yet leaves a
+// busy machine room for the calls that return.
+const std::vector<std::string> kQuickCheck = {"--runs", "20"};
+const std::vector<std::string> kQuickLimit = {"--timeout", "5"};
+// Each check runs several children itself; a few checks at a time is enough.
+constexpr size_t kChecksAtOnce = 4;
 
 struct FaultCase {
     const char *name;
@@ -73,14 +78,18 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
 {
     // The plug-ins are checked side by side: each check is a process of its own.
     std::vector<ProcessResult> results(std::size(kFaults));
-    std::vector<std::thread> checks;
-    for (size_t i = 0; i < std::size(kFaults); ++i) {
-        checks.emplace_back([i, &results] {
+    std::atomic<size_t> next{0};
+    auto checkNext = [&results, &next] {
+        for (size_t i = next++; i < std::size(kFaults); i = next++) {
             std::vector<std::string> options = kQuickCheck;
+            options.insert(options.end(), kQuickLimit.begin(), kQuickLimit.end());
             options.insert(options.end(), {"--json", "-"});
             results[i] = RunCheck(BuildOutputDir() + kFaults[i].plugin, options);
-        });
-    }
+        }
+    };
+    std::vector<std::thread> checks;
+    for (size_t t = 0; t < kChecksAtOnce; ++t)
+        checks.emplace_back(checkNext);
     for (std::thread &check : checks)
         check.join();
 
