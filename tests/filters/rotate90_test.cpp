@@ -54,7 +54,7 @@ struct SectionView {
         height = section.dsBm.bmHeight;
         bitsPerPixel = section.dsBm.bmBitsPixel;
         stride = section.dsBm.bmWidthBytes;
-        topDown = section.dsBmih.biHeight < 0;
+        topDown = height > 1 && IsTopDownSection(image);
     }
     const BYTE *memoryRow(int row) const { return bits + row * stride; }
     uint32_t pixel(int x, int y) const { return ReadPixel(memoryRow(height - 1 - y), x, bitsPerPixel); }
@@ -76,6 +76,18 @@ struct SectionView {
         return padding;
     }
 };
+
+// The row-order check below must be able to tell.
+TEST(Rotate90, RowOrderCheckTellsTopDownFromBottomUp)
+{
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        TestSection image(3, 2, 24, {}, topDown);
+        const std::vector<BYTE> before = image.Snapshot();
+        EXPECT_EQ(SectionView(image.handle()).topDown, topDown);
+        EXPECT_EQ(image.Snapshot(), before) << "the check leaves the pixels as they were";
+    }
+}
 
 std::vector<RGBQUAD> TableFor(int bits)
 {
