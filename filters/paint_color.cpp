@@ -45,11 +45,11 @@ int32_t PaintColorFilter(kelFilterContext &context)
     return KEL_RESULT_DONE;
 }
 
-const kelParam g_colorParams[] = {
+const kelParam g_colorParam[] = {
     IntParamDescriptor().Id(1000).Label("Color Value:").Default(kDefaultColor).Range(0, 255).Build(),
 };
 
-const kelParamBlock g_colorParamBlock = ParamBlockDescriptor().Info(1).Params(g_colorParams).Build();
+const kelParamBlock g_colorParamBlock = ParamBlockDescriptor().Info(1).Params(g_colorParam).Build();
 
 } // namespace
 
