@@ -40,7 +40,7 @@ int32_t PaintColorFilter(kelFilterContext &context)
             return KEL_RESULT_DONE;
         const ColumnSpan span = ClipUnsigned(start, end, image.width);
         if (!span.IsEmpty())
-            std::memset(image.PictureRow(row) + span.first, index, size_t(span.last - span.first + 1));
+            std::memset(image.PictureRow(row) + span.first, index, span.Count());
     }
     return KEL_RESULT_DONE;
 }
