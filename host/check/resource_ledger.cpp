@@ -14,6 +14,19 @@ const char *KindName(ResourceKind kind)
     return "resource";
 }
 
+HandleFamily FamilyOf(ResourceKind kind)
+{
+    switch (kind) {
+    case ResourceKind::LocalMemory:
+    case ResourceKind::HeapMemory:
+        return HandleFamily::Memory;
+    case ResourceKind::KernelObject:
+        return HandleFamily::Kernel;
+    default:
+        return HandleFamily::Gdi;
+    }
+}
+
 bool IsCountedPerRun(ResourceKind kind)
 {
     return kind != ResourceKind::HeapMemory && kind != ResourceKind::KernelObject;
@@ -53,27 +66,27 @@ void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *
     ++events_;
     if (handle == nullptr)
         return;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
-    live_[key] = {key, kind, creator, run_};
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    live_[{FamilyOf(kind), value}] = {value, kind, creator, run_};
 }
 
-void ResourceLedger::Deleted(const void *handle)
+void ResourceLedger::Deleted(const void *handle, HandleFamily family)
 {
     ++events_;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+    const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     // A handle value is reused once its object is gone: what the plug-in
     // made itself is matched first, the host's only when it is not that.
-    if (live_.erase(key) != 0)
+    if (live_.erase({family, value}) != 0 || family != HandleFamily::Gdi || value == 0)
         return;
-    if (key == hostImage_ && key != 0)
+    if (value == hostImage_)
         hostImageDeleted_ = true;
-    if (key == hostPalette_ && key != 0)
+    if (value == hostPalette_)
         hostPaletteDeleted_ = true;
 }
 
 void ResourceLedger::Forget(const void *handle)
 {
-    live_.erase(reinterpret_cast<uintptr_t>(handle));
+    live_.erase(GdiKey(handle));
 }
 
 uint32_t ResourceLedger::Calls(const std::string &function) const

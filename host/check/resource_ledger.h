@@ -17,6 +17,11 @@ enum class ResourceKind { Image, Palette, GdiObject, DeviceContext, LocalMemory,
 
 const char *KindName(ResourceKind kind);
 
+// Handles of different families may share values: a GDI handle, a kernel
+// handle and a memory address are told apart by who deletes them.
+enum class HandleFamily { Gdi, Memory, Kernel };
+HandleFamily FamilyOf(ResourceKind kind);
+
 // Objects that the checker compares exactly after every run; the others
 // (heap blocks and kernel objects, which a static runtime also allocates
 // once for itself) are compared between the first and the last run only.
@@ -41,16 +46,15 @@ public:
     // From the wrappers.
     bool TakeFailure(const char *function); // counts the call; true: it must fail
     void Created(const void *handle, ResourceKind kind, const char *creator);
-    void Deleted(const void *handle);
+    void Deleted(const void *handle, HandleFamily family);
 
-    // The checker took this handle from the context and deleted it itself.
+    // The checker took this GDI handle from the context and deleted it itself.
     void Forget(const void *handle);
 
     uint32_t Calls(const std::string &function) const;
     bool hostImageDeleted() const { return hostImageDeleted_; }
     bool hostPaletteDeleted() const { return hostPaletteDeleted_; }
     uint32_t eventsThisRun() const { return events_; }
-    bool IsLive(const void *handle) const { return live_.count(reinterpret_cast<uintptr_t>(handle)) != 0; }
 
     // Everything the current run created that is still alive.
     std::vector<LiveResource> LiveFromThisRun() const;
@@ -60,7 +64,10 @@ public:
 private:
     ResourceLedger() = default;
 
-    std::map<uintptr_t, LiveResource> live_;
+    using Key = std::pair<HandleFamily, uintptr_t>;
+    static Key GdiKey(const void *handle) { return {HandleFamily::Gdi, reinterpret_cast<uintptr_t>(handle)}; }
+
+    std::map<Key, LiveResource> live_;
     std::map<std::string, uint32_t> calls_;
     std::string failFunction_;
     uint32_t failNumber_ = 0;

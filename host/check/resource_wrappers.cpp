@@ -89,7 +89,7 @@ BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 {
     const BOOL deleted = DeleteObject(object);
     if (deleted)
-        Ledger().Deleted(object);
+        Ledger().Deleted(object, HandleFamily::Gdi);
     return deleted;
 }
 
@@ -107,7 +107,7 @@ BOOL WINAPI CountedDeleteDC(HDC dc)
 {
     const BOOL deleted = DeleteDC(dc);
     if (deleted)
-        Ledger().Deleted(dc);
+        Ledger().Deleted(dc, HandleFamily::Gdi);
     return deleted;
 }
 
@@ -125,7 +125,7 @@ int WINAPI CountedReleaseDC(HWND window, HDC dc)
 {
     const int released = ReleaseDC(window, dc);
     if (released)
-        Ledger().Deleted(dc);
+        Ledger().Deleted(dc, HandleFamily::Gdi);
     return released;
 }
 
@@ -138,7 +138,7 @@ HLOCAL WINAPI CountedLocalReAlloc(HLOCAL memory, SIZE_T bytes, UINT flags)
 {
     HLOCAL moved = LocalReAlloc(memory, bytes, flags);
     if (moved != nullptr && moved != memory) {
-        Ledger().Deleted(memory);
+        Ledger().Deleted(memory, HandleFamily::Memory);
         Ledger().Created(moved, ResourceKind::LocalMemory, "LocalReAlloc");
     }
     return moved;
@@ -148,7 +148,7 @@ HLOCAL WINAPI CountedLocalFree(HLOCAL memory)
 {
     HLOCAL failed = LocalFree(memory);
     if (failed == nullptr && memory != nullptr)
-        Ledger().Deleted(memory);
+        Ledger().Deleted(memory, HandleFamily::Memory);
     return failed;
 }
 
@@ -161,7 +161,7 @@ HGLOBAL WINAPI CountedGlobalFree(HGLOBAL memory)
 {
     HGLOBAL failed = GlobalFree(memory);
     if (failed == nullptr && memory != nullptr)
-        Ledger().Deleted(memory);
+        Ledger().Deleted(memory, HandleFamily::Memory);
     return failed;
 }
 
@@ -174,7 +174,7 @@ LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T
 {
     LPVOID moved = HeapReAlloc(heap, flags, memory, bytes);
     if (moved != nullptr && moved != memory) {
-        Ledger().Deleted(memory);
+        Ledger().Deleted(memory, HandleFamily::Memory);
         Ledger().Created(moved, ResourceKind::HeapMemory, "HeapReAlloc");
     }
     return moved;
@@ -184,7 +184,7 @@ BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID memory)
 {
     const BOOL freed = HeapFree(heap, flags, memory);
     if (freed && memory != nullptr)
-        Ledger().Deleted(memory);
+        Ledger().Deleted(memory, HandleFamily::Memory);
     return freed;
 }
 
@@ -232,7 +232,7 @@ BOOL WINAPI CountedCloseHandle(HANDLE handle)
 {
     const BOOL closed = CloseHandle(handle);
     if (closed)
-        Ledger().Deleted(handle);
+        Ledger().Deleted(handle, HandleFamily::Kernel);
     return closed;
 }
 
