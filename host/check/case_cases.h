@@ -14,8 +14,6 @@ int RunHooksCase(const CaseRequest &request, CaseReporter &reporter);
 // What every case of one filter works with.
 struct FilterCase {
     const CaseRequest &request;
-    CheckedPlugin &plugin;
-    const kelFilterHeader &filter;
     CaseReporter &reporter;
     FilterRunProbe &probe;
 };

@@ -53,7 +53,7 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
     reporter.SetFilter(filter->id != nullptr ? std::optional<std::string>(filter->id) : std::nullopt);
     reporter.BeginRun("");
     FilterRunProbe probe(*plugin, *filter, procedure, reporter);
-    FilterCase check{request, *plugin, *filter, reporter, probe};
+    FilterCase check{request, reporter, probe};
     runCase(check);
     return 0;
 }

@@ -28,8 +28,6 @@ public:
     void Send(const nlohmann::json &line);
     void Done();
 
-    const std::string &currentCase() const { return current_; }
-
 private:
     std::optional<std::string> filter_;
     std::string caseName_;

@@ -1,6 +1,7 @@
 // Many random contexts in one process, drawn from the seed: any depth and
 // odd size, either guard, palettes or none, random selections in one or both
-// forms, random parameter values, larger contexts, now and then a cancel.
+// forms, random parameter values or none, larger contexts, now and then a
+// cancel.
 // Besides each run's own verdict, what the plug-in holds after the first
 // run is compared with what it holds after the last: growth is a leak that
 // one run alone is too small to show.
@@ -34,6 +35,7 @@ RunPlan RandomPlan(uint32_t seed, uint32_t run)
     plan.contextSize = percent(random) < 50 ? KEL_MIN_CONTEXT_SIZE
                                             : std::uniform_int_distribution<uint32_t>(125, 600)(random);
     plan.selection = RandomSelection(shape.width, shape.height, random);
+    plan.params = percent(random) >= 20; // a host may pass no parameter block
     plan.paramSeed = static_cast<uint32_t>(random()) | 1;
     if (percent(random) < 20)
         plan.stopFromQuery = std::uniform_int_distribution<uint32_t>(1, uint32_t(shape.height))(random);

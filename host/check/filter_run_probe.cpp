@@ -127,6 +127,10 @@ struct RunSetup {
 
     bool Prepare(const RunPlan &plan, std::string &error)
     {
+        if (!context.ok()) {
+            error = "no guarded memory for the context";
+            return false;
+        }
         if (plan.image) {
             section = GuardedSection::Create(*plan.image, plan.guard, 0x5A, error);
             if (!section)
@@ -182,16 +186,6 @@ void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned)
         DeleteObject(returned.palette);
     }
 }
-
-} // namespace
-
-FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
-                               CaseReporter &reporter)
-    : plugin_(plugin), filter_(filter), procedure_(procedure), reporter_(reporter)
-{
-}
-
-namespace {
 
 void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContext &returned)
 {
@@ -273,6 +267,12 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
 
 } // namespace
 
+FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
+                               CaseReporter &reporter)
+    : plugin_(plugin), filter_(filter), procedure_(procedure), reporter_(reporter)
+{
+}
+
 RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 {
     RunOutcome outcome;
@@ -296,7 +296,6 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     outcome.ran = true;
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
-    outcome.boxes = boxes.size();
     if (!boxes.empty())
         reporter_.ReportOnce(FindingSeverity::Info, "message-box",
                              "showed the message box [" + boxes.front().title + "] " + boxes.front().text +

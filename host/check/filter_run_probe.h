@@ -19,7 +19,7 @@ struct RunPlan {
     bool palette = false;
     uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
     SelectionPlan selection;
-    bool params = true;           // pass a copy of the filter's parameter block
+    bool params = true;           // pass a copy of the filter's parameter block; false: null
     uint32_t paramSeed = 0;       // 0: the defaults; otherwise values drawn from their ranges
     uint32_t stopFromQuery = 0;   // cancel answered 1 from this query on; 0: never
     std::string failFunction;     // the creating function whose call number `failCall` fails
@@ -30,7 +30,6 @@ struct RunOutcome {
     bool ran = false;     // false: the run could not be set up (the checker's own trouble)
     uint32_t result = 0;
     CallbackLog callbacks;
-    size_t boxes = 0;
 };
 
 class FilterRunProbe {
