@@ -55,11 +55,19 @@ constexpr DWORD kCppExceptionGcc = 0x20474343;
                       static_cast<unsigned long>(address), where);
         ReportAndEnd("crash", message);
     }
-    const unsigned long distance =
-        static_cast<unsigned long>(guard->afterObject ? address - guard->objectEdge + 1 : guard->objectEdge - address);
+    if (guard->place == GuardPlace::ReadOnlyObject) {
+        std::snprintf(message, room,
+                      "wrote byte %lu of %s (exception 0xc0000005) at %s; expected it only to be read, as the host "
+                      "hands it over",
+                      static_cast<unsigned long>(address - guard->objectEdge), guard->object, where);
+        ReportAndEnd("read-only-written", message);
+    }
+    const bool after = guard->place == GuardPlace::AfterObject;
+    const unsigned long distance = static_cast<unsigned long>(after ? address - guard->objectEdge + 1
+                                                                    : guard->objectEdge - address);
     std::snprintf(message, room, "%s byte %lu %s %s (exception 0xc0000005) at %s; expected no access outside it",
-                  write ? "wrote" : "read",
-                  distance, guard->afterObject ? "past the end of" : "before the start of", guard->object, where);
+                  write ? "wrote" : "read", distance, after ? "past the end of" : "before the start of",
+                  guard->object, where);
     ReportAndEnd(write ? "out-of-bounds-write" : "out-of-bounds-read", message);
 }
 

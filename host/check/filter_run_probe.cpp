@@ -4,6 +4,7 @@
 #include "gdi_object.h"
 #include "resource_ledger.h"
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 
@@ -49,6 +50,8 @@ public:
         if (source->params != nullptr)
             block.params = params;
         std::memcpy(block_.data(), &block, sizeof(block));
+        block_.MakeReadOnly();
+        params_.MakeReadOnly();
         present_ = true;
     }
 
@@ -73,6 +76,7 @@ public:
     explicit GuardedText(const char *text) : block_(std::strlen(text) + 1, "the file name")
     {
         std::memcpy(block_.data(), text, block_.size());
+        block_.MakeReadOnly();
     }
     const char *get() const { return reinterpret_cast<const char *>(block_.data()); }
 
@@ -246,6 +250,51 @@ void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
                                 "the context");
 }
 
+// The context's field at a byte offset, for a message.
+const char *ContextFieldAt(size_t offset)
+{
+    struct Field {
+        size_t offset;
+        const char *name;
+    };
+    static const Field kFields[] = {
+        {offsetof(kelFilterContext, size), "size"},
+        {offsetof(kelFilterContext, fileName), "fileName"},
+        {offsetof(kelFilterContext, progressProc), "progressProc"},
+        {offsetof(kelFilterContext, host20), "a host-defined field"},
+        {offsetof(kelFilterContext, cancelProc), "cancelProc"},
+        {offsetof(kelFilterContext, host28), "a host-defined field"},
+        {offsetof(kelFilterContext, pointCount), "pointCount"},
+        {offsetof(kelFilterContext, points), "points"},
+        {offsetof(kelFilterContext, paramBlock), "paramBlock"},
+        {offsetof(kelFilterContext, host64), "a host-defined field"},
+        {offsetof(kelFilterContext, pointList), "pointList"},
+        {offsetof(kelFilterContext, host72), "a host-defined field"},
+    };
+    const char *name = "size";
+    for (const Field &field : kFields) {
+        if (offset >= field.offset)
+            name = field.name;
+    }
+    return name;
+}
+
+// Only `image` and `palette` are the filter's to replace; every other byte
+// of the context is the host's.
+void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, const BYTE *after)
+{
+    for (size_t offset = 0; offset < before.size(); ++offset) {
+        const bool replaceable =
+            offset >= offsetof(kelFilterContext, image) && offset < offsetof(kelFilterContext, fileName);
+        if (replaceable || before[offset] == after[offset])
+            continue;
+        reporter.ReportOnce(FindingSeverity::Error, "context-written",
+                            "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
+                                ContextFieldAt(offset) + "); expected only image and palette to change");
+        return;
+    }
+}
+
 void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
 {
     if (log.stopFromQuery == 0 || log.queries < log.stopFromQuery)
@@ -290,6 +339,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     StartCallbackLog(plan.stopFromQuery);
     TakeRecordedBoxes();
 
+    const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
     const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
     outcome.result = plugin_.Call(procedure_, &address, 1, "the filter procedure");
     ledger.FailCall(std::string(), 0);
@@ -305,6 +355,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     if (outcome.result > 1)
         reporter_.ReportOnce(FindingSeverity::Warning, "bad-result",
                              "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
+    JudgeContextBytes(reporter_, contextBefore, setup.context.data());
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
     JudgeLeftovers(reporter_, returned);

@@ -10,13 +10,13 @@ size_t g_guardCount = 0;
 
 } // namespace
 
-GuardRegistration::GuardRegistration(const void *begin, size_t bytes, const char *object, bool afterObject,
+GuardRegistration::GuardRegistration(const void *begin, size_t bytes, const char *object, GuardPlace place,
                                      const void *objectEdge)
     : begin_(reinterpret_cast<uintptr_t>(begin))
 {
     if (g_guardCount == kMaxGuards)
         return;
-    g_guards[g_guardCount++] = {begin_, begin_ + bytes, object, afterObject, reinterpret_cast<uintptr_t>(objectEdge)};
+    g_guards[g_guardCount++] = {begin_, begin_ + bytes, object, place, reinterpret_cast<uintptr_t>(objectEdge)};
 }
 
 GuardRegistration::~GuardRegistration()

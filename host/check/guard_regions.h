@@ -1,24 +1,27 @@
 // The no-access pages that the checker places around what it hands a
-// plug-in. When the plug-in faults, the faulting data address is looked up
-// here: a hit means it read or wrote outside the memory it was given, and
-// the region says which object and on which side.
+// plug-in, and the read-only pages of what the host hands over only to be
+// read. When the plug-in faults, the faulting data address is looked up
+// here: a hit means it reached outside the memory it was given, or wrote
+// where it may only read, and the region says which object and where.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+enum class GuardPlace { AfterObject, BeforeObject, ReadOnlyObject };
+
 struct GuardRegion {
     uintptr_t begin;
-    uintptr_t end;       // one past the last guarded byte
-    const char *object;  // "the pixel memory", "the point array", ...
-    bool afterObject;    // true: the guard follows the object; false: it precedes it
-    uintptr_t objectEdge; // the object's last byte + 1 (after) or its first byte (before)
+    uintptr_t end;        // one past the last guarded byte
+    const char *object;   // "the pixel memory", "the point array", ...
+    GuardPlace place;
+    uintptr_t objectEdge; // the object's last byte + 1 (after), else its first byte
 };
 
 // Keeps one guard registered while it lives.
 class GuardRegistration {
 public:
-    GuardRegistration(const void *begin, size_t bytes, const char *object, bool afterObject, const void *objectEdge);
+    GuardRegistration(const void *begin, size_t bytes, const char *object, GuardPlace place, const void *objectEdge);
     ~GuardRegistration();
     GuardRegistration(const GuardRegistration &) = delete;
     GuardRegistration &operator=(const GuardRegistration &) = delete;

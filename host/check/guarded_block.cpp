@@ -11,7 +11,7 @@ size_t PageSize()
 
 } // namespace
 
-GuardedBlock::GuardedBlock(size_t bytes, const char *object) : bytes_(bytes)
+GuardedBlock::GuardedBlock(size_t bytes, const char *object) : bytes_(bytes), object_(object)
 {
     const size_t page = PageSize();
     const size_t dataPages = (bytes + page - 1) / page;
@@ -24,12 +24,25 @@ GuardedBlock::GuardedBlock(size_t bytes, const char *object) : bytes_(bytes)
     if (!VirtualProtect(guard, page, PAGE_NOACCESS, &old))
         return;
     data_ = guard - bytes;
-    guard_ = std::make_unique<GuardRegistration>(guard, page, object, true, guard);
+    guard_ = std::make_unique<GuardRegistration>(guard, page, object, GuardPlace::AfterObject, guard);
+}
+
+void GuardedBlock::MakeReadOnly()
+{
+    BYTE *guard = data_ + bytes_;
+    DWORD old = 0;
+    if (data_ == nullptr || guard == base_ || !VirtualProtect(base_, guard - base_, PAGE_READONLY, &old))
+        return;
+    readOnly_ = std::make_unique<GuardRegistration>(data_, bytes_, object_, GuardPlace::ReadOnlyObject, data_);
+    if (data_ != base_)
+        before_ = std::make_unique<GuardRegistration>(base_, data_ - base_, object_, GuardPlace::BeforeObject, data_);
 }
 
 GuardedBlock::~GuardedBlock()
 {
     guard_.reset();
+    readOnly_.reset();
+    before_.reset();
     if (base_ != nullptr)
         VirtualFree(base_, 0, MEM_RELEASE);
 }

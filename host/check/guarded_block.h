@@ -23,9 +23,16 @@ public:
     size_t size() const { return bytes_; }
     bool ok() const { return data_ != nullptr; }
 
+    // From now on a write to the block faults: what the host hands over
+    // only to be read.
+    void MakeReadOnly();
+
 private:
     size_t bytes_;
+    const char *object_;
     BYTE *base_ = nullptr;
     BYTE *data_ = nullptr;
     std::unique_ptr<GuardRegistration> guard_;
+    std::unique_ptr<GuardRegistration> readOnly_;
+    std::unique_ptr<GuardRegistration> before_;
 };

@@ -112,10 +112,11 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
     // Whichever edge happens to touch an inaccessible page is a guard too, so
     // that a fault there is told apart from a crash whichever side was asked for.
     if (reinterpret_cast<uintptr_t>(pixels) % layout.page == 0 && IsInaccessible(pixels - layout.page))
-        before_ = std::make_unique<GuardRegistration>(pixels - layout.page, layout.page, "the pixel memory", false,
+        before_ = std::make_unique<GuardRegistration>(pixels - layout.page, layout.page, "the pixel memory", GuardPlace::BeforeObject,
                                                       pixels);
     if (reinterpret_cast<uintptr_t>(end) % layout.page == 0 && IsInaccessible(end))
-        after_ = std::make_unique<GuardRegistration>(end, layout.page, "the pixel memory", true, end);
+        after_ = std::make_unique<GuardRegistration>(end, layout.page, "the pixel memory", GuardPlace::AfterObject,
+                                                     end);
     if ((side == GuardSide::Before ? before_ : after_) == nullptr) {
         error = std::string("the page ") + (side == GuardSide::Before ? "before" : "after") +
                 " the section's pixels is accessible";

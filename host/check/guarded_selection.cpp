@@ -25,6 +25,9 @@ GuardedSelection::GuardedSelection(const SelectionPlan &plan)
     TList list = {&kListMethodTable, items, static_cast<int32_t>(plan.points.size()),
                   static_cast<int32_t>(plan.points.size())};
     std::memcpy(list_.data(), &list, sizeof(list));
+    points_.MakeReadOnly();
+    items_.MakeReadOnly();
+    list_.MakeReadOnly();
 }
 
 void GuardedSelection::FillContext(kelFilterContext &context) const

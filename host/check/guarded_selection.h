@@ -1,7 +1,8 @@
 // A selection in both of the interface's forms, each in guarded memory: the
 // point array ends at a no-access page, and so do the list object and its
 // item array. Reading the record after `pointCount`, or the item after the
-// list's count, faults at once.
+// list's count, faults at once; so does writing to any of them, since the
+// host hands them over only to be read.
 #pragma once
 
 #include "guarded_block.h"

@@ -33,6 +33,8 @@ const FaultCase kFaults[] = {
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
     {"the point past pointCount", "fault_read_past_points.dll", "out-of-bounds-read"},
+    {"writes to the host's points", "fault_write_points.dll", "read-only-written"},
+    {"writes pointCount", "fault_write_context.dll", "context-written"},
     {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
     {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},

@@ -111,6 +111,25 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         return static_cast<const volatile kelPoint *>(context->points)[context->pointCount].y == 12345;
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_WRITE_POINTS)
+// Clips the host's points in place, which it may only read.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (context->pointCount != 0 && context->points != nullptr)
+        const_cast<kelPoint *>(context->points)[0].x = 0;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_WRITE_CONTEXT)
+// Clears the selection's count in the host's context.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    context->pointCount = 0;
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_IGNORE_SIZE)
 // Works on any context, however short.
 int32_t KEL_API TestFilter(kelFilterContext *)
