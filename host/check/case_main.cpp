@@ -73,6 +73,7 @@ const std::vector<std::string> &FilterCaseNames()
 
 int RunCase(const CaseRequest &request)
 {
+    ReserveOutputForReports();
     InstallFaultHandlers(request.timeoutMs);
     // Boxes that the plug-in shows by other means than MessageBox are
     // answered too, so that nothing waits for a user.

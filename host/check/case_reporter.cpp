@@ -4,12 +4,36 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
+
+namespace {
+
+HANDLE g_reportOutput = nullptr;
+
+} // namespace
+
+void ReserveOutputForReports()
+{
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &g_reportOutput, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return;
+    // The C runtime's descriptor 1 and the system's standard handle both.
+    const int nowhere = _open("NUL", _O_WRONLY);
+    if (nowhere >= 0) {
+        _dup2(nowhere, 1);
+        _close(nowhere);
+    }
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+}
 
 void WriteOutputLine(const char *text, size_t length)
 {
     DWORD written = 0;
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = g_reportOutput != nullptr ? g_reportOutput : GetStdHandle(STD_OUTPUT_HANDLE);
     WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr);
     WriteFile(out, "\n", 1, &written, nullptr);
 }

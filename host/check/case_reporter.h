@@ -35,5 +35,9 @@ private:
     std::vector<std::string> reported_;
 };
 
-// Writes one line to standard output at once; usable from an exception filter.
+// Keeps standard output for the report lines alone: whatever the plug-in
+// prints from now on goes nowhere, so that it cannot split a line.
+void ReserveOutputForReports();
+
+// Writes one report line at once; usable from an exception filter.
 void WriteOutputLine(const char *text, size_t length);

@@ -1,6 +1,7 @@
 // `kelhost check` as plug-in authors meet it: each test plug-in with one
 // deliberate fault is reported with that fault's code and nothing else at
-// error severity, and our own plug-in passes without an error or a warning.
+// error severity, sound ones with no error, and our own plug-in passes
+// without an error or a warning.
 #include "host_process.h"
 #include "plugin_under_test.h"
 
@@ -25,10 +26,12 @@ constexpr size_t kChecksAtOnce = 4;
 struct FaultCase {
     const char *name;
     const char *plugin;
-    const char *code;
+    const char *code; // empty: no error at all
 };
 
 const FaultCase kFaults[] = {
+    {"no fault", "fault_none.dll", ""},
+    {"no fault, but prints half lines", "fault_chatty.dll", ""},
     {"C calling convention", "fault_cdecl.dll", "stack-imbalance"},
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
@@ -99,7 +102,7 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         SCOPED_TRACE(kFaults[i].name);
         const ProcessResult &result = results[i];
         ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 1u) << result.err;
+        EXPECT_EQ(result.exitCode, *kFaults[i].code == '\0' ? 0u : 1u) << result.err;
         const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
         ASSERT_TRUE(report.is_object()) << result.out;
         EXPECT_EQ(Joined(ErrorCodes(report)), kFaults[i].code) << result.out;

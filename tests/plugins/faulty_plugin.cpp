@@ -4,6 +4,7 @@
 // fault has one block below; CMakeLists.txt lists the builds.
 #include "kelpo_plugin.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -128,6 +129,16 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     if (context->size < KEL_MIN_CONTEXT_SIZE)
         return KEL_RESULT_FAILED;
     context->pointCount = 0;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_CHATTY)
+// No fault, but noise: half a line on standard output on every run.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    std::printf("{\"type\": \"finding\", unfinished ");
+    std::fflush(stdout);
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_IGNORE_SIZE)
