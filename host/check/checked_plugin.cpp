@@ -52,6 +52,11 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
                                  (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)"
                                                                          : ""));
     }
+    if (call.clobbered != 0)
+        reporter_.ReportOnce(FindingSeverity::Error, "register-clobbered",
+                             what + " did not give back " + SavedRegisterNames(call.clobbered) +
+                                 "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
+                                 "are the caller's");
     return call.result;
 }
 
