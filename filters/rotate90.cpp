@@ -3,25 +3,15 @@
 // cancel once per source row, then hands the new image to the host and
 // deletes the old one. The palette is only read, for the new colour table.
 #include "dib_image.h"
-#include "filters.h"
+#include "filter_descriptor.h"
+#include "filter_entry.h"
 #include "host_callbacks.h"
-
-#include <windows.h>
 
 #include <cstring>
 
 namespace {
 
 const char kProgressText[] = "Left rotation";
-
-// What the copy needs to know of the source, from its own description.
-struct SourceImage {
-    uint32_t width;
-    uint32_t height;
-    uint32_t bitsPerPixel;
-    uint32_t stride;
-    const BYTE *pixels;
-};
 
 bool IsRotatableDepth(uint32_t bitsPerPixel)
 {
@@ -31,22 +21,6 @@ bool IsRotatableDepth(uint32_t bitsPerPixel)
     default:
         return false;
     }
-}
-
-// False for a handle that is not a readable section at a depth the filter
-// knows how to rotate; the host's image is then left alone.
-bool DescribeSource(HBITMAP image, SourceImage &source)
-{
-    BITMAP description = {};
-    if (GetObjectA(image, sizeof(description), &description) != sizeof(description) ||
-        description.bmBits == nullptr)
-        return false;
-    source.width = static_cast<uint32_t>(description.bmWidth);
-    source.height = static_cast<uint32_t>(description.bmHeight);
-    source.bitsPerPixel = uint32_t(description.bmPlanes) * description.bmBitsPixel;
-    source.stride = static_cast<uint32_t>(description.bmWidthBytes);
-    source.pixels = static_cast<const BYTE *>(description.bmBits);
-    return IsRotatableDepth(source.bitsPerPixel);
 }
 
 // Rows of 1 and 4 bits per pixel hold the leftmost pixel in the high bits of
@@ -69,63 +43,65 @@ void WritePackedPixel(BYTE *row, uint32_t x, uint32_t bitsPerPixel, uint32_t val
 
 // Source row i becomes the new image's column H - 1 - i: its pixel j lands
 // in new row j. Both images are bottom-up, so this is a turn to the left.
-void CopyRowToColumn(const SourceImage &source, uint32_t sourceRow, BYTE *destination, uint32_t destinationStride)
+void CopyRowToColumn(const SectionDescription &source, int32_t sourceRow, const SectionDescription &rotated)
 {
-    const BYTE *from = source.pixels + size_t(sourceRow) * source.stride;
-    const uint32_t column = source.height - 1 - sourceRow;
-    if (source.bitsPerPixel < 8) {
-        BYTE *row = destination;
-        for (uint32_t j = 0; j < source.width; ++j, row += destinationStride)
-            WritePackedPixel(row, column, source.bitsPerPixel, ReadPackedPixel(from, j, source.bitsPerPixel));
+    const BYTE *from = source.MemoryRow(sourceRow);
+    const uint32_t bits = source.bitsPerPixel;
+    const uint32_t column = uint32_t(source.height - 1 - sourceRow);
+    if (bits < 8) {
+        for (int32_t j = 0; j < source.width; ++j)
+            WritePackedPixel(rotated.MemoryRow(j), column, bits, ReadPackedPixel(from, uint32_t(j), bits));
         return;
     }
-    const uint32_t pixelBytes = source.bitsPerPixel / 8;
-    BYTE *to = destination + size_t(column) * pixelBytes;
-    for (uint32_t j = 0; j < source.width; ++j, from += pixelBytes, to += destinationStride)
+    const uint32_t pixelBytes = bits / 8;
+    BYTE *to = rotated.bits + size_t(column) * pixelBytes;
+    for (int32_t j = 0; j < source.width; ++j, from += pixelBytes, to += rotated.stride)
         std::memcpy(to, from, pixelBytes);
 }
 
-void CopyRows(const kelFilterContext *context, const SourceImage &source, BYTE *destination)
+void CopyRows(const kelFilterContext &context, const SectionDescription &source, const SectionDescription &rotated)
 {
-    const uint32_t destinationStride = DibStride(source.height, source.bitsPerPixel);
-    const int32_t total = static_cast<int32_t>(source.height);
-    for (uint32_t i = 0; i < source.height; ++i) {
-        ReportProgress(context, static_cast<int32_t>(i), total, kProgressText);
-        if (IsCancelRequested(context) == 1)
+    for (int32_t i = 0; i < source.height; ++i) {
+        ReportProgress(&context, i, source.height, kProgressText);
+        if (ShouldStop(&context, StopRule::OnOne))
             return;
-        CopyRowToColumn(source, i, destination, destinationStride);
+        CopyRowToColumn(source, i, rotated);
     }
+}
+
+// A handle that is not a readable section at a depth the filter knows how to
+// rotate is refused, and so is an image that cannot be made: the host keeps
+// its picture, its handle left in the context, undeleted. A stop still hands
+// the new image over, with the rows not yet copied as the section came.
+int32_t Rotate90Filter(kelFilterContext &context)
+{
+    SectionDescription source;
+    if (!DescribeImage(context.image, source) || !IsRotatableDepth(source.bitsPerPixel))
+        return KEL_RESULT_FAILED;
+
+    NewImage made = CreateDibImage(source.height, source.width, source.bitsPerPixel, PaletteFill(context.palette),
+                                   false);
+    if (!made.HasPixels())
+        return KEL_RESULT_FAILED;
+    SectionDescription rotated = source;
+    rotated.width = source.height;
+    rotated.height = source.width;
+    rotated.stride = DibStride(uint32_t(rotated.width), rotated.bitsPerPixel);
+    rotated.bits = static_cast<BYTE *>(made.Pixels());
+
+    const HBITMAP oldImage = context.image;
+    context.image = made.ReleaseImage();
+    CopyRows(context, source, rotated);
+    DeleteObject(oldImage);
+    GdiFlush();
+    return KEL_RESULT_DONE;
 }
 
 } // namespace
 
-int32_t KEL_API Rotate90Filter(kelFilterContext *context)
-{
-    if (IsContextRefused(context) || context->image == nullptr)
-        return KEL_RESULT_FAILED;
-    const HBITMAP oldImage = context->image;
-    SourceImage source;
-    if (!DescribeSource(oldImage, source))
-        return KEL_RESULT_FAILED;
-
-    const DibImage rotated = CreateDibImage(static_cast<int32_t>(source.height), static_cast<int32_t>(source.width),
-                                            source.bitsPerPixel, PaletteFill(context->palette), false);
-    if (rotated.bits == nullptr) {
-        // The host keeps its picture: its handle stays in the context, undeleted.
-        if (rotated.image != nullptr)
-            DeleteObject(rotated.image);
-        return KEL_RESULT_FAILED;
-    }
-    context->image = rotated.image;
-
-    // The host's callbacks run in here; whatever they throw ends the run
-    // with a result code instead of crossing the boundary.
-    try {
-        CopyRows(context, source, static_cast<BYTE *>(rotated.bits));
-        DeleteObject(oldImage);
-        GdiFlush();
-    } catch (...) {
-        return KEL_RESULT_FAILED;
-    }
-    return KEL_RESULT_DONE;
-}
+// A null image is refused before anything else, as hosts have always seen.
+extern const kelFilterHeader g_rotate90Filter = FilterDescriptor()
+    .Id("EXMPL_ROT_90_DEG")
+    .Name("Rotate image by 90 degrees")
+    .Procedure(FilterEntry<Rotate90Filter, ImageRule::Required>)
+    .Build();
