@@ -104,7 +104,11 @@ bool ReadLayout(const BmpFile &file, BmpLayout &layout, std::string &error)
         layout.height = Field<uint16_t>(header, 6);
         layout.bits = Field<uint16_t>(header, 10);
         layout.tableEntrySize = 3;
-        return Field<uint16_t>(header, 8) == 1 || (error = "a core header with more than one plane", false);
+        if (Field<uint16_t>(header, 8) != 1) {
+            error = "more than one plane";
+            return false;
+        }
+        return true;
     }
     layout.width = Field<int32_t>(header, 4);
     layout.height = Field<int32_t>(header, 8);
@@ -119,12 +123,12 @@ bool ReadLayout(const BmpFile &file, BmpLayout &layout, std::string &error)
     if (layout.compression == BI_BITFIELDS) {
         // A 40-byte header is followed by the masks; the larger ones hold them.
         layout.masksInFile = layout.headerSize == 40;
-        unsigned char masks[12] = {};
-        if (layout.masksInFile ? !file.ReadAt(kFileHeaderSize + 40, masks, 12) : false) {
+        if (!layout.masksInFile) {
+            std::memcpy(layout.masks, header + 40, 12);
+        } else if (!file.ReadAt(kFileHeaderSize + 40, layout.masks, 12)) {
             error = "the file ends inside its colour masks";
             return false;
         }
-        std::memcpy(layout.masks, layout.masksInFile ? masks : header + 40, 12);
     }
     if (layout.headerSize >= 56)
         layout.masks[3] = Field<uint32_t>(header, 52);

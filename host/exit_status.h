@@ -1,4 +1,4 @@
-// kelhost's exit statuses: one meaning each. `kelhost help statuses` prints
+// kelhost's exit statuses: one meaning each. `kelhost --help` prints
 // this table, and the README's table is copied from that output.
 #pragma once
 

@@ -12,11 +12,15 @@ void ProgressBar::Report(int32_t position, int32_t total, const char *text)
 {
     position_ = position;
     total_ = total;
-    const unsigned long now = clock_();
-    if (shown_ && now - lastDraw_ < kRedrawInterval)
-        return;
     if (text != nullptr)
         text_ = text;
+    const unsigned long now = clock_();
+    if (!started_) {
+        started_ = true;
+        start_ = now;
+    }
+    if (now - start_ < kFirstDrawDelay || (shown_ && now - lastDraw_ < kRedrawInterval))
+        return;
     lastDraw_ = now;
     Draw(position, total);
 }

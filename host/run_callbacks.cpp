@@ -21,10 +21,11 @@ BOOL WINAPI OnConsoleControl(DWORD type)
     return TRUE; // the filter stops at its next query; the host then cleans up
 }
 
+// One write per redraw: the runtime's unbuffered stderr would pass the text
+// on a character at a time, each a separate (and, in a console, costly) call.
 void WriteToStderr(const std::string &text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
 }
 
 } // namespace

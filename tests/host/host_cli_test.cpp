@@ -94,6 +94,18 @@ TEST(HostList, RefusesFilesThatAreNotPlugins)
     }
 }
 
+TEST(HostList, ALibraryEntryThatNeverReturnsEndsAtTheTimeout)
+{
+    for (const char *command : {"list", "about"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult result = RunHost({command, TestPluginPath("fault_hang_on_load"), "--timeout", "1"}, 30000);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 6u);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("kelhost: timed out after 1 s loading the plug-in"), std::string::npos) << result.err;
+    }
+}
+
 TEST(HostHelp, HelpAndVersionGoToStdoutWithStatus0)
 {
     const struct {

@@ -157,6 +157,26 @@ TEST(HostFormats, ReadsRle8AsAPalettedImage)
     EXPECT_EQ(out.colors[2].rgbRed, 50);
 }
 
+// A BMP header for width x height pixels, then a hole up to the file's last
+// byte: a picture of any size that costs the test no disk writing.
+void WriteSparseBmp(const std::string &path, int width, int height, uint16_t bits)
+{
+    const uint64_t pixels = uint64_t((width * bits + 31) / 32 * 4) * height;
+    BmpBytes header{40, width, height, bits, BI_RGB, {}, {}, {}};
+    std::string bytes = header.Build();
+    const uint32_t fileSize = static_cast<uint32_t>(bytes.size() + pixels);
+    std::memcpy(&bytes[2], &fileSize, 4);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes.size() + pixels);
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+}
+
 // 12000 x 12000 at 24 bits: 432 MB of pixels, more than fits twice in the
 // 2 GB a 32-bit program has without the large-address flag. The input is
 // written sparse (a header, then a hole up to its last byte), so it costs
@@ -165,23 +185,8 @@ TEST(HostFormats, A12000By12000PictureGoesThroughPaintRed)
 {
     ScratchDir scratch;
     const int side = 12000;
-    const uint32_t stride = side * 3;
-    const uint64_t pixels = uint64_t(stride) * side;
-    BmpBytes header{40, side, side, 24, BI_RGB, {}, {}, {}};
-    std::string bytes = header.Build();
-    const uint32_t fileSize = static_cast<uint32_t>(bytes.size() + pixels);
-    std::memcpy(&bytes[2], &fileSize, 4);
-    {
-        HANDLE file = CreateFileA(scratch.path("huge.bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        LARGE_INTEGER end;
-        end.QuadPart = static_cast<LONGLONG>(bytes.size() + pixels);
-        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-        SetEndOfFile(file);
-        CloseHandle(file);
-    }
+    const uint64_t pixels = uint64_t(side) * 3 * side;
+    WriteSparseBmp(scratch.path("huge.bmp"), side, side, 24);
     const ProcessResult result = RunFilterInHost("EXMPL_RAINT_RED", scratch.path("huge.bmp"), scratch.path("red.bmp"),
                                                  {}, 120000);
     ASSERT_FALSE(result.timedOut);
@@ -203,6 +208,18 @@ TEST(HostFormats, A12000By12000PictureGoesThroughPaintRed)
         EXPECT_EQ(Bgr({pixel[0], pixel[1], pixel[2]}), (Bgr{0, 0, 255})) << "at byte " << at;
     }
     CloseHandle(out);
+}
+
+// 30000 x 30000 at 32 bits needs 3.4 GB in one piece, which no 32-bit
+// process has: one line saying so, status 2, nothing written.
+TEST(HostFormats, APictureTooLargeForTheAddressSpaceIsRefusedOnOneLine)
+{
+    ScratchDir scratch;
+    WriteSparseBmp(scratch.path("vast.bmp"), 30000, 30000, 32);
+    const ProcessResult result = RunFilterInHost("EXMPL_RAINT_RED", scratch.path("vast.bmp"), scratch.path("out.bmp"));
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    EXPECT_EQ(result.err, "kelhost: cannot make an image of 30000 x 30000 at 32 bits (3433 MB): not enough memory\n");
+    EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // and back with its colours (and depth, masks and alpha where the format
 // keeps them), the BMP forms other programs write, and malformed files.
 #include "bmp_bytes.h"
+#include "com_ptr.h"
 #include "host_process.h"
 #include "image_files.h"
 #include "section_view.h"
+
+#include <wincodec.h>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,77 @@ TEST(ImageFiles, ReadsTheBmpFormsOtherProgramsWrite)
         ASSERT_EQ(GetPaletteEntries(loaded.palette.get(), 3, 1, &last), 1u);
         EXPECT_EQ(last.peRed, test.file.colors[3].rgbRed);
         EXPECT_EQ(last.peBlue, test.file.colors[3].rgbBlue);
+    }
+}
+
+// Frames of 4 x 2 indexes written through the imaging component itself, in
+// a form kelhost never writes: 2-bit PNG, several GIF frames.
+void EncodeIndexed(const std::string &path, const GUID &container, const GUID &format, unsigned bits,
+                   const std::vector<std::vector<BYTE>> &frames)
+{
+    ComLibrary com;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IWICImagingFactory, reinterpret_cast<void **>(factory.put())));
+    const std::wstring name(path.begin(), path.end());
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateStream(stream.put()));
+    ASSERT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE));
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateEncoder(container, nullptr, encoder.put()));
+    ASSERT_HRESULT_SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache));
+    WICColor colors[4] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    ComPtr<IWICPalette> palette;
+    ASSERT_HRESULT_SUCCEEDED(factory->CreatePalette(palette.put()));
+    ASSERT_HRESULT_SUCCEEDED(palette->InitializeCustom(colors, 4));
+    for (const std::vector<BYTE> &packed : frames) {
+        ComPtr<IWICBitmapFrameEncode> frame;
+        ComPtr<IPropertyBag2> options;
+        ASSERT_HRESULT_SUCCEEDED(encoder->CreateNewFrame(frame.put(), options.put()));
+        ASSERT_HRESULT_SUCCEEDED(frame->Initialize(options.get()));
+        ASSERT_HRESULT_SUCCEEDED(frame->SetSize(4, 2));
+        WICPixelFormatGUID granted = format;
+        ASSERT_HRESULT_SUCCEEDED(frame->SetPixelFormat(&granted));
+        ASSERT_TRUE(granted == format) << "the codec cannot write this depth";
+        ASSERT_HRESULT_SUCCEEDED(frame->SetPalette(palette.get()));
+        const UINT stride = (4 * bits + 7) / 8;
+        ASSERT_HRESULT_SUCCEEDED(frame->WritePixels(2, stride, static_cast<UINT>(packed.size()),
+                                                    const_cast<BYTE *>(packed.data())));
+        ASSERT_HRESULT_SUCCEEDED(frame->Commit());
+    }
+    ASSERT_HRESULT_SUCCEEDED(encoder->Commit());
+}
+
+TEST(ImageFiles, WidensTwoBitPicturesAndReadsTheFirstGifFrame)
+{
+    const struct {
+        const char *name;
+        const char *file;
+        const GUID &container;
+        const GUID &format;
+        unsigned bits;
+        std::vector<std::vector<BYTE>> frames; // rows top first, packed at `bits`
+        int sectionBits;
+    } cases[] = {
+        // 2 bits a pixel: 0 1 2 3 / 3 2 1 0.
+        {"2-bit PNG", "two.png", GUID_ContainerFormatPng, GUID_WICPixelFormat2bppIndexed, 2, {{0x1B, 0xE4}}, 4},
+        {"two-frame GIF", "two.gif", GUID_ContainerFormatGif, GUID_WICPixelFormat8bppIndexed, 8,
+         {{0, 1, 2, 3, 3, 2, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1}}, 8},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        EncodeIndexed(scratch.path(test.file), test.container, test.format, test.bits, test.frames);
+        LoadedImage loaded;
+        std::string error;
+        ASSERT_TRUE(LoadImageFile(scratch.path(test.file), loaded, error)) << error;
+        EXPECT_EQ(SectionHeaderBits(loaded.image.get()), test.sectionBits);
+        const std::vector<std::vector<int>> expected = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+        EXPECT_EQ(IndexesOf(loaded.image.get()), expected);
+        PALETTEENTRY entry = {};
+        ASSERT_EQ(GetPaletteEntries(loaded.palette.get(), 1, 1, &entry), 1u);
+        EXPECT_EQ(entry.peRed, 255);
+        EXPECT_EQ(entry.peGreen, 0);
     }
 }
 
