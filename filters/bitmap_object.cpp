@@ -8,7 +8,8 @@
 #include "bitmap.h"
 #include "filters.h"
 #include "host_callbacks.h"
-#include "row_range.h"
+#include "list_row_cursor.h"
+#include "paint_kernels.h"
 #include "warning_box.h"
 
 #include <windows.h>
@@ -71,11 +72,8 @@ void PaintSpanRed(BYTE *row, int32_t width, int32_t start, int32_t end)
         start = 0;
     if (end > width - 1)
         end = width - 1;
-    for (int32_t column = start; column <= end; ++column) {
-        BYTE *pixel = row + 3 * static_cast<size_t>(column);
-        pixel[0] = 0;
-        pixel[2] = 255;
-    }
+    if (start <= end)
+        PaintPixelsRed(row + 3 * static_cast<size_t>(start), static_cast<size_t>(end - start) + 1);
 }
 
 // The working phase: the width box, then row by row. Nothing that the object
@@ -84,6 +82,7 @@ int32_t PaintSelectionRed(const kelFilterContext *context, TBitmap &bitmap) noex
 {
     try {
         ShowWidth(bitmap);
+        ListRowCursor selection(context);
         for (int32_t row = 0; row < bitmap.Height(); ++row) {
             BYTE *line = bitmap.ScanLine(row);
             ReportProgress(context, row, bitmap.Height(), kProgressText);
@@ -91,7 +90,7 @@ int32_t PaintSelectionRed(const kelFilterContext *context, TBitmap &bitmap) noex
                 return KEL_RESULT_FAILED;
             int32_t start = 0;
             int32_t end = 0;
-            GetListRowRange(context, bitmap.Width(), row, start, end);
+            selection.RowRange(bitmap.Width(), row, start, end);
             PaintSpanRed(line, bitmap.Width(), start, end);
         }
         return KEL_RESULT_DONE;

@@ -10,18 +10,24 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 const char kProgressText[] = "painting in White";
 
 // The span is read as unsigned numbers: a negative start lies beyond every
 // end and paints nothing, and an end beyond the row stops at its last byte.
+// Clipped once, the span is one fill.
 void PaintSpan(BYTE *row, int32_t width, int32_t start, int32_t end, BYTE index)
 {
-    const uint32_t last = static_cast<uint32_t>(end);
+    const uint32_t first = static_cast<uint32_t>(start);
     const uint32_t limit = static_cast<uint32_t>(width);
-    for (uint32_t x = static_cast<uint32_t>(start); x <= last && x < limit; ++x)
-        row[x] = index;
+    if (first >= limit)
+        return;
+    const uint32_t last = static_cast<uint32_t>(end) < limit ? static_cast<uint32_t>(end) : limit - 1;
+    if (first <= last)
+        std::memset(row + first, index, last - first + 1);
 }
 
 // Picture row 0 is the last row in memory of the bottom-up section.

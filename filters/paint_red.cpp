@@ -2,6 +2,7 @@
 // in place, straight through the section's pixel memory: blue to 0, red to
 // 255, green kept. No selection, no parameters, no progress.
 #include "filters.h"
+#include "paint_kernels.h"
 
 #include <windows.h>
 
@@ -10,13 +11,8 @@ namespace {
 void PaintRowsRed(BYTE *firstRow, LONG width, LONG height, LONG stride)
 {
     BYTE *row = firstRow;
-    for (LONG r = 0; r < height; ++r, row += stride) {
-        BYTE *pixel = row;
-        for (LONG c = 0; c < width; ++c, pixel += 3) {
-            pixel[0] = 0;
-            pixel[2] = 255;
-        }
-    }
+    for (LONG r = 0; r < height; ++r, row += stride)
+        PaintPixelsRed(row, static_cast<size_t>(width));
 }
 
 } // namespace

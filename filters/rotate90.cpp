@@ -5,10 +5,9 @@
 #include "dib_image.h"
 #include "filters.h"
 #include "host_callbacks.h"
+#include "rotate_kernels.h"
 
 #include <windows.h>
-
-#include <cstring>
 
 namespace {
 
@@ -49,51 +48,35 @@ bool DescribeSource(HBITMAP image, SourceImage &source)
     return IsRotatableDepth(source.bitsPerPixel);
 }
 
-// Rows of 1 and 4 bits per pixel hold the leftmost pixel in the high bits of
-// each byte. Only the pixel's own bits are read or changed, so the padding
-// bits of a row's last byte keep what they hold.
-uint32_t ReadPackedPixel(const BYTE *row, uint32_t x, uint32_t bitsPerPixel)
+// Each source row is reported and queried before it is copied, as a copy
+// row by row does it; the copy itself goes a strip of rows at a time, so a
+// strip's reports and queries come first, then its rows up to a stop. The
+// rows queried before a callback throws are copied all the same.
+uint32_t QueryStrip(const kelFilterContext *context, const QuarterTurn &turn, uint32_t first, uint32_t end)
 {
-    const uint32_t bit = x * bitsPerPixel;
-    const uint32_t shift = 8 - bitsPerPixel - bit % 8;
-    return (row[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
-}
-
-void WritePackedPixel(BYTE *row, uint32_t x, uint32_t bitsPerPixel, uint32_t value)
-{
-    const uint32_t bit = x * bitsPerPixel;
-    const uint32_t shift = 8 - bitsPerPixel - bit % 8;
-    const uint32_t mask = ((1u << bitsPerPixel) - 1) << shift;
-    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | (value << shift));
-}
-
-// Source row i becomes the new image's column H - 1 - i: its pixel j lands
-// in new row j. Both images are bottom-up, so this is a turn to the left.
-void CopyRowToColumn(const SourceImage &source, uint32_t sourceRow, BYTE *destination, uint32_t destinationStride)
-{
-    const BYTE *from = source.pixels + size_t(sourceRow) * source.stride;
-    const uint32_t column = source.height - 1 - sourceRow;
-    if (source.bitsPerPixel < 8) {
-        BYTE *row = destination;
-        for (uint32_t j = 0; j < source.width; ++j, row += destinationStride)
-            WritePackedPixel(row, column, source.bitsPerPixel, ReadPackedPixel(from, j, source.bitsPerPixel));
-        return;
+    uint32_t row = first;
+    try {
+        for (; row < end; ++row) {
+            ReportProgress(context, static_cast<int32_t>(row), static_cast<int32_t>(turn.height), kProgressText);
+            if (IsCancelRequested(context) == 1)
+                break;
+        }
+    } catch (...) {
+        TurnRowsLeft(turn, first, row);
+        throw;
     }
-    const uint32_t pixelBytes = source.bitsPerPixel / 8;
-    BYTE *to = destination + size_t(column) * pixelBytes;
-    for (uint32_t j = 0; j < source.width; ++j, from += pixelBytes, to += destinationStride)
-        std::memcpy(to, from, pixelBytes);
+    return row;
 }
 
-void CopyRows(const kelFilterContext *context, const SourceImage &source, BYTE *destination)
+void CopyRows(const kelFilterContext *context, const QuarterTurn &turn)
 {
-    const uint32_t destinationStride = DibStride(source.height, source.bitsPerPixel);
-    const int32_t total = static_cast<int32_t>(source.height);
-    for (uint32_t i = 0; i < source.height; ++i) {
-        ReportProgress(context, static_cast<int32_t>(i), total, kProgressText);
-        if (IsCancelRequested(context) == 1)
+    for (uint32_t first = 0; first < turn.height;) {
+        const uint32_t end = TurnStripEnd(turn.height, first);
+        const uint32_t stop = QueryStrip(context, turn, first, end);
+        TurnRowsLeft(turn, first, stop);
+        if (stop < end)
             return;
-        CopyRowToColumn(source, i, destination, destinationStride);
+        first = end;
     }
 }
 
@@ -121,7 +104,11 @@ int32_t KEL_API Rotate90Filter(kelFilterContext *context)
     // The host's callbacks run in here; whatever they throw ends the run
     // with a result code instead of crossing the boundary.
     try {
-        CopyRows(context, source, static_cast<BYTE *>(rotated.bits));
+        const QuarterTurn turn = {source.pixels,       source.stride,
+                                  source.width,        source.height,
+                                  source.bitsPerPixel, static_cast<BYTE *>(rotated.bits),
+                                  DibStride(source.height, source.bitsPerPixel)};
+        CopyRows(context, turn);
         DeleteObject(oldImage);
         GdiFlush();
     } catch (...) {
