@@ -1,6 +1,7 @@
 #include "bitmap.h"
 
 #include "palette_copy.h"
+#include "section_order.h"
 
 #include <string>
 
@@ -26,8 +27,8 @@ void TBitmap::SetHandle(HBITMAP image)
 {
     if (image == image_)
         return;
-    const SectionLayout layout = image != nullptr ? DescribeSection(image) : SectionLayout();
-    ReplaceImage(image, layout);
+    const SectionDescription section = image != nullptr ? DescribeSectionWithOrder(image) : SectionDescription();
+    ReplaceImage(image, section);
 }
 
 void TBitmap::SetPalette(HPALETTE palette)
@@ -36,9 +37,9 @@ void TBitmap::SetPalette(HPALETTE palette)
         return;
     ThrowUnlessPalette(palette);
     if (image_ != nullptr) {
-        const SectionCopy copy = CopySectionWithPalette(image_, layout_, palette);
+        const SectionCopy copy = CopySectionWithPalette(section_, palette);
         try {
-            ReplaceImage(copy.image, copy.layout);
+            ReplaceImage(copy.image, copy.section);
         } catch (...) {
             DeleteObject(copy.image);
             throw;
@@ -54,19 +55,18 @@ void TBitmap::SetPalette(HPALETTE palette)
 
 BYTE *TBitmap::ScanLine(int32_t row) const
 {
-    if (row < 0 || row >= layout_.height)
+    if (row < 0 || row >= section_.height)
         throw BitmapError("ScanLine: row " + std::to_string(row) + " is not a row of an image " +
-                          std::to_string(layout_.height) + " rows high");
+                          std::to_string(section_.height) + " rows high");
     GdiFlush();
-    const int32_t memoryRow = layout_.topDown ? row : layout_.height - 1 - row;
-    return layout_.bits + layout_.stride * static_cast<size_t>(memoryRow);
+    return section_.PictureRow(row);
 }
 
 HBITMAP TBitmap::ReleaseHandle() noexcept
 {
     HBITMAP image = image_;
     image_ = nullptr;
-    layout_ = SectionLayout();
+    section_ = SectionDescription();
     return image;
 }
 
@@ -79,10 +79,10 @@ HPALETTE TBitmap::ReleasePalette() noexcept
 
 // The image held until now is deleted before the new one is taken, so that
 // a failure leaves the object with its old image.
-void TBitmap::ReplaceImage(HBITMAP image, const SectionLayout &layout)
+void TBitmap::ReplaceImage(HBITMAP image, const SectionDescription &section)
 {
     if (image_ != nullptr && !DeleteObject(image_))
         throw BitmapError("cannot delete the image held until now");
     image_ = image;
-    layout_ = layout;
+    section_ = section;
 }

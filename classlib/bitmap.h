@@ -16,7 +16,7 @@
 #pragma once
 
 #include "bitmap_error.h"
-#include "section_layout.h"
+#include "section_description.h"
 
 #include <windows.h>
 
@@ -46,8 +46,8 @@ public:
     HPALETTE Palette() const { return palette_; }
 
     // The picture's size in pixels; 0 and 0 without an image.
-    int32_t Width() const { return layout_.width; }
-    int32_t Height() const { return layout_.height; }
+    int32_t Width() const { return section_.width; }
+    int32_t Height() const { return section_.height; }
 
     // The first byte of picture row `row`, counted from the top, inside the
     // image's own pixel memory, for bottom-up and top-down sections alike.
@@ -59,9 +59,9 @@ public:
     HPALETTE ReleasePalette() noexcept;
 
 private:
-    void ReplaceImage(HBITMAP image, const SectionLayout &layout);
+    void ReplaceImage(HBITMAP image, const SectionDescription &section);
 
     HBITMAP image_ = nullptr;
     HPALETTE palette_ = nullptr;
-    SectionLayout layout_;
+    SectionDescription section_;
 };

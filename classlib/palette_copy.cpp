@@ -1,6 +1,7 @@
 #include "palette_copy.h"
 
 #include "bitmap_error.h"
+#include "color_table.h"
 
 #include <cstring>
 
@@ -8,41 +9,35 @@ namespace {
 
 struct SectionInfo {
     BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
+    RGBQUAD colors[kMaxTableColors];
 };
 
-// The palette's first entries, as many as `room`, as a colour table.
-DWORD ColorTableFromPalette(HPALETTE palette, UINT room, RGBQUAD *colors)
+BITMAPINFOHEADER HeaderOf(const SectionDescription &section)
 {
-    PALETTEENTRY entries[256] = {};
-    const UINT count = GetPaletteEntries(palette, 0, room, entries);
-    if (count == 0)
-        throw BitmapError("the palette has no colours to give the image");
-    for (UINT i = 0; i < count; ++i)
-        colors[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    return count;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = section.width;
+    header.biHeight = section.order == RowOrder::TopDown ? -section.height : section.height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(section.bitsPerPixel);
+    header.biCompression = section.masks[0] | section.masks[1] | section.masks[2] ? BI_BITFIELDS : BI_RGB;
+    return header;
 }
 
 } // namespace
 
-SectionCopy CopySectionWithPalette(HBITMAP image, const SectionLayout &layout, HPALETTE palette)
+SectionCopy CopySectionWithPalette(const SectionDescription &section, HPALETTE palette)
 {
-    DIBSECTION section = {};
-    if (GetObjectA(image, sizeof(section), &section) != sizeof(section))
-        throw BitmapError("the image to copy is not a device-independent section");
-
     SectionInfo info = {};
-    info.header = section.dsBmih;
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biHeight = layout.topDown ? -layout.height : layout.height;
-    info.header.biSizeImage = 0;
-    info.header.biClrUsed = 0;
-    info.header.biClrImportant = 0;
+    info.header = HeaderOf(section);
     // 16- and 32-bit images may name their colour masks; the copy keeps them.
     if (info.header.biCompression == BI_BITFIELDS)
-        std::memcpy(info.colors, section.dsBitfields, sizeof(section.dsBitfields));
-    if (layout.bitsPerPixel <= 8)
-        info.header.biClrUsed = ColorTableFromPalette(palette, 1u << layout.bitsPerPixel, info.colors);
+        std::memcpy(info.colors, section.masks, sizeof(section.masks));
+    if (section.bitsPerPixel <= 8) {
+        info.header.biClrUsed = ColorTableFromPalette(palette, info.colors, 1u << section.bitsPerPixel);
+        if (info.header.biClrUsed == 0)
+            throw BitmapError("the palette has no colours to give the image");
+    }
 
     void *pixels = nullptr;
     HBITMAP copy = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &pixels,
@@ -53,8 +48,8 @@ SectionCopy CopySectionWithPalette(HBITMAP image, const SectionLayout &layout, H
         throw BitmapError("cannot create the copy of the image for the palette");
     }
     GdiFlush();
-    std::memcpy(pixels, layout.bits, layout.stride * static_cast<size_t>(layout.height));
-    SectionCopy result = {copy, layout};
-    result.layout.bits = static_cast<BYTE *>(pixels);
+    std::memcpy(pixels, section.bits, section.PixelBytes());
+    SectionCopy result = {copy, section};
+    result.section.bits = static_cast<BYTE *>(pixels);
     return result;
 }

@@ -1,16 +1,17 @@
 // The copy of a section that the bitmap object makes when it takes a palette.
 #pragma once
 
-#include "section_layout.h"
+#include "section_description.h"
 
 #include <windows.h>
 
 struct SectionCopy {
     HBITMAP image;
-    SectionLayout layout;
+    SectionDescription section;
 };
 
-// A new section of the same size, depth and row order as `image`, holding
-// the same pixel bytes. At 1, 4 and 8 bits per pixel its colour table is made
-// of the palette's entries. Throws BitmapError; nothing is left behind then.
-SectionCopy CopySectionWithPalette(HBITMAP image, const SectionLayout &layout, HPALETTE palette);
+// A new section of the same size, depth, masks and row order as `section`,
+// holding the same pixel bytes. At 1, 4 and 8 bits per pixel its colour
+// table is made of the palette's entries. Throws BitmapError; nothing is
+// left behind then.
+SectionCopy CopySectionWithPalette(const SectionDescription &section, HPALETTE palette);

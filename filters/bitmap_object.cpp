@@ -6,13 +6,14 @@
 // host gets back. The selection comes in its list form; every row is
 // reported and may be cancelled (any nonzero answer) before it is painted.
 #include "bitmap.h"
-#include "filters.h"
+#include "column_span.h"
+#include "filter_descriptor.h"
+#include "filter_entry.h"
 #include "host_callbacks.h"
 #include "list_row_cursor.h"
-#include "paint_kernels.h"
+#include "pixel_paint.h"
+#include "section_description.h"
 #include "warning_box.h"
-
-#include <windows.h>
 
 #include <cstdio>
 #include <memory>
@@ -26,8 +27,8 @@ const char kProgressText[] = "Paint in Red";
 // refused before the object takes the handles: the context stays as it came.
 bool IsTwentyFourBitImage(HBITMAP image)
 {
-    BITMAP description = {};
-    return GetObjectA(image, sizeof(description), &description) != 0 && description.bmBitsPixel == 24;
+    SectionDescription description;
+    return DescribeImage(image, description) && description.bitsPerPixel == 24;
 }
 
 // No object when any step fails; the handles are then still the context's,
@@ -58,6 +59,30 @@ void ReturnBitmapObject(std::unique_ptr<TBitmap> bitmap, HBITMAP *image, HPALETT
     *palette = bitmap->ReleasePalette();
 }
 
+// The context's handles inside a bitmap object, for as long as this lives.
+// With a palette the object has already deleted the host's image by the
+// time it exists, so the handles must go back into the context on every way
+// out: a finished run, a stop, and an error thrown by the object or a
+// callback alike.
+class ContextBitmap {
+public:
+    explicit ContextBitmap(kelFilterContext &context)
+        : context_(context), bitmap_(CreateBitmapObject(context.image, context.palette))
+    {
+    }
+    ~ContextBitmap() { ReturnBitmapObject(std::move(bitmap_), &context_.image, &context_.palette); }
+    ContextBitmap(const ContextBitmap &) = delete;
+    ContextBitmap &operator=(const ContextBitmap &) = delete;
+
+    explicit operator bool() const { return bitmap_ != nullptr; }
+    TBitmap &operator*() const { return *bitmap_; }
+    TBitmap *operator->() const { return bitmap_.get(); }
+
+private:
+    kelFilterContext &context_;
+    std::unique_ptr<TBitmap> bitmap_;
+};
+
 void ShowWidth(const TBitmap &bitmap)
 {
     char text[1024];
@@ -68,50 +93,40 @@ void ShowWidth(const TBitmap &bitmap)
 // The span is clipped to the row; a start right of the end paints nothing.
 void PaintSpanRed(BYTE *row, int32_t width, int32_t start, int32_t end)
 {
-    if (start < 0)
-        start = 0;
-    if (end > width - 1)
-        end = width - 1;
-    if (start <= end)
-        PaintPixelsRed(row + 3 * static_cast<size_t>(start), static_cast<size_t>(end - start) + 1);
+    const ColumnSpan span = ClipSigned(start, end, width);
+    if (!span.IsEmpty())
+        PaintPixelsRed(row + 3 * span.first, size_t(span.last - span.first + 1));
 }
 
-// The working phase: the width box, then row by row. Nothing that the object
-// or a callback throws gets past it; that, like a cancel answer, gives 1.
-int32_t PaintSelectionRed(const kelFilterContext *context, TBitmap &bitmap) noexcept
+// A stop gives 1, unlike the other examples: this filter's hosts have
+// always read it as "not finished".
+int32_t BitmapObjectFilter(kelFilterContext &context)
 {
-    try {
-        ShowWidth(bitmap);
-        ListRowCursor selection(context);
-        for (int32_t row = 0; row < bitmap.Height(); ++row) {
-            BYTE *line = bitmap.ScanLine(row);
-            ReportProgress(context, row, bitmap.Height(), kProgressText);
-            if (IsCancelRequested(context) != 0)
-                return KEL_RESULT_FAILED;
-            int32_t start = 0;
-            int32_t end = 0;
-            selection.RowRange(bitmap.Width(), row, start, end);
-            PaintSpanRed(line, bitmap.Width(), start, end);
-        }
-        return KEL_RESULT_DONE;
-    } catch (...) {
+    if (!IsTwentyFourBitImage(context.image))
         return KEL_RESULT_FAILED;
+    const ContextBitmap bitmap(context);
+    if (!bitmap)
+        return KEL_RESULT_FAILED;
+
+    ShowWidth(*bitmap);
+    ListRowCursor selection(&context);
+    for (int32_t row = 0; row < bitmap->Height(); ++row) {
+        BYTE *line = bitmap->ScanLine(row);
+        ReportProgress(&context, row, bitmap->Height(), kProgressText);
+        if (ShouldStop(&context, StopRule::OnNonzero))
+            return KEL_RESULT_FAILED;
+        int32_t start = 0;
+        int32_t end = 0;
+        selection.RowRange(bitmap->Width(), row, start, end);
+        PaintSpanRed(line, bitmap->Width(), start, end);
     }
+    return KEL_RESULT_DONE;
 }
 
 } // namespace
 
-int32_t KEL_API BitmapObjectFilter(kelFilterContext *context)
-{
-    if (IsContextRefused(context))
-        return KEL_RESULT_FAILED;
-    if (!IsTwentyFourBitImage(context->image))
-        return KEL_RESULT_FAILED;
-
-    std::unique_ptr<TBitmap> bitmap = CreateBitmapObject(context->image, context->palette);
-    if (!bitmap)
-        return KEL_RESULT_FAILED;
-    const int32_t result = PaintSelectionRed(context, *bitmap);
-    ReturnBitmapObject(std::move(bitmap), &context->image, &context->palette);
-    return result;
-}
+extern const kelFilterHeader g_bitmapObjectFilter = FilterDescriptor()
+    .Id("EXMPL_VCL_TBITMAP")
+    .Name("VCL TBitmap Example")
+    .Procedure(FilterEntry<BitmapObjectFilter>)
+    .Build();

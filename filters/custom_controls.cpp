@@ -6,20 +6,19 @@
 //
 // One dialog is served at a time, through module state that lives as long
 // as the library is loaded.
-#include "filters.h"
+#include "filter_descriptor.h"
+#include "filter_entry.h"
 #include "warning_box.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <cstring>
 #include <iterator>
 
 namespace {
 
 const char *const kWords[] = {"ONE", "TWO", "THREE"};
 constexpr int32_t kWordCount = static_cast<int32_t>(std::size(kWords));
-constexpr size_t kLongestWord = 5;
 
 // The combo box, exactly as hosts have always received it.
 const char kComboClass[] = "combobox";
@@ -87,8 +86,6 @@ void Subclass(HWND dialog)
     SetWindowLongA(dialog, GWL_WNDPROC, reinterpret_cast<LONG>(DialogSubclassProc));
 }
 
-} // namespace
-
 int32_t KEL_API OnDialogOpen(HWND dialog, int32_t)
 {
     // The dialog served until now keeps its chain of procedures as it is:
@@ -112,17 +109,25 @@ int32_t KEL_API OnDialogClose(int32_t, int32_t)
     return DestroyWindow(comboBox);
 }
 
-int32_t KEL_API CustomControlsFilter(kelFilterContext *context)
+// The word is shown straight from the constant list, so the filter needs
+// no memory of its own and has nothing that could fail.
+int32_t CustomControlsFilter(kelFilterContext &)
 {
-    if (IsContextRefused(context))
-        return KEL_RESULT_FAILED;
-
-    // The longest word fits in a buffer of the filter's own, so the text
-    // needs no allocation that could fail.
-    char text[kLongestWord + 1] = "";
     const int32_t index = g_selectedIndex;
-    if (index >= 0 && index < kWordCount)
-        std::strcpy(text, kWords[index]);
-    ShowWarningBox(text, "Index");
+    ShowWarningBox(index >= 0 && index < kWordCount ? kWords[index] : "", "Index");
     return KEL_RESULT_DONE;
 }
+
+// A count of 1 with no descriptor array is how hosts have always received
+// this block; nothing in the plug-in reads a descriptor through it.
+const kelParamBlock g_controlsParamBlock =
+    ParamBlockDescriptor().Info(1).Count(1).DialogHooks(OnDialogOpen, OnDialogClose).Build();
+
+} // namespace
+
+extern const kelFilterHeader g_customControlsFilter = FilterDescriptor()
+    .Id("EXMPL_CREATE_CNTRL")
+    .Name("Create custom controls")
+    .Procedure(FilterEntry<CustomControlsFilter>)
+    .Params(&g_controlsParamBlock)
+    .Build();

@@ -3,10 +3,9 @@
 // blue from black at the bottom row to full blue at the top, with its own
 // 256-entry palette. The old image's content is never read.
 #include "dib_image.h"
-#include "filters.h"
+#include "filter_descriptor.h"
+#include "filter_entry.h"
 #include "warning_box.h"
-
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,34 +33,36 @@ void PaintBlueRamp(BYTE *pixels)
         std::memset(pixels + size_t(row) * stride, row, kSide);
 }
 
-void DeleteIfMade(HGDIOBJ object)
+void DeleteIfHeld(HGDIOBJ object)
 {
     if (object != nullptr)
         DeleteObject(object);
 }
 
-} // namespace
-
-int32_t KEL_API NewPalettedImageFilter(kelFilterContext *context)
+// The host's image and palette go only once both replacements exist, so a
+// failed creation leaves the host its own picture; whatever was made then
+// goes with `made`.
+int32_t NewPalettedImageFilter(kelFilterContext &context)
 {
-    if (IsContextRefused(context))
-        return KEL_RESULT_FAILED;
-    ShowFileName(context->fileName);
+    ShowFileName(context.fileName);
 
-    // The host's image and palette go only once both replacements exist, so
-    // a failed creation leaves the host its own picture.
-    const DibImage made = CreateDibImage(kSide, kSide, kBitsPerPixel, BlueRampFill(), true);
-    if (made.bits == nullptr || made.palette == nullptr) {
-        DeleteIfMade(made.image);
-        DeleteIfMade(made.palette);
+    NewImage made = CreateDibImage(kSide, kSide, kBitsPerPixel, BlueRampFill(), true);
+    if (!made.HasPixels() || made.palette() == nullptr)
         return KEL_RESULT_FAILED;
-    }
-    PaintBlueRamp(static_cast<BYTE *>(made.bits));
+    PaintBlueRamp(static_cast<BYTE *>(made.Pixels()));
     GdiFlush();
 
-    DeleteIfMade(context->palette);
-    DeleteIfMade(context->image);
-    context->image = made.image;
-    context->palette = made.palette;
+    DeleteIfHeld(context.palette);
+    DeleteIfHeld(context.image);
+    context.image = made.ReleaseImage();
+    context.palette = made.ReleasePalette();
     return KEL_RESULT_DONE;
 }
+
+} // namespace
+
+extern const kelFilterHeader g_newPalettedImageFilter = FilterDescriptor()
+    .Id("EXMPL_NEW_PAL_IMG")
+    .Name("8bpp - New paletted image")
+    .Procedure(FilterEntry<NewPalettedImageFilter>)
+    .Build();

@@ -1,5 +1,5 @@
-#include "about.h"
-
+// The About hook that every filter descriptor names.
+#include "filter_descriptor.h"
 #include "warning_box.h"
 
 int32_t KEL_API AboutPlugin(int32_t, int32_t)

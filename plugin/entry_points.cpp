@@ -1,4 +1,4 @@
-// The three exported entry points only index the constant tables. The index
+// The three exported entry points only index the constant list. The index
 // is unsigned, so a caller's "negative" index is simply out of range.
 #include "descriptors.h"
 
@@ -9,10 +9,10 @@ const kelPluginHeader *KEL_API kelGetPluginHeader(void)
 
 const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
 {
-    return index < kFilterCount ? &g_filterHeaders[index] : nullptr;
+    return index < g_filterCount ? g_filterHeaders[index] : nullptr;
 }
 
 kelFilterProc KEL_API kelGetFilter(uint32_t index)
 {
-    return index < kFilterCount ? g_filterHeaders[index].filterProc : nullptr;
+    return index < g_filterCount ? g_filterHeaders[index]->filterProc : nullptr;
 }

@@ -1,13 +1,15 @@
 #include "dib_image.h"
 
+#include "color_table.h"
+
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr uint32_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
-// A colour table never gets more than 256 filled entries, whatever its room.
-constexpr uint32_t kMaxFilledEntries = 256;
-constexpr int32_t kMaxPaletteEntries = 65535; // the range of palNumEntries
+constexpr uint32_t kBitFieldBytes = 3 * sizeof(DWORD); // red, green and blue masks
 
 // 24 bits carry no colour table. Every other depth gets room for 2^(b mod 32)
 // entries: 65,536 at 16 bits, and a single one at 32 bits.
@@ -40,46 +42,31 @@ void FillBlueRamp(RGBQUAD *table, uint32_t count)
         table[k] = {BYTE(k), 0, 0, 0};
 }
 
-// The palette's colours without its flags; entries it does not have stay black.
-void FillFromPalette(RGBQUAD *table, uint32_t count, HPALETTE source)
-{
-    PALETTEENTRY entries[kMaxFilledEntries] = {};
-    const UINT read = GetPaletteEntries(source, 0, kMaxFilledEntries, entries);
-    if (read == 0) {
-        FillGreyRamp(table, count);
-        return;
-    }
-    const uint32_t copied = std::min<uint32_t>(read, count);
-    for (uint32_t k = 0; k < copied; ++k)
-        table[k] = {entries[k].peBlue, entries[k].peGreen, entries[k].peRed, 0};
-}
-
+// The palette's colours; entries it does not have stay black, and a palette
+// that gives none leaves the grey ramp.
 void FillColorTable(RGBQUAD *table, uint32_t count, ColorFill fill)
 {
     if (fill.kind == ColorFill::BlueRamp)
         FillBlueRamp(table, count);
-    else
-        FillFromPalette(table, count, fill.source);
+    else if (ColorTableFromPalette(fill.source, table, count) == 0)
+        FillGreyRamp(table, count);
 }
 
 } // namespace
 
-uint32_t DibStride(uint32_t width, uint32_t bitsPerPixel)
+DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, const DWORD *bitFields)
 {
-    return ((width * bitsPerPixel + 31) & ~31u) / 8;
-}
-
-DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill)
-{
-    const uint64_t blockBytes = HeaderBlockBytes(bitsPerPixel);
+    const uint64_t tableBytes = HeaderBlockBytes(bitsPerPixel) - kHeaderBytes;
+    const uint64_t blockBytes = kHeaderBytes + (bitFields != nullptr ? kBitFieldBytes : 0) + tableBytes;
     if (!IsDescribable(width, height, bitsPerPixel) || blockBytes > UINT32_MAX)
         return;
     info_ = static_cast<BITMAPINFO *>(LocalAlloc(LMEM_ZEROINIT, static_cast<SIZE_T>(blockBytes)));
     if (info_ == nullptr)
         return;
     blockBytes_ = static_cast<uint32_t>(blockBytes);
-    tableRoom_ = (blockBytes_ - kHeaderBytes) / sizeof(RGBQUAD);
-    tableFilled_ = std::min(kMaxFilledEntries, tableRoom_);
+    hasBitFields_ = bitFields != nullptr;
+    tableRoom_ = static_cast<uint32_t>(tableBytes / sizeof(RGBQUAD));
+    tableFilled_ = std::min(kMaxTableColors, tableRoom_);
 
     BITMAPINFOHEADER &header = info_->bmiHeader;
     header.biSize = kHeaderBytes;
@@ -87,11 +74,13 @@ DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, Color
     header.biHeight = height; // positive: the first row in memory is the picture's bottom row
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bitsPerPixel);
-    header.biCompression = BI_RGB;
+    header.biCompression = hasBitFields_ ? BI_BITFIELDS : BI_RGB;
     header.biSizeImage = DibStride(uint32_t(width), bitsPerPixel) * uint32_t(height);
     header.biClrUsed = bitsPerPixel < 24 ? 1u << bitsPerPixel : 0;
+    if (hasBitFields_)
+        std::memcpy(info_->bmiColors, bitFields, kBitFieldBytes);
     if (bitsPerPixel != 24)
-        FillColorTable(info_->bmiColors, tableFilled_, fill);
+        FillColorTable(colorTable(), tableFilled_, fill);
 }
 
 DibHeader::~DibHeader()
@@ -100,36 +89,61 @@ DibHeader::~DibHeader()
         LocalFree(info_);
 }
 
-HPALETTE CreatePaletteFromColorTable(int32_t count, const RGBQUAD *table)
+NewImage::~NewImage()
 {
-    if (count < 1 || count > kMaxPaletteEntries)
-        return nullptr;
-    // The record holds one entry itself; the other count - 1 follow it.
-    const SIZE_T recordBytes = sizeof(LOGPALETTE) + (count - 1) * sizeof(PALETTEENTRY);
-    HANDLE heap = GetProcessHeap();
-    auto *record = static_cast<LOGPALETTE *>(HeapAlloc(heap, 0, recordBytes));
-    if (record == nullptr)
-        return nullptr;
-    record->palVersion = 0x300;
-    record->palNumEntries = static_cast<WORD>(count);
-    PALETTEENTRY *entries = record->palPalEntry;
-    for (int32_t i = 0; i < count; ++i)
-        entries[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, PC_NOCOLLAPSE};
-    HPALETTE palette = CreatePalette(record);
-    HeapFree(heap, 0, record);
-    return palette;
+    Delete();
 }
 
-DibImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted)
+NewImage::NewImage(NewImage &&other) noexcept
+    : image_(std::exchange(other.image_, nullptr)), pixels_(std::exchange(other.pixels_, nullptr)),
+      palette_(std::exchange(other.palette_, nullptr))
 {
-    DibImage made;
-    const DibHeader header(width, height, bitsPerPixel, fill);
+}
+
+NewImage &NewImage::operator=(NewImage &&other) noexcept
+{
+    if (this != &other) {
+        Delete();
+        image_ = std::exchange(other.image_, nullptr);
+        pixels_ = std::exchange(other.pixels_, nullptr);
+        palette_ = std::exchange(other.palette_, nullptr);
+    }
+    return *this;
+}
+
+HBITMAP NewImage::ReleaseImage() noexcept
+{
+    pixels_ = nullptr;
+    return std::exchange(image_, nullptr);
+}
+
+HPALETTE NewImage::ReleasePalette() noexcept
+{
+    return std::exchange(palette_, nullptr);
+}
+
+void NewImage::Delete() noexcept
+{
+    if (image_ != nullptr)
+        DeleteObject(image_);
+    if (palette_ != nullptr)
+        DeleteObject(palette_);
+    image_ = nullptr;
+    pixels_ = nullptr;
+    palette_ = nullptr;
+}
+
+NewImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted,
+                        const DWORD *bitFields)
+{
+    const DibHeader header(width, height, bitsPerPixel, fill, bitFields);
     if (header.info() == nullptr)
-        return made;
+        return NewImage();
+    HPALETTE palette = nullptr;
     if (paletteWanted)
-        made.palette = CreatePaletteFromColorTable(static_cast<int32_t>(header.tableFilled()),
-                                                   header.info()->bmiColors);
-    made.image = CreateDIBSection(nullptr, header.info(), DIB_RGB_COLORS, &made.bits, nullptr, 0);
+        palette = CreatePaletteFromColorTable(static_cast<int32_t>(header.tableFilled()), header.colorTable());
+    void *pixels = nullptr;
+    HBITMAP image = CreateDIBSection(nullptr, header.info(), DIB_RGB_COLORS, &pixels, nullptr, 0);
     GdiFlush();
-    return made;
+    return NewImage(image, pixels, palette);
 }

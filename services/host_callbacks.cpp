@@ -12,3 +12,9 @@ int32_t IsCancelRequested(const kelFilterContext *context)
         return 0;
     return context->cancelProc();
 }
+
+bool ShouldStop(const kelFilterContext *context, StopRule rule)
+{
+    const int32_t answer = IsCancelRequested(context);
+    return rule == StopRule::OnOne ? answer == 1 : answer != 0;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -17,7 +18,7 @@ TEST(PluginHeader, IsOneConstantRecord)
     EXPECT_EQ(header->info1, 5);
     EXPECT_EQ(header->info2, 0);
     EXPECT_EQ(header->info3, 1);
-    EXPECT_EQ(header->filterCount, 6u);
+    EXPECT_EQ(header->filterCount, 6u) << "the plug-in's table holds six filters";
     EXPECT_STREQ(header->name, "KELPO Filter Example (GRANITE)");
 }
 
@@ -43,7 +44,8 @@ TEST(FilterDescriptors, HoldTheTableValuesInIndexOrder)
     kelGetFilterProc getFilter = GetFilterExport();
     const kelFilterHeader *first = getFilterHeader(0);
     ASSERT_NE(first, nullptr);
-    for (uint32_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(GetPluginHeaderExport()()->filterCount, std::size(kDescriptors));
+    for (uint32_t i = 0; i < std::size(kDescriptors); ++i) {
         const DescriptorCase &expected = kDescriptors[i];
         SCOPED_TRACE(expected.id);
         const kelFilterHeader *header = getFilterHeader(i);

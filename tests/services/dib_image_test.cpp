@@ -1,6 +1,7 @@
 // The image and palette services on their own: the header block of every
 // depth as it is built, the section the system makes from it, and the
 // palette record, including the paths where the system refuses.
+#include "color_table.h"
 #include "dib_image.h"
 #include "exhaustion.h"
 #include "gdi_object.h"
@@ -149,10 +150,10 @@ TEST(DibHeader, SizesThatDoNotFitThirtyTwoBitFieldsGetNoBlock)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DibHeader(c.width, c.height, c.bits, BlueRampFill()).info(), nullptr);
-        const DibImage made = CreateDibImage(c.width, c.height, c.bits, BlueRampFill(), true);
-        EXPECT_EQ(made.image, nullptr);
-        EXPECT_EQ(made.bits, nullptr);
-        EXPECT_EQ(made.palette, nullptr) << "nothing is made without a header block";
+        const NewImage made = CreateDibImage(c.width, c.height, c.bits, BlueRampFill(), true);
+        EXPECT_EQ(made.image(), nullptr);
+        EXPECT_EQ(made.Pixels(), nullptr);
+        EXPECT_EQ(made.palette(), nullptr) << "nothing is made without a header block";
     }
 }
 
@@ -161,15 +162,14 @@ TEST(CreateDibImage, EveryDepthMakesABottomUpSectionOfItsHeader)
     const PaletteObject palette = MakeTestPalette(DistinctColors(256));
     for (const DepthCase &depth : kDepths) {
         SCOPED_TRACE(std::to_string(depth.bits) + " bits");
-        const DibImage made = CreateDibImage(9, 7, depth.bits, PaletteFill(palette.get()), false);
-        const BitmapObject image(made.image);
-        ASSERT_TRUE(image);
-        ASSERT_NE(made.bits, nullptr);
-        EXPECT_EQ(made.palette, nullptr) << "no palette was wanted";
+        const NewImage made = CreateDibImage(9, 7, depth.bits, PaletteFill(palette.get()), false);
+        ASSERT_NE(made.image(), nullptr);
+        ASSERT_NE(made.Pixels(), nullptr);
+        EXPECT_EQ(made.palette(), nullptr) << "no palette was wanted";
 
         DIBSECTION section = {};
-        ASSERT_EQ(GetObjectA(image.get(), sizeof(section), &section), int(sizeof(section)));
-        EXPECT_EQ(section.dsBm.bmBits, made.bits);
+        ASSERT_EQ(GetObjectA(made.image(), sizeof(section), &section), int(sizeof(section)));
+        EXPECT_EQ(section.dsBm.bmBits, made.Pixels());
         EXPECT_EQ(section.dsBm.bmWidth, 9);
         EXPECT_EQ(section.dsBm.bmHeight, 7);
         EXPECT_EQ(section.dsBm.bmBitsPixel, depth.bits);
@@ -178,9 +178,9 @@ TEST(CreateDibImage, EveryDepthMakesABottomUpSectionOfItsHeader)
         EXPECT_EQ(section.dsBmih.biHeight, 7) << "bottom-up";
         EXPECT_EQ(section.dsBmih.biSizeImage, depth.strideOf9 * 7);
         // The whole pixel memory is there to be written.
-        static_cast<BYTE *>(made.bits)[depth.strideOf9 * 7 - 1] = 0x5A;
+        static_cast<BYTE *>(made.Pixels())[depth.strideOf9 * 7 - 1] = 0x5A;
 
-        const std::vector<RGBQUAD> table = ColorTableOf(image.get());
+        const std::vector<RGBQUAD> table = ColorTableOf(made.image());
         if (depth.bits <= 8) {
             ASSERT_EQ(table.size(), depth.room);
             ExpectTable(table.data(), Prefix(DistinctColors(256), depth.room), depth.room);
@@ -204,12 +204,10 @@ TEST(CreateDibImage, AWantedPaletteHoldsTheFilledEntries)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits");
-        const DibImage made = CreateDibImage(256, 256, c.bits, c.fill, true);
-        const BitmapObject image(made.image);
-        const PaletteObject palette(made.palette);
-        ASSERT_TRUE(image && made.bits != nullptr);
-        ASSERT_TRUE(palette);
-        const std::vector<PALETTEENTRY> entries = PaletteEntriesOf(palette.get());
+        const NewImage made = CreateDibImage(256, 256, c.bits, c.fill, true);
+        ASSERT_TRUE(made.HasPixels());
+        ASSERT_NE(made.palette(), nullptr);
+        const std::vector<PALETTEENTRY> entries = PaletteEntriesOf(made.palette());
         ASSERT_EQ(entries.size(), c.expected.size());
         for (size_t k = 0; k < entries.size(); ++k) {
             EXPECT_EQ(entries[k].peRed, c.expected[k].rgbRed) << k;
@@ -224,30 +222,50 @@ TEST(CreateDibImage, AWantedPaletteHoldsTheFilledEntries)
 // more than a 32-bit process has, though its header is sound.
 TEST(CreateDibImage, ASectionTooLargeForTheProcessStillGivesTheWantedPalette)
 {
-    const DibImage made = CreateDibImage(1, 475000000, 1, PaletteFill(nullptr), true);
-    const PaletteObject palette(made.palette);
-    EXPECT_EQ(made.image, nullptr);
-    EXPECT_EQ(made.bits, nullptr);
-    ASSERT_TRUE(palette) << "the palette is made before the section";
-    EXPECT_EQ(PaletteEntriesOf(palette.get()).size(), 2u);
+    const NewImage made = CreateDibImage(1, 475000000, 1, PaletteFill(nullptr), true);
+    EXPECT_EQ(made.image(), nullptr);
+    EXPECT_FALSE(made.HasPixels());
+    ASSERT_NE(made.palette(), nullptr) << "the palette is made before the section";
+    EXPECT_EQ(PaletteEntriesOf(made.palette()).size(), 2u);
 }
 
 TEST(CreateDibImage, NoAddressSpaceLeftMeansNoSection)
 {
-    DibImage made;
+    NewImage made;
     {
         AddressSpaceHog hog;
         made = CreateDibImage(256, 256, 8, BlueRampFill(), true);
     }
-    const BitmapObject image(made.image);
-    const PaletteObject palette(made.palette);
-    EXPECT_FALSE(image);
-    EXPECT_EQ(made.bits, nullptr);
-    EXPECT_TRUE(palette) << "a palette needs no fresh address space";
+    EXPECT_EQ(made.image(), nullptr);
+    EXPECT_FALSE(made.HasPixels());
+    EXPECT_NE(made.palette(), nullptr) << "a palette needs no fresh address space";
     // Once the space is back, the same image can be made again.
-    const DibImage again = CreateDibImage(256, 256, 8, BlueRampFill(), false);
-    const BitmapObject againImage(again.image);
-    EXPECT_NE(again.bits, nullptr);
+    const NewImage again = CreateDibImage(256, 256, 8, BlueRampFill(), false);
+    EXPECT_TRUE(again.HasPixels());
+}
+
+// What is not handed over goes with the owner, and what is handed over stays.
+TEST(NewImage, DeletesWhatItStillHoldsAndNothingReleased)
+{
+    HBITMAP keptImage = nullptr;
+    HBITMAP droppedImage = nullptr;
+    HPALETTE droppedPalette = nullptr;
+    {
+        NewImage kept = CreateDibImage(4, 4, 8, BlueRampFill(), true);
+        NewImage dropped = CreateDibImage(4, 4, 8, BlueRampFill(), true);
+        ASSERT_TRUE(kept.HasPixels() && dropped.HasPixels());
+        droppedImage = dropped.image();
+        droppedPalette = dropped.palette();
+        keptImage = kept.ReleaseImage();
+        EXPECT_FALSE(kept.HasPixels()) << "the pixels went with the image";
+        NewImage moved = std::move(dropped);
+        EXPECT_EQ(moved.image(), droppedImage);
+        EXPECT_EQ(dropped.image(), nullptr);
+    }
+    const BitmapObject kept(keptImage);
+    EXPECT_TRUE(IsLiveGdiObject(keptImage));
+    EXPECT_FALSE(IsLiveGdiObject(droppedImage));
+    EXPECT_FALSE(IsLiveGdiObject(droppedPalette));
 }
 
 TEST(CreatePaletteFromColorTable, EntriesTakeTheTableColoursFlaggedNoCollapse)

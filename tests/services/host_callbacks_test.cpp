@@ -36,4 +36,24 @@ TEST(HostCallbacks, PassCallsAndAnswersThroughUnchanged)
     }
 }
 
+TEST(HostCallbacks, StopRulesReadEachAnswerOnce)
+{
+    const struct {
+        int32_t answer;
+        bool onOne;
+        bool onNonzero;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}, {-1, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        CallbackRecorder recorder;
+        recorder.AnswerCancel(c.answer);
+        ContextBuilder builder;
+        builder.Callbacks();
+        EXPECT_EQ(ShouldStop(builder.get(), StopRule::OnOne), c.onOne);
+        EXPECT_EQ(ShouldStop(builder.get(), StopRule::OnNonzero), c.onNonzero);
+        EXPECT_EQ(recorder.cancelCount(), 2);
+    }
+    EXPECT_FALSE(ShouldStop(nullptr, StopRule::OnNonzero));
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "paint_kernels.h"
+#include "pixel_paint.h"
 
 #include <emmintrin.h>
 

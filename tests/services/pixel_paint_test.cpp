@@ -1,6 +1,6 @@
 // The SSE2 red paint against the plain loop it replaces: same bytes at every
 // length and every start within the 48-byte period, nothing touched outside.
-#include "paint_kernels.h"
+#include "pixel_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ void PaintPixelsRedReference(BYTE *first, size_t count)
     }
 }
 
-TEST(PaintKernels, RedPaintMatchesThePlainLoopAtEveryLengthAndStart)
+TEST(PixelPaint, RedPaintMatchesThePlainLoopAtEveryLengthAndStart)
 {
     std::mt19937 random(12);
     constexpr size_t kGuard = 64;

@@ -1,8 +1,7 @@
-#include "section_layout.h"
+#include "section_order.h"
 
 #include "bitmap_error.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,12 +39,12 @@ private:
 // Where GDI draws the top-left pixel does tell it: invert that pixel through
 // a device context, see which memory row changed, and put the bytes back.
 // Every row is at least four bytes long, and the pixel lies in the first four.
-bool IsTopDown(HBITMAP image, const SectionLayout &layout)
+bool IsTopDown(HBITMAP image, const SectionDescription &section)
 {
-    if (layout.height < 2)
+    if (section.height < 2)
         return false; // one row reads the same in either order
-    BYTE *first = layout.bits;
-    BYTE *last = layout.bits + layout.stride * static_cast<size_t>(layout.height - 1);
+    BYTE *first = section.bits;
+    BYTE *last = section.bits + size_t(section.stride) * size_t(section.height - 1);
     BYTE firstBefore[4];
     BYTE lastBefore[4];
     GdiFlush();
@@ -72,19 +71,12 @@ bool IsTopDown(HBITMAP image, const SectionLayout &layout)
 
 } // namespace
 
-SectionLayout DescribeSection(HBITMAP image)
+SectionDescription DescribeSectionWithOrder(HBITMAP image)
 {
-    DIBSECTION section = {};
-    if (GetObjectA(image, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
+    SectionDescription description;
+    if (!DescribeSection(image, description))
         throw BitmapError("the handle is not a device-independent section");
-
-    SectionLayout layout;
-    layout.width = section.dsBm.bmWidth;
-    layout.height = std::abs(section.dsBm.bmHeight);
-    layout.bitsPerPixel = section.dsBm.bmBitsPixel;
-    // Rows of a device-independent image are padded to whole 32-bit words.
-    layout.stride = (static_cast<size_t>(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
-    layout.bits = static_cast<BYTE *>(section.dsBm.bmBits);
-    layout.topDown = IsTopDown(image, layout);
-    return layout;
+    if (IsTopDown(image, description))
+        description.order = RowOrder::TopDown;
+    return description;
 }

@@ -1,0 +1,13 @@
+// The painting that more than one filter does to 24-bit pixels, written the
+// fast way: SSE2 over whole 16-byte blocks, a plain loop for what is left.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// `count` pixels of three bytes (blue, green, red) from `first` on: blue
+// becomes 0 and red 255, green keeps its value (a block is stored whole, so
+// green is written back as it was). No byte outside those pixels is read or
+// written.
+void PaintPixelsRed(BYTE *first, size_t count);
