@@ -1,0 +1,201 @@
+#include "bench_cases.h"
+
+#include "bench_context.h"
+#include "bench_image.h"
+#include "gdi_object.h"
+#include "stopwatch.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+kelFilterProc Filter(const PluginLibrary &plugin, const char *id)
+{
+    const std::optional<uint32_t> index = plugin.FindFilter(id);
+    if (!index)
+        throw std::runtime_error(std::string("the plug-in has no filter ") + id);
+    return plugin.filterProc(*index);
+}
+
+void ExpectDone(int32_t result, const char *id)
+{
+    if (result != KEL_RESULT_DONE)
+        throw std::runtime_error(std::string(id) + " answered " + std::to_string(result));
+}
+
+double MedianOf(int repeat, const std::function<double()> &run)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < repeat; ++i)
+        samples.push_back(run());
+    return Median(samples);
+}
+
+// The rows of a rectangle within an image's layout: what a reference
+// copies or fills, so that it moves the same bytes the filter does.
+struct ByteRows {
+    size_t firstRow, rows, offset, bytes, stride;
+};
+
+ByteRows WholeImage(size_t rows, size_t stride)
+{
+    return {0, rows, 0, stride, stride};
+}
+
+ByteRows RectangleBytes(const BenchRectangle &r, int bitsPerPixel, size_t stride)
+{
+    const size_t pixelBytes = size_t(bitsPerPixel / 8);
+    return {size_t(r.top), size_t(r.bottom - r.top + 1), size_t(r.left) * pixelBytes,
+            size_t(r.right - r.left + 1) * pixelBytes, stride};
+}
+
+// Both buffers are touched before the clock starts, as the image is.
+double MemcpyMs(const ByteRows &layout, int repeat)
+{
+    const size_t total = (layout.firstRow + layout.rows) * layout.stride;
+    std::vector<BYTE> from(total, 0x5A), to(total, 0xA5);
+    return MedianOf(repeat, [&] {
+        const Stopwatch watch;
+        for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
+            std::memcpy(&to[row * layout.stride + layout.offset], &from[row * layout.stride + layout.offset],
+                        layout.bytes);
+        return watch.ElapsedMs();
+    });
+}
+
+double MemsetMs(const ByteRows &layout, int repeat)
+{
+    std::vector<BYTE> to((layout.firstRow + layout.rows) * layout.stride, 0xA5);
+    return MedianOf(repeat, [&] {
+        const Stopwatch watch;
+        for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
+            std::memset(&to[row * layout.stride + layout.offset], 0xFF, layout.bytes);
+        return watch.ElapsedMs();
+    });
+}
+
+// The middle half of the picture in both directions: a quarter of it.
+BenchRectangle MiddleQuarter(long size)
+{
+    return {size / 4, size / 4, size / 4 + size / 2 - 1, size / 4 + size / 2 - 1};
+}
+
+// A filter that works in place, run again and again on the same image.
+// `afterBox` times from the first progress report on, leaving out what the
+// filter does before its rows (a message box, say).
+double InPlaceMs(kelFilterProc filter, const char *id, BenchContext &context, int repeat, bool afterBox = false)
+{
+    return MedianOf(repeat, [&] {
+        BenchContext::StartRun();
+        const Stopwatch watch;
+        ExpectDone(filter(context.get()), id);
+        const double total = watch.ElapsedMs();
+        return afterBox ? total - BenchContext::FirstReportMs(watch).value_or(0) : total;
+    });
+}
+
+CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
+{
+    const char *id = "EXMPL_RAINT_RED";
+    BenchImage image(size, 24);
+    BenchContext context(image.handle());
+    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat);
+    return {"EXMPL_RAINT_RED 24-bit", size, ms, "memcpy", MemcpyMs(WholeImage(size, image.stride()), repeat), 0.9,
+            double(size) * size};
+}
+
+CaseResult PaintColor(const PluginLibrary &plugin, long size, int repeat, bool rectangle)
+{
+    const char *id = "EXMPL_RAINT_COLOR";
+    BenchImage image(size, 8);
+    BenchContext context(image.handle());
+    const BenchRectangle middle = MiddleQuarter(size);
+    if (rectangle)
+        context.Select(middle);
+    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat);
+    const ByteRows bytes = rectangle ? RectangleBytes(middle, 8, image.stride()) : WholeImage(size, image.stride());
+    return {rectangle ? "EXMPL_RAINT_COLOR middle quarter" : "EXMPL_RAINT_COLOR whole rows",
+            size,
+            ms,
+            "memset",
+            MemsetMs(bytes, repeat),
+            rectangle ? 1.5 : 1.3,
+            double(bytes.rows) * bytes.bytes};
+}
+
+// Painting only: the width box the filter shows first is left out.
+CaseResult BitmapObjectPaint(const PluginLibrary &plugin, long size, int repeat, bool rectangle)
+{
+    const char *id = "EXMPL_VCL_TBITMAP";
+    BenchImage image(size, 24);
+    BenchContext context(image.handle());
+    const BenchRectangle middle = MiddleQuarter(size);
+    if (rectangle)
+        context.Select(middle);
+    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat, true);
+    const ByteRows bytes = rectangle ? RectangleBytes(middle, 24, image.stride()) : WholeImage(size, image.stride());
+    return {rectangle ? "EXMPL_VCL_TBITMAP middle quarter" : "EXMPL_VCL_TBITMAP whole",
+            size,
+            ms,
+            "memcpy",
+            MemcpyMs(bytes, repeat),
+            1.0,
+            double(bytes.rows) * bytes.bytes / 3};
+}
+
+// What any rotation into a new section pays here: the section, one copy of
+// all its bytes into its fresh pages, and the old image deleted.
+double RotationFloorMs(long size, int bitsPerPixel, int repeat)
+{
+    return MedianOf(repeat, [&] {
+        BenchImage old(size, bitsPerPixel);
+        const Stopwatch watch;
+        BYTE *bits = nullptr;
+        const BitmapObject made(CreatePlainSection(size, size, bitsPerPixel, &bits));
+        if (bits == nullptr)
+            throw std::runtime_error("cannot make the rotation floor's section");
+        std::memcpy(bits, old.bits(), old.bytes());
+        DeleteObject(old.release());
+        GdiFlush();
+        return watch.ElapsedMs();
+    });
+}
+
+CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int repeat)
+{
+    const char *id = "EXMPL_ROT_90_DEG";
+    const kelFilterProc filter = Filter(plugin, id);
+    const double ms = MedianOf(repeat, [&] {
+        BenchImage source(size, bitsPerPixel);
+        BenchContext context(source.release());
+        const Stopwatch watch;
+        ExpectDone(filter(context.get()), id);
+        const double elapsed = watch.ElapsedMs();
+        const BitmapObject rotated(context.image());
+        return elapsed;
+    });
+    return {"EXMPL_ROT_90_DEG " + std::to_string(bitsPerPixel) + "-bit",
+            size,
+            ms,
+            "rotation floor",
+            RotationFloorMs(size, bitsPerPixel, repeat),
+            bitsPerPixel < 8 ? 2.0 : 1.3,
+            double(size) * size};
+}
+
+} // namespace
+
+std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat)
+{
+    std::vector<CaseResult> results;
+    results.push_back(PaintRed(plugin, size, repeat));
+    results.push_back(PaintColor(plugin, size, repeat, false));
+    results.push_back(PaintColor(plugin, size, repeat, true));
+    results.push_back(BitmapObjectPaint(plugin, size, repeat, false));
+    results.push_back(BitmapObjectPaint(plugin, size, repeat, true));
+    for (int bits : {8, 16, 24, 32, 1, 4})
+        results.push_back(Rotate(plugin, size, bits, repeat));
+    return results;
+}
