@@ -7,11 +7,17 @@
 
 namespace {
 
-// Source columns per tile, which are the tile's destination rows.
+// A tile is 64 source rows by 64 source columns (its destination rows): at
+// 32 bits 16 KB, which the first-level cache holds beside the lines it is
+// filled from and flushed to.
+constexpr uint32_t kTileRows = 64;
 constexpr uint32_t kTileColumns = 64;
-// A tile row holds a strip's pixels at 32 bits; a packed row needs a byte
-// more at most, where the strip starts inside a destination byte.
-constexpr size_t kTileRowBytes = kTurnStripRows * 4 + 4;
+// Columns per block of tiles down a strip (see TurnStrip).
+constexpr uint32_t kBlockColumns = 256;
+// A tile row holds a tile's pixels at 32 bits, and a spare 4 bytes: a packed
+// row needs a byte more where it starts inside a destination byte, and the
+// 24-bit copy stores one byte past its last pixel.
+constexpr size_t kTileRowBytes = kTileRows * 4 + 4;
 
 // One tile in destination order: row r is what destination row j0 + r gets
 // from the strip. Filling it reads the source a cache line at a time, and
@@ -39,120 +45,165 @@ BYTE *DestinationRow(const QuarterTurn &turn, uint32_t row)
 // ---- 8, 16, 24 and 32 bits: whole bytes per pixel -------------------------
 //
 // Source row i lands in tile column end - 1 - i: the strip's last row is the
-// tile's first column, as in the destination.
+// tile's first column, as in the destination. Pixel sizes are template
+// arguments, so that every copy compiles to plain moves, not calls.
 
+template <size_t PixelBytes>
 void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint32_t rowFrom, uint32_t rowTo,
                 uint32_t columnFrom, uint32_t columnTo)
 {
-    const uint32_t pixelBytes = turn.bitsPerPixel / 8;
     for (uint32_t i = rowFrom; i < rowTo; ++i) {
-        const BYTE *from = SourceRow(turn, i) + size_t(columnFrom) * pixelBytes;
-        const size_t tileColumn = size_t(area.end - 1 - i) * pixelBytes;
-        for (uint32_t j = columnFrom; j < columnTo; ++j, from += pixelBytes)
-            std::memcpy(tile.rows[j - area.j0] + tileColumn, from, pixelBytes);
+        const BYTE *from = SourceRow(turn, i) + size_t(columnFrom) * PixelBytes;
+        BYTE *to = tile.rows[columnFrom - area.j0] + size_t(area.end - 1 - i) * PixelBytes;
+        for (uint32_t j = columnFrom; j < columnTo; ++j, from += PixelBytes, to += kTileRowBytes)
+            std::memcpy(to, from, PixelBytes);
     }
 }
 
 // Eight rows of eight bytes, given last row first, become eight rows of
 // eight bytes: three rounds of interleaving, bytes, then pairs, then fours.
-void TransposeBytes8x8(const BYTE *const rows[8], uint32_t offset, BYTE *const out[8], size_t outOffset)
-{
-    __m128i r[8];
-    for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rows[n] + offset));
-    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
-    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-    // Each of these holds two output rows, the first in its low half.
-    const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
-                          _mm_unpackhi_epi32(b1, b3)};
-    for (int k = 0; k < 4; ++k) {
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out[2 * k] + outOffset), c[k]);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out[2 * k + 1] + outOffset), _mm_unpackhi_epi64(c[k], c[k]));
+struct TransposeBytes8x8 {
+    static constexpr uint32_t kSide = 8;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[8];
+        for (int n = 0; n < 8; ++n)
+            r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
+        const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+        const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+        const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+        const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+        // Each of these holds two output rows, the first in its low half.
+        const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+                              _mm_unpackhi_epi32(b1, b3)};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes), c[k]);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
+                             _mm_unpackhi_epi64(c[k], c[k]));
+        }
     }
-}
+};
 
 // The same for eight rows of eight 16-bit pixels.
-void TransposeWords8x8(const BYTE *const rows[8], uint32_t offset, BYTE *const out[8], size_t outOffset)
-{
-    __m128i r[8];
-    for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[n] + offset));
-    __m128i a[8];
-    for (int n = 0; n < 4; ++n) {
-        a[2 * n] = _mm_unpacklo_epi16(r[2 * n], r[2 * n + 1]);
-        a[2 * n + 1] = _mm_unpackhi_epi16(r[2 * n], r[2 * n + 1]);
+struct TransposeWords8x8 {
+    static constexpr uint32_t kSide = 8;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[8];
+        for (int n = 0; n < 8; ++n)
+            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
+        __m128i a[8];
+        for (int n = 0; n < 4; ++n) {
+            a[2 * n] = _mm_unpacklo_epi16(r[2 * n], r[2 * n + 1]);
+            a[2 * n + 1] = _mm_unpackhi_epi16(r[2 * n], r[2 * n + 1]);
+        }
+        // b[k] holds rows 0-3 (k < 4) or 4-7 of output rows 2(k%4) and 2(k%4)+1.
+        const __m128i b[8] = {_mm_unpacklo_epi32(a[0], a[2]), _mm_unpackhi_epi32(a[0], a[2]),
+                              _mm_unpacklo_epi32(a[1], a[3]), _mm_unpackhi_epi32(a[1], a[3]),
+                              _mm_unpacklo_epi32(a[4], a[6]), _mm_unpackhi_epi32(a[4], a[6]),
+                              _mm_unpacklo_epi32(a[5], a[7]), _mm_unpackhi_epi32(a[5], a[7])};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes),
+                             _mm_unpacklo_epi64(b[k], b[k + 4]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
+                             _mm_unpackhi_epi64(b[k], b[k + 4]));
+        }
     }
-    // b[k] holds rows 0-3 (k < 4) or 4-7 of output rows 2(k%4) and 2(k%4)+1.
-    const __m128i b[8] = {_mm_unpacklo_epi32(a[0], a[2]), _mm_unpackhi_epi32(a[0], a[2]),
-                          _mm_unpacklo_epi32(a[1], a[3]), _mm_unpackhi_epi32(a[1], a[3]),
-                          _mm_unpacklo_epi32(a[4], a[6]), _mm_unpackhi_epi32(a[4], a[6]),
-                          _mm_unpacklo_epi32(a[5], a[7]), _mm_unpackhi_epi32(a[5], a[7])};
-    for (int k = 0; k < 4; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out[2 * k] + outOffset), _mm_unpacklo_epi64(b[k], b[k + 4]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out[2 * k + 1] + outOffset), _mm_unpackhi_epi64(b[k], b[k + 4]));
-    }
-}
+};
 
 // And for four rows of four 32-bit pixels.
-void TransposeDwords4x4(const BYTE *const rows[4], uint32_t offset, BYTE *const out[4], size_t outOffset)
-{
-    __m128i r[4];
-    for (int n = 0; n < 4; ++n)
-        r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[n] + offset));
-    const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
-    const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
-    const __m128i c[4] = {_mm_unpacklo_epi64(a0, a2), _mm_unpackhi_epi64(a0, a2), _mm_unpacklo_epi64(a1, a3),
-                          _mm_unpackhi_epi64(a1, a3)};
-    for (int k = 0; k < 4; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out[k] + outOffset), c[k]);
-}
+struct TransposeDwords4x4 {
+    static constexpr uint32_t kSide = 4;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[4];
+        for (int n = 0; n < 4; ++n)
+            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
+        const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
+        const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+        const __m128i c[4] = {_mm_unpacklo_epi64(a0, a2), _mm_unpackhi_epi64(a0, a2), _mm_unpacklo_epi64(a1, a3),
+                              _mm_unpackhi_epi64(a1, a3)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k * kTileRowBytes), c[k]);
+    }
+};
 
-using BlockTranspose = void (*)(const BYTE *const *, uint32_t, BYTE *const *, size_t);
-
-// Square blocks of `side` pixels go through `transpose`; the rows and
-// columns that do not fill a block are copied pixel by pixel.
-void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint32_t side,
-                      BlockTranspose transpose)
+// Square blocks of Transpose::kSide pixels go through the transpose; the
+// rows and columns that do not fill a block are copied pixel by pixel.
+template <size_t PixelBytes, typename Transpose>
+void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
 {
-    const uint32_t pixelBytes = turn.bitsPerPixel / 8;
+    constexpr uint32_t side = Transpose::kSide;
+    const ptrdiff_t rowStep = -static_cast<ptrdiff_t>(turn.sourceStride);
     uint32_t i = area.first;
     for (; i + side <= area.end; i += side) {
-        const BYTE *rows[8];
-        for (uint32_t n = 0; n < side; ++n)
-            rows[n] = SourceRow(turn, i + side - 1 - n); // last row first: it becomes the first column
-        const size_t tileColumn = size_t(area.end - i - side) * pixelBytes;
+        // The block's last row comes first: it becomes the first column.
+        const BYTE *lastRow = SourceRow(turn, i + side - 1);
+        const size_t tileColumn = size_t(area.end - i - side) * PixelBytes;
         uint32_t j = area.j0;
-        for (; j + side <= area.j1; j += side) {
-            BYTE *out[8];
-            for (uint32_t k = 0; k < side; ++k)
-                out[k] = tile.rows[j - area.j0 + k];
-            transpose(rows, j * pixelBytes, out, tileColumn);
-        }
-        CopyPixels(turn, tile, area, i, i + side, j, area.j1);
+        for (; j + side <= area.j1; j += side)
+            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.rows[j - area.j0] + tileColumn);
+        CopyPixels<PixelBytes>(turn, tile, area, i, i + side, j, area.j1);
     }
-    CopyPixels(turn, tile, area, i, area.end, area.j0, area.j1);
+    CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
+}
+
+// Three-byte pixels fit no register pattern: each moves as one 4-byte load
+// and store. The store's fourth byte lands on the next tile column, which
+// the next source row down overwrites, so rows go from the strip's last up;
+// the tile rows have room for the spare byte of the last column. The load's
+// fourth byte is the next pixel's, so a row's last pixel is copied as three.
+void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
+    for (uint32_t i = area.end; i-- > area.first;) {
+        const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
+        BYTE *to = tile.rows[0] + size_t(area.end - 1 - i) * 3;
+        uint32_t j = area.j0;
+        for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
+            std::memcpy(to, from, 4);
+        if (j < area.j1)
+            std::memcpy(to, from, 3);
+    }
 }
 
 void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
 {
     switch (turn.bitsPerPixel) {
     case 8:
-        FillTileInBlocks(turn, tile, area, 8, TransposeBytes8x8);
+        FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
         break;
     case 16:
-        FillTileInBlocks(turn, tile, area, 8, TransposeWords8x8);
+        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
         break;
     case 32:
-        FillTileInBlocks(turn, tile, area, 4, TransposeDwords4x4);
+        FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
         break;
     default:
-        // Three-byte pixels fit no register pattern; the tile alone keeps
-        // both images' accesses in whole cache lines.
-        CopyPixels(turn, tile, area, area.first, area.end, area.j0, area.j1);
+        FillTileThreeBytes(turn, tile, area);
         break;
     }
+}
+
+// A run of tile bytes to the destination. Whole 16-byte blocks that the
+// destination aligns go past the cache: each destination row gets its run
+// once a strip, and reading its lines in first, only to overwrite them,
+// would cost as much memory traffic as the write itself.
+void CopyRun(BYTE *to, const BYTE *from, size_t bytes)
+{
+    if (bytes % 16 != 0) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+        for (size_t offset = 0; offset < bytes; offset += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
+        return;
+    }
+    for (size_t offset = 0; offset < bytes; offset += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + offset),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
 }
 
 void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileArea &area)
@@ -161,7 +212,7 @@ void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileAr
     const size_t offset = size_t(turn.height - area.end) * pixelBytes;
     const size_t bytes = size_t(area.end - area.first) * pixelBytes;
     for (uint32_t j = area.j0; j < area.j1; ++j)
-        std::memcpy(DestinationRow(turn, j) + offset, tile.rows[j - area.j0], bytes);
+        CopyRun(DestinationRow(turn, j) + offset, tile.rows[j - area.j0], bytes);
 }
 
 // ---- 1 and 4 bits: several pixels per byte --------------------------------
@@ -261,11 +312,15 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 // gathers, over whole tiles; the rest pixel by pixel.
 void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, const PackedSpan &span)
 {
-    for (uint32_t j = area.j0; j < area.j1; ++j)
-        std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
-
     const uint32_t group = 8 / turn.bitsPerPixel;
     const bool wholeTile = area.j1 - area.j0 == kTileColumns;
+    // Pixel by pixel, bits are put in one at a time, onto zeros; the gathers
+    // write whole bytes, so a tile that needs no single pixels needs no zeros.
+    const bool gathersOnly = wholeTile && (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
+    if (!gathersOnly)
+        for (uint32_t j = area.j0; j < area.j1; ++j)
+            std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
+
     uint32_t i = area.first;
     while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end || !wholeTile)) {
         CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
@@ -297,9 +352,18 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     const BYTE firstMask = static_cast<BYTE>(0xFF >> span.firstBit);
     const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - span.endBit));
     const uint32_t bytes = span.lastByte - span.firstByte + 1;
+    const bool wholeBytes = span.firstBit == 0 && span.endBit == 8;
     for (uint32_t j = area.j0; j < area.j1; ++j) {
         BYTE *to = DestinationRow(turn, j) + span.firstByte;
         const BYTE *from = tile.rows[j - area.j0];
+        if (wholeBytes && bytes == 8) {
+            std::memcpy(to, from, 8); // a whole strip at 1 bit
+            continue;
+        }
+        if (wholeBytes) {
+            CopyRun(to, from, bytes);
+            continue;
+        }
         if (bytes == 1) {
             const BYTE mask = firstMask & lastMask;
             to[0] = static_cast<BYTE>((to[0] & ~mask) | (from[0] & mask));
@@ -311,17 +375,55 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     }
 }
 
+// The rows of a tile lie a stride apart, a pattern the processor does not
+// foresee: ask for the next tile's source lines while this one is worked.
+void PrefetchTile(const QuarterTurn &turn, const TileArea &area)
+{
+    const size_t offset = size_t(area.j0) * turn.bitsPerPixel / 8;
+    const size_t bytes = (size_t(area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
+    for (uint32_t i = area.first; i < area.end; ++i)
+        for (size_t line = 0; line < bytes; line += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(SourceRow(turn, i) + offset + line), _MM_HINT_T0);
+}
+
+void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    if (turn.bitsPerPixel >= 8) {
+        FillTileWholeBytes(turn, tile, area);
+        FlushTileWholeBytes(turn, tile, area);
+    } else {
+        const PackedSpan span = PackedSpanOf(turn, area);
+        FillTilePacked(turn, tile, area, span);
+        FlushTilePacked(turn, tile, area, span);
+    }
+}
+
+// Where the tile rows that begin at source row `first` end: on the same grid
+// as the strips, kTileRows apart.
+uint32_t TileRowsEnd(uint32_t height, uint32_t first, uint32_t end)
+{
+    const uint32_t rest = (height - first) % kTileRows;
+    return std::min(end, first + (rest != 0 ? rest : kTileRows));
+}
+
+// Every source row and every destination row lies in pages of its own once
+// rows are a few thousand bytes long, so each tile costs a page-table lookup
+// per row on both sides. Tiles go in blocks of kBlockColumns columns down
+// the strip: a block's pages, both images together, stay within what the
+// processor's translation cache holds, so the lookups are paid once a block.
 void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
 {
-    for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
-        const TileArea area = {first, end, j0, std::min(turn.width, j0 + kTileColumns)};
-        if (turn.bitsPerPixel >= 8) {
-            FillTileWholeBytes(turn, tile, area);
-            FlushTileWholeBytes(turn, tile, area);
-        } else {
-            const PackedSpan span = PackedSpanOf(turn, area);
-            FillTilePacked(turn, tile, area, span);
-            FlushTilePacked(turn, tile, area, span);
+    for (uint32_t block = 0; block < turn.width; block += kBlockColumns) {
+        const uint32_t blockEnd = std::min(turn.width, block + kBlockColumns);
+        for (uint32_t rows = first; rows < end;) {
+            const uint32_t rowsEnd = TileRowsEnd(turn.height, rows, end);
+            for (uint32_t j0 = block; j0 < blockEnd; j0 += kTileColumns) {
+                const uint32_t next = j0 + kTileColumns;
+                if (next < blockEnd)
+                    PrefetchTile(turn, {rows, rowsEnd, next, std::min(blockEnd, next + kTileColumns)});
+                TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(blockEnd, next)});
+            }
+            rows = rowsEnd;
         }
     }
 }

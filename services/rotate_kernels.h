@@ -29,9 +29,9 @@ struct QuarterTurn {
     size_t destinationStride;
 };
 
-// Source rows per strip: tiles are this high. A multiple of 8, so that at 1
-// and 4 bits a whole strip fills whole destination bytes.
-constexpr uint32_t kTurnStripRows = 64;
+// Source rows per strip, a multiple of the tiles' 64 rows: at 1 and 4 bits a
+// whole strip fills whole destination bytes.
+constexpr uint32_t kTurnStripRows = 256;
 
 // Where the strip that begins at source row `first` ends. Strips are cut
 // where height - row is a multiple of kTurnStripRows: in the destination

@@ -82,10 +82,11 @@ struct SizeCase {
 };
 
 // Odd sizes, and widths and heights on both sides of the 8-pixel blocks,
-// the 64-pixel tiles and the 16-byte registers.
+// the 64-pixel tiles, the 256-column blocks of tiles and the 16-byte
+// registers; 600 rows make strips of 88, 256 and 256.
 const SizeCase kSizes[] = {{1, 1},   {9, 7},   {61, 45},  {7, 9},   {8, 8},    {16, 17},  {63, 64},
                            {64, 63}, {64, 64}, {65, 65},  {127, 3}, {3, 129},  {129, 130}, {200, 71},
-                           {71, 200}, {1, 77}, {77, 1},   {33, 250}};
+                           {71, 200}, {1, 77}, {77, 1},   {33, 250}, {40, 600}, {600, 40}};
 
 std::string Describe(const SizeCase &size, uint32_t bits)
 {
@@ -155,9 +156,11 @@ TEST(RotateKernels, AnyRangeOfRowsIsTurnedAlone)
 
 TEST(RotateKernels, StripsEndWhereTheRowsLeftAreAWholeNumberOfStrips)
 {
+    constexpr uint32_t S = kTurnStripRows;
     struct {
         uint32_t height, first, end;
-    } cases[] = {{1, 0, 1}, {64, 0, 64}, {65, 0, 1}, {65, 1, 65}, {200, 0, 8}, {200, 8, 72}, {200, 136, 200}};
+    } cases[] = {{1, 0, 1},           {S, 0, S},         {S + 1, 0, 1},           {S + 1, 1, S + 1},
+                 {2 * S + 8, 0, 8},   {2 * S + 8, 8, S + 8}, {2 * S + 8, S + 8, 2 * S + 8}};
     for (const auto &c : cases)
         EXPECT_EQ(TurnStripEnd(c.height, c.first), c.end) << "height " << c.height << ", from row " << c.first;
 }
