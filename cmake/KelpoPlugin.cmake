@@ -10,6 +10,8 @@
 #     and loads on a machine without that runtime,
 #   - the system libraries the plug-in's services use (user32, gdi32).
 #
+# In a plug-in made by scripts/new-plugin.sh this file sits in kelpo/ beside
+# the interface header and the plug-in helpers, which the target then finds.
 # Link further libraries of your own with target_link_libraries as usual.
 set(KELPO_PLUGIN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -20,6 +22,9 @@ function(kelpo_add_plugin target)
   add_library(${target} SHARED ${ARGN} ${KELPO_PLUGIN_CMAKE_DIR}/kelpo_exports.def)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
   target_link_libraries(${target} PRIVATE user32 gdi32)
+  if(EXISTS ${KELPO_PLUGIN_CMAKE_DIR}/kelpo_plugin.h)
+    target_include_directories(${target} PRIVATE ${KELPO_PLUGIN_CMAKE_DIR})
+  endif()
   if(MINGW)
     # The export file names the entry points undecorated; let the linker
     # match them to their __stdcall symbols without a warning each.

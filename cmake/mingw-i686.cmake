@@ -12,6 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test programs and the reference host run under Wine, through a wrapper that
-# uses the project's own prefix and puts a time limit on every run.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
+# In the project's tree, test programs and the reference host run under Wine,
+# through a wrapper that uses the project's own prefix and puts a time limit
+# on every run. A plug-in made from the template builds no programs and has
+# no such wrapper.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
+endif()

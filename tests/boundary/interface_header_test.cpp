@@ -1,4 +1,6 @@
-// A host written in C includes the same header and must see the same records.
+// The value-size table that the interface carries, as C and as C++ see it.
+// (The record layouts need no test here: the header's own assertions stop a
+// build, in C or C++, that lays a record out differently.)
 #include "interface_in_c.h"
 #include "kelpo_plugin.h"
 
@@ -6,18 +8,15 @@
 
 namespace {
 
-TEST(InterfaceHeader, CSeesTheSameRecordSizesAndOffsets)
+TEST(InterfaceHeader, ValueSizeTableIsTheSameInCAndCpp)
 {
-    const uint32_t sizes[] = {24, 28, 24, 28, 124, 8, 16};
-    for (int record = 0; record < 7; ++record) {
-        SCOPED_TRACE(record);
-        EXPECT_EQ(InterfaceSizeInC(record), sizes[record]);
+    const uint32_t expected[] = {4, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    ASSERT_EQ(std::size(expected), size_t(KEL_TYPE_CODE_COUNT));
+    for (int32_t code = 0; code < KEL_TYPE_CODE_COUNT; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(TypeSizeInC(code), expected[code]);
+        EXPECT_EQ(g_typeSizes[code], expected[code]);
     }
-    EXPECT_EQ(ContextOffsetInC(0), offsetof(kelFilterContext, image));
-    EXPECT_EQ(ContextOffsetInC(1), 24u);
-    EXPECT_EQ(ContextOffsetInC(2), 52u);
-    EXPECT_EQ(ContextOffsetInC(3), 60u);
-    EXPECT_EQ(ContextOffsetInC(4), 68u);
 }
 
 } // namespace

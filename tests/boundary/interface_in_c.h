@@ -1,4 +1,6 @@
-/* Layouts of the interface records as a C translation unit sees them. */
+/* The interface header as a C translation unit sees it. Compiling
+   interface_in_c.c is half the check: the header must build alone as C, and
+   its layout assertions then hold for C too. */
 #pragma once
 
 #include <stdint.h>
@@ -7,11 +9,9 @@
 extern "C" {
 #endif
 
-/* 0 plug-in header, 1 filter header, 2 parameter block, 3 parameter,
-   4 context, 5 point, 6 list object. */
-uint32_t InterfaceSizeInC(int record);
-/* 0 image, 1 cancelProc, 2 pointCount, 3 paramBlock, 4 pointList. */
-uint32_t ContextOffsetInC(int field);
+/* The size of one value of a parameter type code, from the header's table
+   as C gets it; 0 for a code outside the table. */
+uint32_t TypeSizeInC(int32_t code);
 
 #ifdef __cplusplus
 }

@@ -3,11 +3,13 @@
 // kept) through the bitmap object, one report and one cancel query per row;
 // the handles the host gets back, with and without a palette; and what is
 // refused without a box or a changed handle.
+#include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
 #include "focus_window.h"
 #include "gdi_object.h"
 #include "message_box_watcher.h"
+#include "painted_columns.h"
 #include "plugin_under_test.h"
 #include "test_palette.h"
 #include "test_section.h"
@@ -25,26 +27,6 @@ const char kReportText[] = "Paint in Red";
 int32_t RunBitmapObject(ContextBuilder &builder)
 {
     return FilterById("EXMPL_VCL_TBITMAP")(builder.get());
-}
-
-// Each pixel gets its own colour, so a painted, shifted or skipped pixel shows.
-void FillDistinct(TestSection &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            WriteBgr(image.pixel(x, y), {BYTE(10 + x), BYTE(20 + 7 * y + x), BYTE(30 + y)});
-}
-
-// The columns painted in one picture row, inclusive; first > last: none.
-struct Columns {
-    int first;
-    int last;
-};
-constexpr Columns kNone = {1, 0};
-
-std::vector<Columns> AllRows(int height, Columns columns)
-{
-    return std::vector<Columns>(height, columns);
 }
 
 // The pixel bytes of a 24-bit image in memory order, as `before` and `after`
@@ -119,7 +101,7 @@ TEST(BitmapObject, WithoutAListPaintsWholeRowsInPlace)
 
         EXPECT_EQ(RunBitmapObject(builder), KEL_RESULT_DONE);
         ExpectOnlyPaintedRed(image, before, AllRows(3, {0, width - 1}));
-        EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0) << "a context field changed";
+        EXPECT_TRUE(SameContext(builder.context(), copy)) << "a context field changed";
         EXPECT_TRUE(IsLiveGdiObject(image.handle()));
     }
 }
@@ -315,7 +297,7 @@ TEST(BitmapObject, RefusesImagesThatAreNot24BitsUntouched)
         const kelFilterContext copy = builder.context();
 
         EXPECT_EQ(RunBitmapObject(builder), KEL_RESULT_FAILED);
-        EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0) << "a context field changed";
+        EXPECT_TRUE(SameContext(builder.context(), copy)) << "a context field changed";
         EXPECT_TRUE(watcher.boxes().empty());
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
         EXPECT_TRUE(IsLiveGdiObject(palette.get()));
@@ -360,7 +342,7 @@ TEST(BitmapObject, NoObjectNoBoxAndTheHandlesStay)
                 elsewhere = std::make_unique<ObjectSelection>(dc.get(), image.handle());
             EXPECT_EQ(RunBitmapObject(builder), KEL_RESULT_FAILED);
         }
-        EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0) << "a context field changed";
+        EXPECT_TRUE(SameContext(builder.context(), copy)) << "a context field changed";
         EXPECT_TRUE(watcher.boxes().empty());
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
         EXPECT_TRUE(IsLiveGdiObject(builder.context().image));

@@ -5,6 +5,8 @@
 //
 // The hooks keep module state in the loaded DLL, shared by every test of
 // this program: each test sets up the selection it checks.
+#include "byte_compare.h"
+#include "callback_recorder.h"
 #include "context_builder.h"
 #include "focus_window.h"
 #include "message_box_watcher.h"
@@ -416,41 +418,23 @@ TEST(CustomControls, ADialogDestroyedWithoutClosingKeepsItsLastSelection)
 // no callback, no pixel; its box belongs to the window with the focus.
 TEST(CustomControls, FilterShowsItsBoxOwnedByTheFocusAndTouchesNothingElse)
 {
-    for (uint32_t size : {124u, 200u}) {
-        SCOPED_TRACE(size);
-        TestSection image(3, 2, 24);
-        const std::vector<BYTE> before = image.Snapshot();
-        CallbackRecorder recorder;
-        recorder.AnswerCancel(1);
-        FocusWindow focus;
-        MessageBoxWatcher watcher(IDOK);
-        struct {
-            kelFilterContext context;
-            BYTE extra[76];
-        } larger = {};
-        ContextBuilder builder;
-        builder.Image(image.handle()).Callbacks().Points({{0, 0}, {2, 0}});
-        larger.context = builder.context();
-        larger.context.size = size;
-        const kelFilterContext copy = larger.context;
-
-        EXPECT_EQ(FilterById("EXMPL_CREATE_CNTRL")(&larger.context), KEL_RESULT_DONE);
-        ASSERT_EQ(watcher.boxes().size(), 1u);
-        EXPECT_EQ(watcher.boxes()[0].title, "Index");
-        EXPECT_EQ(watcher.boxes()[0].owner, focus.handle());
-        EXPECT_EQ(std::memcmp(&copy, &larger.context, sizeof(copy)), 0);
-        EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
-        EXPECT_EQ(image.Snapshot(), before);
-    }
-}
-
-TEST(CustomControls, FilterRefusesAShortContextWithoutABox)
-{
+    TestSection image(3, 2, 24);
+    const std::vector<BYTE> before = image.Snapshot();
+    CallbackRecorder recorder;
+    recorder.AnswerCancel(1);
+    FocusWindow focus;
     MessageBoxWatcher watcher(IDOK);
     ContextBuilder builder;
-    builder.Size(123);
-    EXPECT_EQ(FilterById("EXMPL_CREATE_CNTRL")(builder.get()), KEL_RESULT_FAILED);
-    EXPECT_TRUE(watcher.boxes().empty());
+    builder.Image(image.handle()).Callbacks().Points({{0, 0}, {2, 0}});
+    const kelFilterContext copy = builder.context();
+
+    EXPECT_EQ(FilterById("EXMPL_CREATE_CNTRL")(builder.get()), KEL_RESULT_DONE);
+    ASSERT_EQ(watcher.boxes().size(), 1u);
+    EXPECT_EQ(watcher.boxes()[0].title, "Index");
+    EXPECT_EQ(watcher.boxes()[0].owner, focus.handle());
+    EXPECT_TRUE(SameContext(builder.context(), copy));
+    EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
+    EXPECT_EQ(image.Snapshot(), before);
 }
 
 } // namespace

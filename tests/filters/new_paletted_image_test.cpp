@@ -1,6 +1,7 @@
 // "EXMPL_NEW_PAL_IMG" through the DLL: the file-name box, then the host's
 // image and palette replaced by a 256 x 256 ramp of blue and its palette; and
 // when no new image can be made, the host's own handles kept in place.
+#include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
 #include "exhaustion.h"
@@ -50,18 +51,15 @@ void ExpectBlueRampImage(HBITMAP image)
 
     const std::vector<RGBQUAD> table = ColorTableOf(image);
     const std::vector<RGBQUAD> ramp = BlueRamp(256);
-    ASSERT_EQ(table.size(), 256u);
-    EXPECT_EQ(std::memcmp(table.data(), ramp.data(), sizeof(RGBQUAD) * 256), 0);
+    EXPECT_TRUE(SameColors(table, ramp));
 }
 
 void ExpectBlueRampPalette(HPALETTE palette)
 {
-    const std::vector<PALETTEENTRY> entries = PaletteEntriesOf(palette);
-    ASSERT_EQ(entries.size(), 256u);
-    for (int k = 0; k < 256; ++k) {
-        const PALETTEENTRY want = {0, 0, BYTE(k), PC_NOCOLLAPSE};
-        ASSERT_EQ(std::memcmp(&entries[k], &want, sizeof(want)), 0) << "entry " << k;
-    }
+    std::vector<PALETTEENTRY> ramp;
+    for (int k = 0; k < 256; ++k)
+        ramp.push_back({0, 0, BYTE(k), PC_NOCOLLAPSE});
+    EXPECT_TRUE(SamePaletteEntries(PaletteEntriesOf(palette), ramp));
 }
 
 TEST(NewPalettedImage, ShowsTheNameThenReplacesImageAndPalette)
@@ -94,7 +92,7 @@ TEST(NewPalettedImage, ShowsTheNameThenReplacesImageAndPalette)
     kelFilterContext expected = before;
     expected.image = returned.image.get();
     expected.palette = returned.palette.get();
-    EXPECT_EQ(std::memcmp(&expected, builder.get(), sizeof(expected)), 0) << "another field was written";
+    EXPECT_TRUE(SameContext(builder.context(), expected)) << "another field was written";
 }
 
 TEST(NewPalettedImage, MakesBothWhenTheContextHoldsNeither)
@@ -184,7 +182,7 @@ TEST(NewPalettedImage, KeepsTheHostsHandlesWhenTheNewImageCannotBeMade)
 
     ASSERT_TRUE(wasShort) << "the box was never shown";
     EXPECT_EQ(result, KEL_RESULT_FAILED);
-    EXPECT_EQ(std::memcmp(&before, builder.get(), sizeof(before)), 0) << "the host's handles are not in place";
+    EXPECT_TRUE(SameContext(builder.context(), before)) << "the host's handles are not in place";
     EXPECT_TRUE(IsLiveGdiObject(image.handle())) << "the host's image was deleted";
     EXPECT_TRUE(IsLiveGdiObject(palette.get())) << "the host's palette was deleted";
     EXPECT_EQ(image.Snapshot(), pixelsBefore);

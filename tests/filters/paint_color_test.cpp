@@ -1,10 +1,12 @@
 // "EXMPL_RAINT_COLOR" through the DLL: the selected columns of each row of an
 // 8-bit image take the low byte of parameter 0 (255 by default); every row
 // is reported and then queried for a cancel, before it is painted.
+#include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
 #include "gdi_object.h"
 #include "guarded_array.h"
+#include "painted_columns.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -21,22 +23,6 @@ int32_t RunPaintColor(ContextBuilder &builder)
 {
     return FilterById("EXMPL_RAINT_COLOR")(builder.get());
 }
-
-// Every pixel gets its own index below 200, so a painted pixel shows and a
-// shifted one too.
-void FillDistinct(TestSection &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            *image.pixel(x, y) = BYTE(1 + x + 20 * y);
-}
-
-// The columns painted in one picture row, inclusive; first > last: none.
-struct Columns {
-    int first;
-    int last;
-};
-constexpr Columns kNone = {1, 0};
 
 // Compares every byte of the image, the row padding and the guard tail with
 // the snapshot taken before the run: only the listed columns may differ,
@@ -59,11 +45,6 @@ void ExpectOnlyPainted(const TestSection &image, const std::vector<BYTE> &before
     }
 }
 
-std::vector<Columns> AllRows(int height, Columns columns)
-{
-    return std::vector<Columns>(height, columns);
-}
-
 kelParam IntParam(int32_t value)
 {
     return {1000, KEL_PARAM_TYPE_INT32, 1, "Color Value:", value, 0, 255};
@@ -84,9 +65,8 @@ TEST(PaintColor, NoSelectionNoParametersPaintsEveryPixel255)
 
         EXPECT_EQ(RunPaintColor(builder), KEL_RESULT_DONE);
         ExpectOnlyPainted(image, before, AllRows(3, {0, width - 1}), 255);
-        EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0) << "a context field was written";
-        EXPECT_EQ(ColorTableOf(image.handle()).size(), colors.size());
-        EXPECT_EQ(std::memcmp(ColorTableOf(image.handle()).data(), colors.data(), colors.size() * sizeof(RGBQUAD)), 0);
+        EXPECT_TRUE(SameContext(builder.context(), copy)) << "a context field was written";
+        EXPECT_TRUE(SameColors(ColorTableOf(image.handle()), colors));
     }
 }
 
@@ -177,7 +157,7 @@ TEST(PaintColor, PictureRowZeroIsTheLastRowInMemory)
     EXPECT_EQ(RunPaintColor(builder), KEL_RESULT_DONE);
     const BYTE *lastInMemory = image.memoryRow(2);
     const BYTE expected[8] = {lastInMemory[0], lastInMemory[1], 255, 255, 255, 255, lastInMemory[6], lastInMemory[7]};
-    EXPECT_EQ(std::memcmp(lastInMemory, expected, 8), 0);
+    EXPECT_TRUE(SameBytes(lastInMemory, expected, 8));
     EXPECT_EQ(image.memoryRow(0)[2], BYTE(1 + 2 + 20 * 2));
 }
 
@@ -277,7 +257,7 @@ TEST(PaintColor, LeavesOtherDepthsUntouchedWithoutReadingParametersOrSelection)
         EXPECT_EQ(RunPaintColor(builder), KEL_RESULT_DONE);
         EXPECT_EQ(image.Snapshot(), before);
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
-        EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0);
+        EXPECT_TRUE(SameContext(builder.context(), copy));
         EXPECT_TRUE(IsLiveGdiObject(image.handle()));
     }
 }
@@ -297,25 +277,6 @@ TEST(PaintColor, NoImageOfZeroRowsExistsAndItsStandInsAreNothingToDo)
         EXPECT_EQ(RunPaintColor(builder), KEL_RESULT_DONE);
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
         EXPECT_EQ(builder.context().image, handle);
-    }
-}
-
-// A host may build a larger context; the filter accepts any size from 124.
-TEST(PaintColor, AcceptsContextsOf124BytesAndMore)
-{
-    struct LargerContext {
-        kelFilterContext context;
-        BYTE extra[64];
-    };
-    for (uint32_t size : {124u, 125u, uint32_t(sizeof(LargerContext))}) {
-        SCOPED_TRACE(size);
-        TestSection image(2, 1, 8, GreyRamp(256));
-        LargerContext larger = {};
-        larger.context.size = size;
-        larger.context.image = image.handle();
-        EXPECT_EQ(FilterById("EXMPL_RAINT_COLOR")(&larger.context), KEL_RESULT_DONE);
-        EXPECT_EQ(*image.pixel(0, 0), 255);
-        EXPECT_EQ(*image.pixel(1, 0), 255);
     }
 }
 

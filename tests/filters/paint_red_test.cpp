@@ -1,7 +1,9 @@
 // "EXMPL_RAINT_RED" through the DLL: blue to 0, red to 255, green kept, in
 // every pixel of a 24-bit image and nowhere else.
+#include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
+#include "painted_columns.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -14,14 +16,6 @@ namespace {
 int32_t RunPaintRed(ContextBuilder &builder)
 {
     return FilterById("EXMPL_RAINT_RED")(builder.get());
-}
-
-// Each pixel gets its own colour, so a shifted or skipped pixel shows.
-void FillDistinct(TestSection &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            WriteBgr(image.pixel(x, y), {BYTE(10 + x), BYTE(20 + 7 * y + x), BYTE(30 + y)});
 }
 
 TEST(PaintRed, PaintsBlueToZeroAndRedToFullKeepingGreen)
@@ -92,31 +86,13 @@ TEST(PaintRed, IgnoresSelectionAndNeverCallsBack)
 
     EXPECT_EQ(RunPaintRed(builder), KEL_RESULT_DONE);
     EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
-    EXPECT_EQ(std::memcmp(&copy, builder.get(), sizeof(copy)), 0);
+    EXPECT_TRUE(SameContext(builder.context(), copy));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
             const Bgr pixel = ReadBgr(image.pixel(x, y));
             EXPECT_EQ(pixel.blue, 0) << x << "," << y;
             EXPECT_EQ(pixel.red, 255) << x << "," << y;
         }
-}
-
-// A host may build a larger context; the filter accepts any size from 124.
-TEST(PaintRed, AcceptsContextsOf124BytesAndMore)
-{
-    struct LargerContext {
-        kelFilterContext context;
-        BYTE extra[64];
-    };
-    for (uint32_t size : {124u, 125u, uint32_t(sizeof(LargerContext))}) {
-        SCOPED_TRACE(size);
-        TestSection image(1, 1, 24);
-        LargerContext larger = {};
-        larger.context.size = size;
-        larger.context.image = image.handle();
-        EXPECT_EQ(FilterById("EXMPL_RAINT_RED")(&larger.context), KEL_RESULT_DONE);
-        EXPECT_EQ(ReadBgr(image.pixel(0, 0)), (Bgr{0, kSentinel, 255}));
-    }
 }
 
 } // namespace

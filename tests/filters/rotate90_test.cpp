@@ -2,6 +2,7 @@
 // section at every depth, one report and one query per source row, the old
 // image deleted once the copy is over, and the host's image kept whole when
 // the new section cannot be made.
+#include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
 #include "exhaustion.h"
@@ -55,7 +56,7 @@ struct SectionView {
         height = section.dsBm.bmHeight;
         bitsPerPixel = section.dsBm.bmBitsPixel;
         stride = section.dsBm.bmWidthBytes;
-        topDown = section.dsBmih.biHeight < 0;
+        topDown = height > 1 && IsTopDownSection(image);
     }
     const BYTE *memoryRow(int row) const { return bits + row * stride; }
     uint32_t pixel(int x, int y) const { return ReadPixel(memoryRow(height - 1 - y), x, bitsPerPixel); }
@@ -77,6 +78,18 @@ struct SectionView {
         return padding;
     }
 };
+
+// The row-order check below must be able to tell.
+TEST(Rotate90, RowOrderCheckTellsTopDownFromBottomUp)
+{
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        TestSection image(3, 2, 24, {}, topDown);
+        const std::vector<BYTE> before = image.Snapshot();
+        EXPECT_EQ(SectionView(image.handle()).topDown, topDown);
+        EXPECT_EQ(image.Snapshot(), before) << "the check leaves the pixels as they were";
+    }
+}
 
 std::vector<RGBQUAD> TableFor(int bits)
 {
@@ -170,7 +183,7 @@ TEST(Rotate90, HandsOverTheNewImageAndDeletesTheOld)
     EXPECT_TRUE(IsLiveGdiObject(palette.get()));
     kelFilterContext expected = before;
     expected.image = rotated.get();
-    EXPECT_EQ(std::memcmp(&expected, builder.get(), sizeof(expected)), 0) << "a field besides image was written";
+    EXPECT_TRUE(SameContext(builder.context(), expected)) << "a field besides image was written";
 }
 
 TEST(Rotate90, NewColourTableComesFromTheContextPaletteOrIsGrey)
@@ -199,8 +212,7 @@ TEST(Rotate90, NewColourTableComesFromTheContextPaletteOrIsGrey)
         ASSERT_EQ(RunRotate(builder), KEL_RESULT_DONE);
         const BitmapObject rotated(builder.context().image);
         const std::vector<RGBQUAD> table = ColorTableOf(rotated.get());
-        ASSERT_EQ(table.size(), c.expected.size());
-        EXPECT_EQ(std::memcmp(table.data(), c.expected.data(), table.size() * sizeof(RGBQUAD)), 0);
+        EXPECT_TRUE(SameColors(table, c.expected));
         EXPECT_EQ(builder.context().palette, c.palette) << "the palette is only read";
     }
 }
@@ -299,7 +311,7 @@ TEST(Rotate90, RefusesAContextWithoutASectionToRotate)
         const kelFilterContext before = builder.context();
 
         EXPECT_EQ(RunRotate(builder), KEL_RESULT_FAILED);
-        EXPECT_EQ(std::memcmp(&before, builder.get(), sizeof(before)), 0);
+        EXPECT_TRUE(SameContext(builder.context(), before));
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
     }
     EXPECT_TRUE(IsLiveGdiObject(deviceBitmap.get()));
@@ -341,7 +353,7 @@ TEST(Rotate90, KeepsTheHostsImageWhenTheNewSectionCannotBeMade)
             result = RunRotate(builder);
         }
         EXPECT_EQ(result, KEL_RESULT_FAILED);
-        EXPECT_EQ(std::memcmp(&before, builder.get(), sizeof(before)), 0) << "the host's handles are not in place";
+        EXPECT_TRUE(SameContext(builder.context(), before)) << "the host's handles are not in place";
         EXPECT_TRUE(IsLiveGdiObject(c.image.handle())) << "the host's image was deleted";
         EXPECT_TRUE(IsLiveGdiObject(palette.get()));
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();

@@ -1,6 +1,7 @@
 // The image and palette services on their own: the header block of every
 // depth as it is built, the section the system makes from it, and the
 // palette record, including the paths where the system refuses.
+#include "byte_compare.h"
 #include "color_table.h"
 #include "dib_image.h"
 #include "exhaustion.h"
@@ -14,12 +15,6 @@
 #include <string>
 
 namespace {
-
-std::string Describe(const RGBQUAD &color)
-{
-    return "{b " + std::to_string(color.rgbBlue) + ", g " + std::to_string(color.rgbGreen) + ", r " +
-           std::to_string(color.rgbRed) + ", x " + std::to_string(color.rgbReserved) + "}";
-}
 
 // Compares a colour table with the expected entries, then checks that every
 // further entry up to `room` is zero.
@@ -323,13 +318,10 @@ TEST(CreatePaletteFromColorTable, EntriesTakeTheTableColoursFlaggedNoCollapse)
         SCOPED_TRACE(c.name);
         const PaletteObject palette(CreatePaletteFromColorTable(int32_t(c.table.size()), c.table.data()));
         ASSERT_TRUE(palette);
-        const std::vector<PALETTEENTRY> entries = PaletteEntriesOf(palette.get());
-        ASSERT_EQ(entries.size(), c.expected.size());
-        for (size_t k = 0; k < entries.size(); ++k) {
-            const PALETTEENTRY want = {c.expected[k].rgbRed, c.expected[k].rgbGreen, c.expected[k].rgbBlue,
-                                       PC_NOCOLLAPSE};
-            ASSERT_EQ(std::memcmp(&entries[k], &want, sizeof(want)), 0) << "entry " << k;
-        }
+        std::vector<PALETTEENTRY> expected;
+        for (const RGBQUAD &color : c.expected)
+            expected.push_back({color.rgbRed, color.rgbGreen, color.rgbBlue, PC_NOCOLLAPSE});
+        EXPECT_TRUE(SamePaletteEntries(PaletteEntriesOf(palette.get()), expected));
     }
 }
 

@@ -82,6 +82,31 @@ std::vector<RGBQUAD> ColorTableOf(HBITMAP image)
     return table;
 }
 
+bool IsTopDownSection(HBITMAP image)
+{
+    GdiFlush();
+    DIBSECTION section = {};
+    GetObjectA(image, sizeof(section), &section);
+    // The pixel lies in the first four bytes of the first or the last row.
+    BYTE *first = static_cast<BYTE *>(section.dsBm.bmBits);
+    BYTE *last = first + size_t(section.dsBm.bmWidthBytes) * (section.dsBm.bmHeight - 1);
+    BYTE firstBefore[4];
+    BYTE lastBefore[4];
+    std::memcpy(firstBefore, first, 4);
+    std::memcpy(lastBefore, last, 4);
+    {
+        MemoryDC dc;
+        ObjectSelection selection(dc.get(), image);
+        EXPECT_TRUE(PatBlt(dc.get(), 0, 0, 1, 1, DSTINVERT));
+        GdiFlush();
+    }
+    const bool topDown = std::memcmp(first, firstBefore, 4) != 0;
+    EXPECT_NE(topDown, std::memcmp(last, lastBefore, 4) != 0) << "the pixel was drawn in neither end row, or both";
+    std::memcpy(first, firstBefore, 4);
+    std::memcpy(last, lastBefore, 4);
+    return topDown;
+}
+
 BITMAPINFOHEADER SectionHeader(HBITMAP image)
 {
     DIBSECTION section = {};

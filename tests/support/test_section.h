@@ -73,6 +73,11 @@ bool IsLiveGdiObject(HGDIOBJ handle);
 
 // The colour table that a section carries.
 std::vector<RGBQUAD> ColorTableOf(HBITMAP image);
+// Whether the first row in memory is the top of the picture. The section's
+// description cannot say (it gives every height positive); where GDI draws
+// the top-left pixel does, so this inverts that pixel and puts it back.
+bool IsTopDownSection(HBITMAP image);
+
 // The header that a section was made with.
 BITMAPINFOHEADER SectionHeader(HBITMAP image);
 // What a host can hand over for an image without rows. The runtime makes no

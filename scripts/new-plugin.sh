@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes a new plug-in from template/: new-plugin.sh NAME DIR
+#
+# DIR (new, or empty) gets the template with NAME as the DLL's name and
+# NAME_INVERT (upper case) as its filter's id, and kelpo/ with everything the
+# template builds against, copied from this tree so that there is one source
+# of each: the interface header, the two plug-in helpers (boundary and
+# descriptors), the build function with its export file, and the cross
+# toolchain. DIR then builds on its own, outside this tree.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() { echo "usage: new-plugin.sh NAME DIR   (NAME: a letter, then letters, digits or _)" >&2; exit 2; }
+[ $# -eq 2 ] || usage
+name=$1
+dir=$2
+[[ $name =~ ^[A-Za-z][A-Za-z0-9_]*$ ]] || usage
+if [ -e "$dir" ] && [ -n "$(ls -A "$dir")" ]; then
+  echo "new-plugin.sh: $dir exists and is not empty" >&2
+  exit 2
+fi
+upper=$(tr '[:lower:]' '[:upper:]' <<<"$name")
+
+mkdir -p "$dir/kelpo" "$dir/filters"
+for file in CMakeLists.txt CMakePresets.json README.md .gitignore plugin.cpp filter_list.h filters/invert.cpp; do
+  sed -e "s/kelpo_template/$name/g" -e "s/KELPO_TEMPLATE/$upper/g" "$here/template/$file" >"$dir/$file"
+done
+cp "$here/interface/kelpo_plugin.h" \
+   "$here/services/filter_entry.h" "$here/services/filter_descriptor.h" \
+   "$here/cmake/KelpoPlugin.cmake" "$here/cmake/kelpo_exports.def" "$here/cmake/mingw-i686.cmake" \
+   "$dir/kelpo/"
+echo "made $dir: build it with  cd $dir && cmake --preset mingw && cmake --build --preset mingw"
