@@ -384,6 +384,11 @@ void PrefetchTile(const QuarterTurn &turn, const TileArea &area)
     for (uint32_t i = area.first; i < area.end; ++i)
         for (size_t line = 0; line < bytes; line += 64)
             _mm_prefetch(reinterpret_cast<const char *>(SourceRow(turn, i) + offset + line), _MM_HINT_T0);
+    const size_t toOffset = size_t(turn.height - area.end) * turn.bitsPerPixel / 8;
+    const size_t toBytes = (size_t(area.end - area.first) * turn.bitsPerPixel + 7) / 8 + 1;
+    for (uint32_t j = area.j0; j < area.j1; ++j)
+        for (size_t line = 0; line < toBytes; line += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(DestinationRow(turn, j) + toOffset + line), _MM_HINT_T0);
 }
 
 void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
