@@ -307,6 +307,54 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
         out[j][outByte] = bytes[j];
 }
 
+// Eight pairs of source rows, 32 pixels each from `offset`, the lowest pair
+// first: each pair makes one destination byte of 32 destination rows (as
+// above), and the eight pairs' bytes stand side by side in those rows, the
+// highest pair leftmost. A byte transpose of the eight pairs' results gives
+// each destination row its eight bytes in one store.
+void GatherNibbles16x32(const QuarterTurn &turn, uint32_t lowestRow, uint32_t offset, BYTE *out, size_t outByte)
+{
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
+    for (int pair = 0; pair < 8; ++pair) {
+        const BYTE *lower = SourceRow(turn, lowestRow + 2 * pair);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
+        const __m128i high =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + turn.sourceStride + offset));
+        even[7 - pair] = _mm_or_si128(_mm_and_si128(high, highNibbles),
+                                      _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
+        odd[7 - pair] = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
+                                     _mm_and_si128(low, lowNibbles));
+    }
+    // Register k of `rows` holds the bytes of source pixel k of each pair;
+    // even[k] went to destination row 2k, odd[k] to 2k + 1.
+    for (int parity = 0; parity < 2; ++parity) {
+        const __m128i *r = parity == 0 ? even : odd;
+        __m128i a[8];
+        for (int n = 0; n < 4; ++n) {
+            a[2 * n] = _mm_unpacklo_epi8(r[2 * n], r[2 * n + 1]);
+            a[2 * n + 1] = _mm_unpackhi_epi8(r[2 * n], r[2 * n + 1]);
+        }
+        for (int half = 0; half < 2; ++half) {
+            // Columns 8 * half to 8 * half + 7 of the sixteen.
+            const __m128i b0 = _mm_unpacklo_epi16(a[half], a[2 + half]);
+            const __m128i b1 = _mm_unpackhi_epi16(a[half], a[2 + half]);
+            const __m128i b2 = _mm_unpacklo_epi16(a[4 + half], a[6 + half]);
+            const __m128i b3 = _mm_unpackhi_epi16(a[4 + half], a[6 + half]);
+            const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
+                                  _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+            for (int k = 0; k < 4; ++k) {
+                const int column = 8 * half + 2 * k;
+                BYTE *first = out + size_t(2 * column + parity) * kTileRowBytes + outByte;
+                BYTE *second = out + size_t(2 * (column + 1) + parity) * kTileRowBytes + outByte;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(first), c[k]);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(second), _mm_unpackhi_epi64(c[k], c[k]));
+            }
+        }
+    }
+}
+
 // Rows that make whole destination bytes together (8 at 1 bit, 2 at 4 bits,
 // starting where height - row is a multiple of that) go through the
 // gathers, over whole tiles; the rest pixel by pixel.
@@ -332,7 +380,12 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
     const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
     for (; i + group <= area.end; i += group) {
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
-        if (turn.bitsPerPixel == 1) {
+        if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
+            // Eight pairs at once; the byte of the highest pair is the leftmost.
+            GatherNibbles16x32(turn, i, offset, tile.rows[0], outByte - 7);
+            GatherNibbles16x32(turn, i, offset + 16, tile.rows[32], outByte - 7);
+            i += 14;
+        } else if (turn.bitsPerPixel == 1) {
             const BYTE *rows[8];
             for (uint32_t n = 0; n < 8; ++n)
                 rows[n] = SourceRow(turn, i + n);
