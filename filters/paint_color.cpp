@@ -8,10 +8,10 @@
 #include "filter_entry.h"
 #include "host_callbacks.h"
 #include "int_param.h"
+#include "pixel_paint.h"
 #include "row_range.h"
 #include "section_description.h"
 
-#include <cstring>
 
 namespace {
 
@@ -40,7 +40,7 @@ int32_t PaintColorFilter(kelFilterContext &context)
             return KEL_RESULT_DONE;
         const ColumnSpan span = ClipUnsigned(start, end, image.width);
         if (!span.IsEmpty())
-            std::memset(image.PictureRow(row) + span.first, index, size_t(span.last - span.first + 1));
+            FillBytes(image.PictureRow(row) + span.first, size_t(span.last - span.first + 1), index);
     }
     return KEL_RESULT_DONE;
 }

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 namespace {
 
 // Pixels are blue, green, red, so a byte's colour is its offset mod 3. Sixteen
@@ -40,4 +42,21 @@ void PaintPixelsRed(BYTE *first, size_t count)
         pixel[0] = 0;
         pixel[2] = 255;
     }
+}
+
+void FillBytes(BYTE *first, size_t count, BYTE value)
+{
+    constexpr size_t kBlock = 16;
+    if (count < kBlock) {
+        for (size_t k = 0; k < count; ++k)
+            first[k] = value;
+        return;
+    }
+    const __m128i block = _mm_set1_epi8(static_cast<char>(value));
+    BYTE *const end = first + count;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(first), block);
+    BYTE *aligned = reinterpret_cast<BYTE *>((reinterpret_cast<uintptr_t>(first) + kBlock) & ~uintptr_t(kBlock - 1));
+    for (; aligned + kBlock <= end; aligned += kBlock)
+        _mm_store_si128(reinterpret_cast<__m128i *>(aligned), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(end - kBlock), block);
 }

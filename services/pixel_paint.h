@@ -11,3 +11,9 @@
 // green is written back as it was). No byte outside those pixels is read or
 // written.
 void PaintPixelsRed(BYTE *first, size_t count);
+
+// Sets `count` bytes from `first` on to `value`, as memset does, in 16-byte
+// stores: the first and last blocks unaligned (they may overlap the
+// aligned ones), the rest aligned. The system's memset pays a call and its
+// own checks for every row, which shows on rows that sit in the cache.
+void FillBytes(BYTE *first, size_t count, BYTE value);

@@ -1,10 +1,13 @@
-// The SSE2 red paint against the plain loop it replaces: same bytes at every
-// length and every start within the 48-byte period, nothing touched outside.
+// The SSE2 red paint and fill against the plain loops they replace: same
+// bytes at every length and every start within a block and the 48-byte
+// period of 24-bit pixels, nothing touched outside.
 #include "pixel_paint.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +38,29 @@ TEST(PixelPaint, RedPaintMatchesThePlainLoopAtEveryLengthAndStart)
             PaintPixelsRedReference(plain.data() + kGuard + start, count);
             for (size_t offset = 0; offset < fast.size(); ++offset)
                 ASSERT_EQ(int(fast[offset]), int(plain[offset])) << "byte " << offset;
+        }
+    }
+}
+
+TEST(PixelPaint, FillMatchesThePlainLoopAtEveryLengthAndAlignment)
+{
+    std::mt19937 random(13);
+    constexpr size_t kGuard = 64;
+    for (size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 2048u, 8100u}) {
+        for (size_t start : {0u, 1u, 3u, 4u, 8u, 15u}) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", start byte " + std::to_string(start));
+            // The guard begins on a 16-byte boundary, so `start` is the alignment.
+            std::vector<BYTE> storage(16 + kGuard + start + count + kGuard);
+            for (BYTE &byte : storage)
+                byte = static_cast<BYTE>(random());
+            const size_t base = (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
+            std::vector<BYTE> plain = storage;
+
+            FillBytes(storage.data() + base + kGuard + start, count, 0x3C);
+            for (size_t k = 0; k < count; ++k)
+                plain[base + kGuard + start + k] = 0x3C;
+            for (size_t offset = 0; offset < storage.size(); ++offset)
+                ASSERT_EQ(int(storage[offset]), int(plain[offset])) << "byte " << offset;
         }
     }
 }
