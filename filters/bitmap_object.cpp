@@ -95,7 +95,7 @@ void PaintSpanRed(BYTE *row, int32_t width, int32_t start, int32_t end)
 {
     const ColumnSpan span = ClipSigned(start, end, width);
     if (!span.IsEmpty())
-        PaintPixelsRed(row + 3 * span.first, size_t(span.last - span.first + 1));
+        PaintPixelsRed(row + 3 * span.first, span.Count());
 }
 
 // A stop gives 1, unlike the other examples: this filter's hosts have

@@ -40,16 +40,16 @@ int32_t PaintColorFilter(kelFilterContext &context)
             return KEL_RESULT_DONE;
         const ColumnSpan span = ClipUnsigned(start, end, image.width);
         if (!span.IsEmpty())
-            FillBytes(image.PictureRow(row) + span.first, size_t(span.last - span.first + 1), index);
+            FillBytes(image.PictureRow(row) + span.first, span.Count(), index);
     }
     return KEL_RESULT_DONE;
 }
 
-const kelParam g_colorParams[] = {
+const kelParam g_colorParam[] = {
     IntParamDescriptor().Id(1000).Label("Color Value:").Default(kDefaultColor).Range(0, 255).Build(),
 };
 
-const kelParamBlock g_colorParamBlock = ParamBlockDescriptor().Info(1).Params(g_colorParams).Build();
+const kelParamBlock g_colorParamBlock = ParamBlockDescriptor().Info(1).Params(g_colorParam).Build();
 
 } // namespace
 

@@ -1,3 +1,5 @@
+// The plug-in header and the flat list of the filters' descriptors, whose
+// length is the plug-in's filter count.
 #include "descriptors.h"
 
 #include "filter_list.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes a plug-in from the template with new-plugin.sh in a temporary
-# folder, builds it there as an author would, runs its filter through the
-# reference host on the 24-bit sample, and checks that every pixel byte of
-# the output is the inverse of the input's.
+# folder, builds it there as an author would, checks its boundary (three
+# exports at ordinals 1 to 3, system imports only), runs its filter through
+# the reference host on the 24-bit sample, and checks that every pixel byte
+# of the output is the inverse of the input's.
 #   check-new-plugin.sh KELHOST.exe
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work/ciplugin" && cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null)
 dll="$work/ciplugin/build/mingw/ciplugin.dll"
 [ -f "$dll" ] || { echo "FAIL: the made plug-in did not build $dll"; exit 1; }
+"$here/scripts/check-dll-boundary" i686-w64-mingw32-objdump "$dll"
 
 "$here/scripts/wine-run" "$kelhost" run "$dll" CIPLUGIN_INVERT "$here/samples/sample24.bmp" -o "$work/out.bmp"
 

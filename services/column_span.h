@@ -10,6 +10,7 @@
 //   9 .. 4        nothing             nothing
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Columns `first` to `last` inclusive, both inside the row; nothing when
@@ -18,6 +19,7 @@ struct ColumnSpan {
     int64_t first;
     int64_t last;
     bool IsEmpty() const { return first > last; }
+    size_t Count() const { return IsEmpty() ? 0 : size_t(last - first + 1); }
 };
 
 // Raises the start to column 0 and lowers the end to the row's last column.

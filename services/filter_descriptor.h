@@ -61,7 +61,6 @@ public:
     {
         return With(&kelFilterHeader::paramBlock, block);
     }
-    constexpr FilterDescriptor About(kelAboutProc about) const { return With(&kelFilterHeader::aboutProc, about); }
 };
 
 // kelParam: one 32-bit integer value, count 1, no label, range 0 to 0.
