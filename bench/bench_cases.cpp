@@ -187,15 +187,25 @@ CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int 
 
 } // namespace
 
-std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat)
+std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat, const std::string &only)
 {
+    using Case = std::function<CaseResult()>;
+    const std::vector<std::pair<std::string, Case>> cases = {
+        {"EXMPL_RAINT_RED 24-bit", [&] { return PaintRed(plugin, size, repeat); }},
+        {"EXMPL_RAINT_COLOR whole rows", [&] { return PaintColor(plugin, size, repeat, false); }},
+        {"EXMPL_RAINT_COLOR middle quarter", [&] { return PaintColor(plugin, size, repeat, true); }},
+        {"EXMPL_VCL_TBITMAP whole", [&] { return BitmapObjectPaint(plugin, size, repeat, false); }},
+        {"EXMPL_VCL_TBITMAP middle quarter", [&] { return BitmapObjectPaint(plugin, size, repeat, true); }},
+        {"EXMPL_ROT_90_DEG 8-bit", [&] { return Rotate(plugin, size, 8, repeat); }},
+        {"EXMPL_ROT_90_DEG 16-bit", [&] { return Rotate(plugin, size, 16, repeat); }},
+        {"EXMPL_ROT_90_DEG 24-bit", [&] { return Rotate(plugin, size, 24, repeat); }},
+        {"EXMPL_ROT_90_DEG 32-bit", [&] { return Rotate(plugin, size, 32, repeat); }},
+        {"EXMPL_ROT_90_DEG 1-bit", [&] { return Rotate(plugin, size, 1, repeat); }},
+        {"EXMPL_ROT_90_DEG 4-bit", [&] { return Rotate(plugin, size, 4, repeat); }},
+    };
     std::vector<CaseResult> results;
-    results.push_back(PaintRed(plugin, size, repeat));
-    results.push_back(PaintColor(plugin, size, repeat, false));
-    results.push_back(PaintColor(plugin, size, repeat, true));
-    results.push_back(BitmapObjectPaint(plugin, size, repeat, false));
-    results.push_back(BitmapObjectPaint(plugin, size, repeat, true));
-    for (int bits : {8, 16, 24, 32, 1, 4})
-        results.push_back(Rotate(plugin, size, bits, repeat));
+    for (const auto &c : cases)
+        if (c.first.find(only) != std::string::npos)
+            results.push_back(c.second());
     return results;
 }

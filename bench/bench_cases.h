@@ -20,6 +20,7 @@ struct CaseResult {
     bool Met() const { return Ratio() <= goal; }
 };
 
-// Every case at one size, each timed `repeat` times. Throws std::runtime_error
-// when a filter is missing or fails, or an image cannot be made.
-std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat);
+// The cases at one size whose names contain `only` (all for ""), each timed
+// `repeat` times. Throws std::runtime_error when a filter is missing or
+// fails, or an image cannot be made.
+std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat, const std::string &only);

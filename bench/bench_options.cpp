@@ -4,7 +4,7 @@
 #include <cstring>
 
 const char kBenchUsage[] =
-    "usage: kelbench [--plugin DLL] [--sizes N,N,...] [--repeat N] [--json]\n"
+    "usage: kelbench [--plugin DLL] [--sizes N,N,...] [--repeat N] [--only TEXT] [--json]\n"
     "\n"
     "Runs each filter of the plug-in on large square images, loaded as a host\n"
     "loads it, and prints per case the median time, the reference measured in\n"
@@ -14,6 +14,7 @@ const char kBenchUsage[] =
     "  --plugin DLL   the plug-in (default: kelexample.dll beside kelbench)\n"
     "  --sizes LIST   image sides in pixels (default: 2048,8192,8100)\n"
     "  --repeat N     runs per case, the median is reported (default: 7)\n"
+    "  --only TEXT    only the cases whose names contain TEXT, such as ROT or 16-bit\n"
     "  --json         one JSON document on standard output instead of a table\n";
 
 namespace {
@@ -64,6 +65,8 @@ bool ParseBenchOptions(int argc, char **argv, BenchOptions &options, std::string
                 error = "--sizes wants sides from 1 to 16384 joined by commas, such as 2048,8192";
                 return false;
             }
+        } else if (arg == "--only" && hasValue) {
+            options.only = argv[++i];
         } else if (arg == "--repeat" && hasValue) {
             long repeat = 0;
             if (!ParseCount(argv[++i], 1, repeat) || repeat > 1000) {
@@ -72,7 +75,7 @@ bool ParseBenchOptions(int argc, char **argv, BenchOptions &options, std::string
             }
             options.repeat = static_cast<int>(repeat);
         } else {
-            const bool wantsValue = arg == "--plugin" || arg == "--sizes" || arg == "--repeat";
+            const bool wantsValue = arg == "--plugin" || arg == "--sizes" || arg == "--repeat" || arg == "--only";
             error = (wantsValue ? arg + " wants a value" : "unknown argument " + arg) + " (try kelbench --help)";
             return false;
         }

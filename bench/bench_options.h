@@ -8,6 +8,7 @@ struct BenchOptions {
     std::string pluginPath;            // empty: kelexample.dll beside kelbench
     std::vector<long> sizes = {2048, 8192, 8100};
     int repeat = 7;                    // runs per case; the median counts
+    std::string only;                  // run only the cases whose names contain this
     bool json = false;
     bool help = false;
     bool version = false;

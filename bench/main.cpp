@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     std::vector<CaseResult> results;
     try {
         for (long size : options.sizes) {
-            for (CaseResult &result : RunCases(*plugin, size, options.repeat)) {
+            for (CaseResult &result : RunCases(*plugin, size, options.repeat, options.only)) {
                 if (!options.json)
                     std::fprintf(stderr, "kelbench: %s at %ld done\n", result.name.c_str(), size);
                 results.push_back(std::move(result));

@@ -7,17 +7,25 @@
 
 namespace {
 
-// A tile is 64 source rows by 64 source columns (its destination rows): at
-// 32 bits 16 KB, which the first-level cache holds beside the lines it is
-// filled from and flushed to.
-constexpr uint32_t kTileRows = 64;
+// A tile is 64 source columns (its destination rows) by as many source rows
+// as make 256 bytes of each destination row, 64 rows at the least: 16 KB,
+// which the first-level cache holds beside the lines it is filled from and
+// flushed to. Long runs matter most: each destination row lies in pages of
+// its own, and every visit to it costs a page-table lookup.
 constexpr uint32_t kTileColumns = 64;
-// Columns per block of tiles down a strip (see TurnStrip).
-constexpr uint32_t kBlockColumns = 256;
-// A tile row holds a tile's pixels at 32 bits, and a spare 4 bytes: a packed
-// row needs a byte more where it starts inside a destination byte, and the
-// 24-bit copy stores one byte past its last pixel.
-constexpr size_t kTileRowBytes = kTileRows * 4 + 4;
+constexpr uint32_t kTileRunBytes = 256;
+// A tile row holds its run and a spare 4 bytes: a packed row needs a byte
+// more where it starts inside a destination byte, and the 24-bit copy
+// stores one byte past its last pixel.
+constexpr size_t kTileRowBytes = kTileRunBytes + 4;
+
+// 256 rows at 1, 4 and 8 bits, 128 at 16, 64 at 24 and 32: a multiple of 8
+// that divides the strips, so tiles start on whole destination bytes.
+uint32_t TileRowsFor(uint32_t bitsPerPixel)
+{
+    const uint32_t rows = bitsPerPixel <= 8 ? kTurnStripRows : kTileRunBytes * 8 / bitsPerPixel;
+    return rows >= 128 ? rows : 64;
+}
 
 // One tile in destination order: row r is what destination row j0 + r gets
 // from the strip. Filling it reads the source a cache line at a time, and
@@ -457,32 +465,25 @@ void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
 }
 
 // Where the tile rows that begin at source row `first` end: on the same grid
-// as the strips, kTileRows apart.
-uint32_t TileRowsEnd(uint32_t height, uint32_t first, uint32_t end)
+// as the strips, `tileRows` apart.
+uint32_t TileRowsEnd(uint32_t height, uint32_t first, uint32_t end, uint32_t tileRows)
 {
-    const uint32_t rest = (height - first) % kTileRows;
-    return std::min(end, first + (rest != 0 ? rest : kTileRows));
+    const uint32_t rest = (height - first) % tileRows;
+    return std::min(end, first + (rest != 0 ? rest : tileRows));
 }
 
-// Every source row and every destination row lies in pages of its own once
-// rows are a few thousand bytes long, so each tile costs a page-table lookup
-// per row on both sides. Tiles go in blocks of kBlockColumns columns down
-// the strip: a block's pages, both images together, stay within what the
-// processor's translation cache holds, so the lookups are paid once a block.
 void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
 {
-    for (uint32_t block = 0; block < turn.width; block += kBlockColumns) {
-        const uint32_t blockEnd = std::min(turn.width, block + kBlockColumns);
-        for (uint32_t rows = first; rows < end;) {
-            const uint32_t rowsEnd = TileRowsEnd(turn.height, rows, end);
-            for (uint32_t j0 = block; j0 < blockEnd; j0 += kTileColumns) {
-                const uint32_t next = j0 + kTileColumns;
-                if (next < blockEnd)
-                    PrefetchTile(turn, {rows, rowsEnd, next, std::min(blockEnd, next + kTileColumns)});
-                TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(blockEnd, next)});
-            }
-            rows = rowsEnd;
+    const uint32_t tileRows = TileRowsFor(turn.bitsPerPixel);
+    for (uint32_t rows = first; rows < end;) {
+        const uint32_t rowsEnd = TileRowsEnd(turn.height, rows, end, tileRows);
+        for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
+            const uint32_t next = j0 + kTileColumns;
+            if (next < turn.width)
+                PrefetchTile(turn, {rows, rowsEnd, next, std::min(turn.width, next + kTileColumns)});
+            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, next)});
         }
+        rows = rowsEnd;
     }
 }
 
