@@ -193,17 +193,19 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     }
 }
 
-// A run of tile bytes to the destination. Whole 16-byte blocks that the
-// destination aligns go past the cache: each destination row gets its run
-// once a strip, and reading its lines in first, only to overwrite them,
-// would cost as much memory traffic as the write itself.
+// A run of tile bytes to the destination. A run of whole cache lines that
+// the destination aligns to 16 bytes goes past the cache: each destination
+// row gets its run once a strip, and reading its lines in first, only to
+// overwrite them, would cost as much memory traffic as the write itself.
+// Shorter runs go through the cache: a part of a line written past it
+// costs more than the read.
 void CopyRun(BYTE *to, const BYTE *from, size_t bytes)
 {
     if (bytes % 16 != 0) {
         std::memcpy(to, from, bytes);
         return;
     }
-    if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+    if (bytes % 64 == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
         for (size_t offset = 0; offset < bytes; offset += 16)
             _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
@@ -268,36 +270,52 @@ void CopyPackedPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area,
     }
 }
 
+// The sign bits of the low and the high eight bytes go to two tile rows;
+// doubling every byte then brings each byte's next bit up to its sign.
+inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
+{
+    const int signs = _mm_movemask_epi8(bytes);
+    *low = static_cast<BYTE>(signs);
+    *high = static_cast<BYTE>(signs >> 8);
+    return _mm_add_epi8(bytes, bytes);
+}
+
 // Eight source rows, the lowest first, each with 64 pixels from `offset`:
 // after a byte transpose, each register holds one source byte of all eight
-// rows, and its sign bits are then one destination byte. Doubling every byte
-// brings the next pixel's bit up to the sign.
-void GatherBits8x64(const BYTE *const rows[8], uint32_t offset, BYTE *const out[64], size_t outByte)
+// rows, and its sign bits are one destination byte. `out` is tile row 0 at
+// the destination byte; tile row k is source pixel k.
+void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
 {
     __m128i r[8];
     for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rows[n] + offset));
+        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lowestRow + n * stride + offset));
     const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
     const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
     const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
     const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
     // Register q holds source bytes 2q (low half) and 2q + 1 (high half).
-    __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
-                    _mm_unpackhi_epi32(b1, b3)};
+    const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+                          _mm_unpackhi_epi32(b1, b3)};
+    constexpr size_t P = kTileRowBytes;
     for (int q = 0; q < 4; ++q) {
-        for (int t = 0; t < 8; ++t) {
-            const int signs = _mm_movemask_epi8(c[q]);
-            out[16 * q + t][outByte] = static_cast<BYTE>(signs);
-            out[16 * q + 8 + t][outByte] = static_cast<BYTE>(signs >> 8);
-            c[q] = _mm_add_epi8(c[q], c[q]);
-        }
+        BYTE *low = out + 16 * q * P;  // pixels 16q to 16q + 7
+        BYTE *high = low + 8 * P;      // pixels 16q + 8 to 16q + 15
+        __m128i bits = c[q];
+        bits = StoreSigns(bits, low, high);
+        bits = StoreSigns(bits, low + P, high + P);
+        bits = StoreSigns(bits, low + 2 * P, high + 2 * P);
+        bits = StoreSigns(bits, low + 3 * P, high + 3 * P);
+        bits = StoreSigns(bits, low + 4 * P, high + 4 * P);
+        bits = StoreSigns(bits, low + 5 * P, high + 5 * P);
+        bits = StoreSigns(bits, low + 6 * P, high + 6 * P);
+        StoreSigns(bits, low + 7 * P, high + 7 * P);
     }
 }
 
 // Two source rows, 32 pixels each from `offset`: the higher row is the
 // destination's left pixel (high nibble), the lower row its right one.
 // Pixel j of both rows makes destination row j's byte.
-void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *const out[32], size_t outByte)
+void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
 {
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(higher + offset));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
@@ -312,7 +330,7 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), _mm_unpacklo_epi8(even, odd));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + 16), _mm_unpackhi_epi8(even, odd));
     for (int j = 0; j < 32; ++j)
-        out[j][outByte] = bytes[j];
+        out[j * kTileRowBytes] = bytes[j];
 }
 
 // Eight pairs of source rows, 32 pixels each from `offset`, the lowest pair
@@ -372,7 +390,8 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
     const bool wholeTile = area.j1 - area.j0 == kTileColumns;
     // Pixel by pixel, bits are put in one at a time, onto zeros; the gathers
     // write whole bytes, so a tile that needs no single pixels needs no zeros.
-    const bool gathersOnly = wholeTile && (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
+    const bool gathersOnly =
+        wholeTile && (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
     if (!gathersOnly)
         for (uint32_t j = area.j0; j < area.j1; ++j)
             std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
@@ -382,9 +401,6 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
         CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
         ++i;
     }
-    BYTE *out[kTileColumns];
-    for (uint32_t k = 0; k < kTileColumns; ++k)
-        out[k] = tile.rows[k];
     const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
     for (; i + group <= area.end; i += group) {
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
@@ -394,13 +410,10 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
             GatherNibbles16x32(turn, i, offset + 16, tile.rows[32], outByte - 7);
             i += 14;
         } else if (turn.bitsPerPixel == 1) {
-            const BYTE *rows[8];
-            for (uint32_t n = 0; n < 8; ++n)
-                rows[n] = SourceRow(turn, i + n);
-            GatherBits8x64(rows, offset, out, outByte);
+            GatherBits8x64(SourceRow(turn, i), turn.sourceStride, offset, tile.rows[0] + outByte);
         } else {
-            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset, out, outByte);
-            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset + 16, out + 32, outByte);
+            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset, tile.rows[0] + outByte);
+            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset + 16, tile.rows[32] + outByte);
         }
     }
     CopyPackedPixels(turn, tile, area, span, i, area.end, area.j0, area.j1);
