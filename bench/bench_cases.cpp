@@ -106,44 +106,40 @@ CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
             double(size) * size};
 }
 
-CaseResult PaintColor(const PluginLibrary &plugin, long size, int repeat, bool rectangle)
+// A filter that paints the selection in place: the whole image, or the
+// middle quarter selected, against the reference on the bytes it paints.
+struct SelectionCase {
+    const char *id;
+    int bitsPerPixel;
+    const char *reference;                               // "memcpy" or "memset"
+    double (*referenceMs)(const ByteRows &, int repeat);
+    double wholeGoal, quarterGoal;
+    bool afterBox;                                       // time from the first report on
+};
+
+CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c, long size, int repeat,
+                            bool quarter)
 {
-    const char *id = "EXMPL_RAINT_COLOR";
-    BenchImage image(size, 8);
+    BenchImage image(size, c.bitsPerPixel);
     BenchContext context(image.handle());
     const BenchRectangle middle = MiddleQuarter(size);
-    if (rectangle)
+    if (quarter)
         context.Select(middle);
-    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat);
-    const ByteRows bytes = rectangle ? RectangleBytes(middle, 8, image.stride()) : WholeImage(size, image.stride());
-    return {rectangle ? "EXMPL_RAINT_COLOR middle quarter" : "EXMPL_RAINT_COLOR whole rows",
+    const double ms = InPlaceMs(Filter(plugin, c.id), c.id, context, repeat, c.afterBox);
+    const ByteRows bytes =
+        quarter ? RectangleBytes(middle, c.bitsPerPixel, image.stride()) : WholeImage(size, image.stride());
+    return {std::string(c.id) + (quarter ? " middle quarter" : " whole"),
             size,
             ms,
-            "memset",
-            MemsetMs(bytes, repeat),
-            rectangle ? 1.5 : 1.3,
-            double(bytes.rows) * bytes.bytes};
+            c.reference,
+            c.referenceMs(bytes, repeat),
+            quarter ? c.quarterGoal : c.wholeGoal,
+            double(bytes.rows) * bytes.bytes * 8 / c.bitsPerPixel};
 }
 
+const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetMs, 1.3, 1.5, false};
 // Painting only: the width box the filter shows first is left out.
-CaseResult BitmapObjectPaint(const PluginLibrary &plugin, long size, int repeat, bool rectangle)
-{
-    const char *id = "EXMPL_VCL_TBITMAP";
-    BenchImage image(size, 24);
-    BenchContext context(image.handle());
-    const BenchRectangle middle = MiddleQuarter(size);
-    if (rectangle)
-        context.Select(middle);
-    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat, true);
-    const ByteRows bytes = rectangle ? RectangleBytes(middle, 24, image.stride()) : WholeImage(size, image.stride());
-    return {rectangle ? "EXMPL_VCL_TBITMAP middle quarter" : "EXMPL_VCL_TBITMAP whole",
-            size,
-            ms,
-            "memcpy",
-            MemcpyMs(bytes, repeat),
-            1.0,
-            double(bytes.rows) * bytes.bytes / 3};
-}
+const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyMs, 1.0, 1.0, true};
 
 // What any rotation into a new section pays here: the section, one copy of
 // all its bytes into its fresh pages, and the old image deleted.
@@ -192,10 +188,12 @@ std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int rep
     using Case = std::function<CaseResult()>;
     const std::vector<std::pair<std::string, Case>> cases = {
         {"EXMPL_RAINT_RED 24-bit", [&] { return PaintRed(plugin, size, repeat); }},
-        {"EXMPL_RAINT_COLOR whole rows", [&] { return PaintColor(plugin, size, repeat, false); }},
-        {"EXMPL_RAINT_COLOR middle quarter", [&] { return PaintColor(plugin, size, repeat, true); }},
-        {"EXMPL_VCL_TBITMAP whole", [&] { return BitmapObjectPaint(plugin, size, repeat, false); }},
-        {"EXMPL_VCL_TBITMAP middle quarter", [&] { return BitmapObjectPaint(plugin, size, repeat, true); }},
+        {"EXMPL_RAINT_COLOR whole", [&] { return RunSelectionCase(plugin, kPaintColor, size, repeat, false); }},
+        {"EXMPL_RAINT_COLOR middle quarter",
+         [&] { return RunSelectionCase(plugin, kPaintColor, size, repeat, true); }},
+        {"EXMPL_VCL_TBITMAP whole", [&] { return RunSelectionCase(plugin, kBitmapObject, size, repeat, false); }},
+        {"EXMPL_VCL_TBITMAP middle quarter",
+         [&] { return RunSelectionCase(plugin, kBitmapObject, size, repeat, true); }},
         {"EXMPL_ROT_90_DEG 8-bit", [&] { return Rotate(plugin, size, 8, repeat); }},
         {"EXMPL_ROT_90_DEG 16-bit", [&] { return Rotate(plugin, size, 16, repeat); }},
         {"EXMPL_ROT_90_DEG 24-bit", [&] { return Rotate(plugin, size, 24, repeat); }},

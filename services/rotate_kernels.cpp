@@ -68,22 +68,36 @@ void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint3
     }
 }
 
-// Eight rows of eight bytes, given last row first, become eight rows of
-// eight bytes: three rounds of interleaving, bytes, then pairs, then fours.
+// Eight rows of eight bytes, `step` bytes apart, into the low halves of r.
+void LoadRows8x8(const BYTE *first, ptrdiff_t step, __m128i r[8])
+{
+    for (int n = 0; n < 8; ++n)
+        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(first + n * step));
+}
+
+// The 8 x 8 byte transpose: three rounds of interleaving, bytes, then pairs,
+// then fours. c[k] holds output rows 2k (low half) and 2k + 1 (high half);
+// output row m is byte m of every input row, in row order.
+void TransposeRegisters8x8(const __m128i r[8], __m128i c[4])
+{
+    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+    c[0] = _mm_unpacklo_epi32(b0, b2);
+    c[1] = _mm_unpackhi_epi32(b0, b2);
+    c[2] = _mm_unpacklo_epi32(b1, b3);
+    c[3] = _mm_unpackhi_epi32(b1, b3);
+}
+
+// Eight rows of eight bytes, given last row first, become eight tile rows.
 struct TransposeBytes8x8 {
     static constexpr uint32_t kSide = 8;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[8];
-        for (int n = 0; n < 8; ++n)
-            r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
-        const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-        const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
-        const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
-        const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-        // Each of these holds two output rows, the first in its low half.
-        const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
-                              _mm_unpackhi_epi32(b1, b3)};
+        __m128i r[8], c[4];
+        LoadRows8x8(lastRow, rowStep, r);
+        TransposeRegisters8x8(r, c);
         for (int k = 0; k < 4; ++k) {
             _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes), c[k]);
             _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
@@ -286,16 +300,10 @@ inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
 // the destination byte; tile row k is source pixel k.
 void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
 {
-    __m128i r[8];
-    for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lowestRow + n * stride + offset));
-    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
-    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-    // Register q holds source bytes 2q (low half) and 2q + 1 (high half).
-    const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
-                          _mm_unpackhi_epi32(b1, b3)};
+    // Register q then holds source bytes 2q (low half) and 2q + 1 (high half).
+    __m128i r[8], c[4];
+    LoadRows8x8(lowestRow + offset, static_cast<ptrdiff_t>(stride), r);
+    TransposeRegisters8x8(r, c);
     constexpr size_t P = kTileRowBytes;
     for (int q = 0; q < 4; ++q) {
         BYTE *low = out + 16 * q * P;  // pixels 16q to 16q + 7
