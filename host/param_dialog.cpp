@@ -1,6 +1,7 @@
 #include "param_dialog.h"
 
 #include "dialog_template.h"
+#include "window_text.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -58,13 +59,6 @@ std::string RangeText(const kelParam &param)
     if (!HasBounds(param))
         return "";
     return std::to_string(param.minimum) + " to " + std::to_string(param.maximum);
-}
-
-std::string WindowText(HWND window)
-{
-    std::string text(GetWindowTextLengthA(window) + 1, '\0');
-    text.resize(GetWindowTextA(window, &text[0], static_cast<int>(text.size())));
-    return text;
 }
 
 std::string ComboEntry(HWND comboBox, int index)

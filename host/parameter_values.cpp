@@ -19,6 +19,16 @@ bool ParameterValues::Prepare(const kelParamBlock *filterBlock, const std::vecto
             error = "parameter " + std::to_string(value.index) + " of the filter is not an integer";
             return false;
         }
+        const kelParam &param = params_[value.index];
+        // Bounds are the host's to honour; a block whose minimum lies above
+        // its maximum has none.
+        if (param.minimum <= param.maximum && (value.value < param.minimum || value.value > param.maximum)) {
+            error = "--param " + std::to_string(value.index) + "=" + std::to_string(value.value) +
+                    " is outside the range " + std::to_string(param.minimum) + " to " +
+                    std::to_string(param.maximum) + " of parameter " + std::to_string(value.index) +
+                    (param.label != nullptr ? std::string(" (") + param.label + ")" : std::string());
+            return false;
+        }
         params_[value.index].value = value.value;
     }
     return true;

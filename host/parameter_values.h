@@ -3,7 +3,7 @@
 // any chosen value still sees its defaults.
 #pragma once
 
-#include "command_line.h"
+#include "host_request.h"
 #include "kelpo_plugin.h"
 
 #include <string>
@@ -12,7 +12,8 @@
 class ParameterValues {
 public:
     // False, with a reason in `error`, when a value names a parameter that
-    // the filter does not have or that is not an integer.
+    // the filter does not have or that is not an integer, or lies outside
+    // the parameter's minimum to maximum.
     bool Prepare(const kelParamBlock *filterBlock, const std::vector<ParamValue> &chosen, std::string &error);
 
     // What goes into the context: null when the filter has no block.

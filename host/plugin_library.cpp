@@ -1,6 +1,12 @@
 #include "plugin_library.h"
 
+#include "crash_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -13,6 +19,41 @@ Proc LookUp(HMODULE module, const char *name)
     return reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(module, name)));
 }
 
+std::string Address(kelFilterProc proc)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(proc)));
+    return text;
+}
+
+bool SameIgnoringCase(const std::string &a, const char *b)
+{
+    return lstrcmpiA(a.c_str(), b) == 0;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Edits (insertions, deletions, substitutions) from one text to the other.
+size_t EditDistance(const std::string &a, const std::string &b)
+{
+    std::vector<size_t> previous(b.size() + 1);
+    std::vector<size_t> current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
 } // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string &path, std::string &error)
@@ -22,6 +63,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string &path, std:
         return nullptr;
     }
     // No "insert disk" or "missing DLL" dialogs from the system: errors are ours to report.
+    const PluginCall call; // its library entry runs now
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE module = LoadLibraryA(path.c_str());
     SetErrorMode(oldMode);
@@ -67,6 +109,13 @@ bool PluginLibrary::Validate(std::string &error)
             error = "the descriptor of filter " + std::to_string(i) + " is missing or malformed";
             return false;
         }
+        // The host calls what kelGetFilter gives; a plug-in that describes
+        // one procedure and hands out another (or none) cannot be trusted.
+        if (getFilter_(i) != filter->filterProc) {
+            error = "kelGetFilter(" + std::to_string(i) + ") gives " + Address(getFilter_(i)) +
+                    " while the descriptor of " + filter->id + " names " + Address(filter->filterProc);
+            return false;
+        }
     }
     return true;
 }
@@ -74,7 +123,7 @@ bool PluginLibrary::Validate(std::string &error)
 std::optional<uint32_t> PluginLibrary::FindFilter(const std::string &idOrIndex) const
 {
     for (uint32_t i = 0; i < filterCount(); ++i) {
-        if (idOrIndex == filterHeader(i).id)
+        if (SameIgnoringCase(idOrIndex, filterHeader(i).id))
             return i;
     }
     if (idOrIndex.empty() || idOrIndex.find_first_not_of("0123456789") != std::string::npos)
@@ -83,4 +132,23 @@ std::optional<uint32_t> PluginLibrary::FindFilter(const std::string &idOrIndex) 
     if (idOrIndex.size() > 9 || index >= filterCount())
         return std::nullopt;
     return static_cast<uint32_t>(index);
+}
+
+std::string PluginLibrary::DescribeUnknownFilter(const std::string &idOrIndex) const
+{
+    std::string nearest;
+    size_t nearestDistance = SIZE_MAX;
+    std::string all;
+    for (uint32_t i = 0; i < filterCount(); ++i) {
+        const std::string id = filterHeader(i).id;
+        const size_t distance = EditDistance(Lower(idOrIndex), Lower(id));
+        if (distance < nearestDistance)
+            nearest = id, nearestDistance = distance;
+        all += (all.empty() ? "" : ", ") + id;
+    }
+    std::string text = "the plug-in has no filter '" + idOrIndex + "'";
+    // Only a near miss is worth suggesting: at most a third of the id wrong.
+    if (!nearest.empty() && nearestDistance * 3 <= nearest.size())
+        text += "; did you mean " + nearest + "?";
+    return text + " Its filters: " + (all.empty() ? "none" : all) + " (or an index from 0)";
 }

@@ -1,6 +1,7 @@
 // Loads a plug-in DLL and checks that it speaks the filter interface before
-// anything of it is used: the three entry points, a plug-in header and one
-// well-formed descriptor per filter.
+// anything of it is used: the three entry points, a plug-in header, one
+// well-formed descriptor per filter, and kelGetFilter giving each
+// descriptor's own procedure.
 #pragma once
 
 #include "kelpo_plugin.h"
@@ -20,14 +21,17 @@ public:
     PluginLibrary(const PluginLibrary &) = delete;
     PluginLibrary &operator=(const PluginLibrary &) = delete;
 
-    HMODULE module() const { return module_; }
     const kelPluginHeader &header() const { return *header_; }
     uint32_t filterCount() const { return header_->filterCount; }
     const kelFilterHeader &filterHeader(uint32_t index) const { return *getFilterHeader_(index); }
     kelFilterProc filterProc(uint32_t index) const { return getFilter_(index); }
 
-    // A filter named by its id, or by its index written as a decimal number.
+    // A filter named by its id in any case, or by its index written as a
+    // decimal number.
     std::optional<uint32_t> FindFilter(const std::string &idOrIndex) const;
+    // One line for a filter that FindFilter did not find: the nearest id, if
+    // one is close, and the list of ids.
+    std::string DescribeUnknownFilter(const std::string &idOrIndex) const;
 
 private:
     explicit PluginLibrary(HMODULE module) : module_(module) {}

@@ -1,16 +1,17 @@
 #include "run_callbacks.h"
 
+#include "progress_bar.h"
+
 #include <cstdio>
 #include <io.h>
+#include <memory>
 
 namespace {
 
-constexpr int kBarWidth = 30;
-
 volatile LONG g_interrupted = 0;
 long g_cancelAfter = 0;
-long g_cancelQueries = 0;
-bool g_barShown = false;
+RunCallbackRecord g_record;
+std::unique_ptr<ProgressBar> g_bar; // only when stderr is a terminal
 
 BOOL WINAPI OnConsoleControl(DWORD type)
 {
@@ -20,41 +21,46 @@ BOOL WINAPI OnConsoleControl(DWORD type)
     return TRUE; // the filter stops at its next query; the host then cleans up
 }
 
+// One write per redraw: the runtime's unbuffered stderr would pass the text
+// on a character at a time, each a separate (and, in a console, costly) call.
+void WriteToStderr(const std::string &text)
+{
+    _write(_fileno(stderr), text.data(), static_cast<unsigned>(text.size()));
+}
+
 } // namespace
 
 void PrepareRunCallbacks(long cancelAfter)
 {
     g_cancelAfter = cancelAfter;
-    g_cancelQueries = 0;
+    g_record = {};
+    g_bar.reset();
+    if (_isatty(_fileno(stderr)))
+        g_bar = std::make_unique<ProgressBar>(WriteToStderr, [] { return GetTickCount(); });
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-void FinishProgress()
+RunCallbackRecord FinishRunCallbacks()
 {
-    if (g_barShown)
-        std::fputc('\n', stderr);
-    g_barShown = false;
+    if (g_bar)
+        g_bar->Finish(!g_record.cancelled);
+    g_bar.reset();
+    return g_record;
 }
 
 void KEL_API OnProgress(int32_t position, int32_t total, const char *text)
 {
-    if (!_isatty(_fileno(stderr)))
-        return;
-    const int filled = total > 0 ? static_cast<int>(static_cast<long long>(position) * kBarWidth / total) : 0;
-    char bar[kBarWidth + 1];
-    for (int i = 0; i < kBarWidth; ++i)
-        bar[i] = i < filled ? '#' : '.';
-    bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r[%s] %ld/%ld %s", bar, static_cast<long>(position), static_cast<long>(total),
-                 text != nullptr ? text : "");
-    std::fflush(stderr);
-    g_barShown = true;
+    g_record.reported = true;
+    g_record.position = position;
+    g_record.total = total;
+    if (g_bar)
+        g_bar->Report(position, total, text);
 }
 
 int32_t KEL_API OnCancelQuery(void)
 {
-    ++g_cancelQueries;
-    if (g_cancelAfter != 0 && g_cancelQueries >= g_cancelAfter)
-        return 1;
-    return g_interrupted != 0 ? 1 : 0;
+    ++g_record.cancelQueries;
+    const bool stop = (g_cancelAfter != 0 && g_record.cancelQueries >= g_cancelAfter) || g_interrupted != 0;
+    g_record.cancelled = g_record.cancelled || stop;
+    return stop ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #include "selection.h"
 
-#include "bmp_file.h"
+#include "image_files.h"
 #include "gdi_object.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ bool IsBlack(const RGBQUAD &colour)
 bool MaskPoints(const std::string &path, ImageSize image, std::vector<kelPoint> &points, std::string &error)
 {
     LoadedImage mask;
-    if (!LoadBmpFile(path, mask, error)) {
+    if (!LoadImageFile(path, mask, error)) {
         error = "cannot read the mask: " + error;
         return false;
     }
@@ -142,6 +142,10 @@ bool FilePoints(const std::string &path, std::vector<kelPoint> &points, std::str
             return false;
         }
         points.push_back(point);
+    }
+    if (points.empty()) {
+        error = "points file '" + path + "' has no points: an empty selection would select the whole image";
+        return false;
     }
     return true;
 }

@@ -9,7 +9,7 @@
 // odd its order, so that a filter can be tried on any arrangement.
 #pragma once
 
-#include "command_line.h"
+#include "host_request.h"
 #include "kelpo_plugin.h"
 
 #include <string>
@@ -23,8 +23,8 @@ public:
 
     // Builds the points that `request` asks for over `image`. False, with a
     // reason in `error`, when a mask or points file cannot be read, a mask
-    // does not match the image, or a rectangle or mask selects no pixel of
-    // it (the array form would read that as "select everything").
+    // does not match the image, or a rectangle, mask or points file selects
+    // no pixel of it (the array form would read that as "select everything").
     bool Prepare(const SelectionRequest &request, HBITMAP image, std::string &error);
 
     // Fills `pointCount`, `points` and `pointList`; with no selection it

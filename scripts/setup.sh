@@ -12,7 +12,7 @@ sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest wine wine32:i386)
+packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev nlohmann-json3-dev wine wine32:i386)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -94,41 +94,33 @@ TEST(HostBitmapObjectRun, PaintsWhatEachKindOfSelectionSelects)
     }
 }
 
-// A cancel gives status 1, and the host still writes the image the context
-// holds: the rows before the cancel are painted.
-TEST(HostBitmapObjectRun, ACancelKeepsTheRowsPaintedBeforeIt)
+// A cancel gives status 5 (the filter's own result is 1); asked to keep
+// what the filter left, the host writes the image the context holds: the
+// rows before the cancel are painted.
+TEST(HostBitmapObjectRun, ACancelKeepsTheRowsPaintedBeforeItWhenAsked)
 {
     ScratchDir scratch;
     MakeColourImage(scratch.path("in.bmp"));
-    const ProcessResult result = RunBitmapObject(scratch, "in.bmp", {"--cancel-after", "3"});
+    const ProcessResult result = RunBitmapObject(scratch, "in.bmp", {"--cancel-after", "3", "--keep-partial"});
     ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 1u) << result.err;
+    EXPECT_EQ(result.exitCode, 5u) << result.err;
     ExpectPaintedRed(scratch.path("out.bmp"), {kAll, kAll, kNone, kNone, kNone, kNone, kNone});
 }
 
 // An 8-bit image comes with the host's palette; the filter refuses it
-// without a box, and the host writes it back as it came.
-TEST(HostBitmapObjectRun, RefusesAPalettedImageAndLeavesItAsItCame)
+// without a box, and the host says so and writes nothing.
+TEST(HostBitmapObjectRun, RefusesAPalettedImageAndWritesNothing)
 {
     ScratchDir scratch;
     TestSection image(kWidth, kHeight, 8, GreyRamp(256));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            *image.pixel(x, y) = BYTE(x + 10 * y);
     WriteImageFile(scratch.path("grey.bmp"), image);
 
     const ProcessResult result = RunBitmapObject(scratch, "grey.bmp", {});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1u) << result.err;
     EXPECT_EQ(result.out, "");
-    ImageFile out;
-    ASSERT_TRUE(ReadImageFile(scratch.path("out.bmp"), out));
-    EXPECT_EQ(out.header.biBitCount, 8);
-    ASSERT_EQ(out.colors.size(), 256u);
-    EXPECT_EQ(out.colors[77].rgbBlue, 77);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            EXPECT_EQ(*out.pixel(x, y), BYTE(x + 10 * y)) << x << "," << y;
+    EXPECT_EQ(result.err, "kelhost: filter EXMPL_VCL_TBITMAP refused the image or failed (result 1); nothing written\n");
+    EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
 }
 
 } // namespace

@@ -106,9 +106,9 @@ TEST(HostDialog, WhatTheDialogCannotTakeStopsTheHostBeforeTheFilter)
         {"a word no list has", "EXMPL_CREATE_CNTRL", {"--dialog", "--choose", "FOUR"},
          "no drop-down list on the parameter dialog has the entry 'FOUR' (entries: ONE, TWO, THREE)"},
         {"a dialog without lists", "EXMPL_RAINT_COLOR", {"--dialog", "--choose", "ONE"}, "the dialog has no list"},
-        {"a value above the field's bounds", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=256"},
-         "'Color Value:' needs a whole number from 0 to 255, not '256'"},
-        {"a value below them", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=-1"}, "from 0 to 255, not '-1'"},
+        {"a value above the parameter's range", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=256"},
+         "--param 0=256 is outside the range 0 to 255 of parameter 0 (Color Value:)"},
+        {"a value below it", "EXMPL_RAINT_COLOR", {"--dialog", "--param", "0=-1"}, "outside the range 0 to 255"},
         {"a filter without a dialog", "EXMPL_RAINT_RED", {"--dialog"}, "has no parameter dialog"},
         {"--choose without --dialog", "EXMPL_CREATE_CNTRL", {"--choose", "TWO"}, "--choose needs --dialog"},
     };

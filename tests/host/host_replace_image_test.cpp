@@ -50,16 +50,19 @@ TEST(HostRotate, WritesTheTurnedPictureAtEveryDepth)
 }
 
 // Stopped at the second query: only the source's bottom row was copied, into
-// the new picture's rightmost column; the host still writes the new image.
-TEST(HostRotate, WritesTheNewImageAfterACancel)
+// the new picture's rightmost column; asked to keep it, the host writes that.
+TEST(HostRotate, KeepsTheNewImageOfACancelWhenAsked)
 {
     ScratchDir scratch;
     TestSection image(4, 3, 24);
     FillCoded(image);
     WriteImageFile(scratch.path("in.bmp"), image);
 
-    const ProcessResult result = RunFilterOnFile(scratch, "EXMPL_ROT_90_DEG", {"--cancel-after", "2"});
-    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    const ProcessResult result =
+        RunFilterOnFile(scratch, "EXMPL_ROT_90_DEG", {"--cancel-after", "2", "--keep-partial"});
+    EXPECT_EQ(result.exitCode, 5u) << result.err;
+    EXPECT_NE(result.err.find("cancelled at row 1 of 3; kept what the filter left in"), std::string::npos)
+        << result.err;
     ImageFile out;
     ASSERT_TRUE(ReadImageFile(scratch.path("out.bmp"), out));
     ASSERT_EQ(out.width(), 3);

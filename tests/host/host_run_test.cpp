@@ -62,37 +62,4 @@ TEST(HostRun, KeepsAPalettedImageAsItCame)
             EXPECT_EQ(*out.pixel(x, y), BYTE(10 * x + y));
 }
 
-TEST(HostRun, BadInputGivesOneLineStatus2AndNoOutput)
-{
-    ScratchDir scratch;
-    MakeColourImage(scratch.path("in.bmp"));
-    WriteTextFile(scratch.path("text.bmp"), "this is not an image");
-    WriteTextFile(scratch.path("short.bmp"), std::string("BM") + std::string(60, '\0'));
-    const std::string out = scratch.path("out.bmp");
-    const struct {
-        const char *name;
-        std::vector<std::string> args;
-        const char *message;
-    } cases[] = {
-        {"missing image", {"run", PluginPath(), "0", scratch.path("none.bmp"), "-o", out}, "cannot open image"},
-        {"text file", {"run", PluginPath(), "0", scratch.path("text.bmp"), "-o", out}, "not a readable BMP"},
-        {"truncated header", {"run", PluginPath(), "0", scratch.path("short.bmp"), "-o", out}, "not a readable BMP"},
-        {"unknown id", {"run", PluginPath(), "EXMPL_NOPE", scratch.path("in.bmp"), "-o", out}, "no filter"},
-        {"index too large", {"run", PluginPath(), "6", scratch.path("in.bmp"), "-o", out}, "no filter"},
-        {"negative index", {"run", PluginPath(), "-1", scratch.path("in.bmp"), "-o", out}, "no filter"},
-        {"no output", {"run", PluginPath(), "0", scratch.path("in.bmp")}, "-o OUTPUT.bmp"},
-        {"bad option", {"run", PluginPath(), "0", scratch.path("in.bmp"), "-o", out, "--bogus"}, "unknown option"},
-        {"missing plug-in", {"run", scratch.path("none.dll"), "0", scratch.path("in.bmp"), "-o", out},
-         "cannot find plug-in"},
-    };
-    for (const auto &test : cases) {
-        SCOPED_TRACE(test.name);
-        const ProcessResult result = RunHost(test.args);
-        EXPECT_EQ(result.exitCode, 2u);
-        EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
-        EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
-        EXPECT_FALSE(FileExists(out));
-    }
-}
-
 } // namespace

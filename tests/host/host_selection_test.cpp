@@ -58,8 +58,8 @@ TEST(HostSelectionRun, PaintsARectangleClippedToTheImage)
         std::vector<Columns> rows;
         BYTE index;
     } cases[] = {
-        {"inside, parameter 300",
-         {"--select", "2,1,4,3", "--param", "0=300"},
+        {"inside, parameter 44",
+         {"--select", "2,1,4,3", "--param", "0=44"},
          {kNone, {2, 5}, {2, 5}, {2, 5}, kNone, kNone, kNone},
          44},
         {"over the bottom left corner, default colour",
@@ -132,6 +132,8 @@ TEST(HostSelectionRun, BadOptionValuesGiveOneLineStatus2AndNoOutput)
     WriteTextFile(scratch.path("text.bmp"), "not an image");
     WriteTextFile(scratch.path("bad.txt"), "1 2\n3 4 5\n");
     WriteTextFile(scratch.path("words.txt"), "x y\n");
+    WriteTextFile(scratch.path("empty.txt"), "");
+    WriteTextFile(scratch.path("blank.txt"), "\n  \n\t\n");
     const std::string mask = scratch.path("black.bmp");
     const struct {
         const char *name;
@@ -139,25 +141,28 @@ TEST(HostSelectionRun, BadOptionValuesGiveOneLineStatus2AndNoOutput)
         std::vector<std::string> options;
         const char *message;
     } cases[] = {
-        {"three numbers", "1", {"--select", "1,2,3"}, "bad --select '1,2,3'"},
-        {"five numbers", "1", {"--select", "1,2,3,4,5"}, "bad --select"},
-        {"not numbers", "1", {"--select", "a,b,c,d"}, "bad --select"},
-        {"empty field", "1", {"--select", "1,,3,4"}, "bad --select"},
+        {"three numbers", "1", {"--select", "1,2,3"}, "--select '1,2,3': expected X,Y,W,H"},
+        {"five numbers", "1", {"--select", "1,2,3,4,5"}, "expected X,Y,W,H"},
+        {"not numbers", "1", {"--select", "a,b,c,d"}, "expected X,Y,W,H"},
+        {"empty field", "1", {"--select", "1,,3,4"}, "expected X,Y,W,H"},
         {"width 0", "1", {"--select", "1,2,0,4"}, "W and H from 1"},
         {"negative height", "1", {"--select", "1,2,3,-4"}, "W and H from 1"},
         {"outside the image", "1", {"--select", "9,0,3,3"}, "lies outside the 9 x 7 image"},
-        {"no rectangle", "1", {"--select"}, "needs a value"},
+        {"no rectangle", "1", {"--select"}, "--select: 1 required"},
         {"parameter the filter lacks", "1", {"--param", "1=5"}, "no parameter 1"},
         {"parameter of a filter without any", "0", {"--param", "0=5"}, "no parameter 0"},
-        {"parameter not a number", "1", {"--param", "0=five"}, "bad --param"},
+        {"parameter not a number", "1", {"--param", "0=five"}, "--param '0=five': expected N=VALUE"},
+        {"parameter above its range", "1", {"--param", "0=256"}, "outside the range 0 to 255 of parameter 0"},
         {"missing mask", "1", {"--mask", scratch.path("none.bmp")}, "cannot read the mask: cannot open image"},
-        {"mask not a BMP", "1", {"--mask", scratch.path("text.bmp")}, "not a readable BMP"},
+        {"mask not an image", "1", {"--mask", scratch.path("text.bmp")}, "is not an image kelhost can read"},
         {"mask of another size", "1", {"--mask", scratch.path("small.bmp")}, "is 3 x 3 pixels, the image 9 x 7"},
         {"all-black mask", "1", {"--mask", mask}, "selects no pixel"},
         {"missing points file", "1", {"--points", scratch.path("none.txt")}, "cannot open points file"},
         {"three numbers on a line", "1", {"--points", scratch.path("bad.txt")}, "line 2: expected 'x y'"},
         {"words on a line", "1", {"--points", scratch.path("words.txt")}, "line 1: expected 'x y'"},
-        {"two selections", "1", {"--select", "1,1,2,2", "--mask", mask}, "only one of --select, --mask"},
+        {"two selections", "1", {"--select", "1,1,2,2", "--mask", mask}, "--select excludes --mask"},
+        {"empty points file", "1", {"--points", scratch.path("empty.txt")}, "has no points"},
+        {"blank points file", "1", {"--points", scratch.path("blank.txt")}, "has no points"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

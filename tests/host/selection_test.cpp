@@ -209,21 +209,17 @@ TEST(HostSelection, PointsFileIsPassedAsItStands)
     ExpectListOverTheArray(context);
 }
 
-// An empty file is a selection of no points: the array form then reads
-// "everything", the list form "nothing", just as the interface says.
-TEST(HostSelection, EmptyPointsFileGivesNoPointsAndAnEmptyList)
+// An empty or blank file is refused: as an empty point array the filter
+// would read it as "everything".
+TEST(HostSelection, EmptyPointsFileIsRefused)
 {
     ScratchDir scratch;
     WriteTextFile(scratch.path("empty.txt"), "\n  \n");
     TestSection image(4, 2, 8, GreyRamp(256));
     Selection selection;
     std::string error;
-    ASSERT_TRUE(selection.Prepare(FromFile(SelectionKind::Points, scratch.path("empty.txt")), image.handle(), error))
-        << error;
-    const kelFilterContext context = FilledContext(selection);
-    EXPECT_EQ(context.pointCount, 0u);
-    ASSERT_NE(context.pointList, nullptr);
-    EXPECT_EQ(context.pointList->count, 0);
+    EXPECT_FALSE(selection.Prepare(FromFile(SelectionKind::Points, scratch.path("empty.txt")), image.handle(), error));
+    EXPECT_NE(error.find("has no points"), std::string::npos) << error;
 }
 
 } // namespace

@@ -15,6 +15,9 @@ struct ProcessResult {
 // kelhost with these arguments (each quoted as needed).
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
 
+// One of the test plug-ins with a deliberate fault, by its name: "fault_crash".
+std::string TestPluginPath(const std::string &name);
+
 // kelhost run PLUGIN FILTER INPUT -o OUTPUT OPTIONS..., with the plug-in under test.
 ProcessResult RunFilterInHost(const std::string &filter, const std::string &input, const std::string &output,
                               const std::vector<std::string> &options = {}, unsigned long timeoutMs = 60000);
@@ -35,3 +38,5 @@ private:
 
 bool FileExists(const std::string &path);
 void WriteTextFile(const std::string &path, const std::string &text);
+// The whole file; empty when it is missing.
+std::string FileBytes(const std::string &path);

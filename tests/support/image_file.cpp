@@ -1,6 +1,5 @@
 #include "image_file.h"
 
-#include "bmp_file.h"
 #include "test_section.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +44,32 @@ void WriteGreyImageFile(const std::string &path, int width, int height, BYTE (*i
     WriteImageFile(path, image);
 }
 
+// A plain bottom-up BMP with a 40-byte header and the full colour table of
+// a paletted depth: the most common form, written independently of the host.
 void WriteImageFile(const std::string &path, const TestSection &section)
 {
-    std::string error;
-    ASSERT_TRUE(SaveBmpFile(path, section.handle(), error)) << error;
+    std::vector<RGBQUAD> colors = ColorTableOf(section.handle());
+    if (section.bitsPerPixel() <= 8)
+        colors.resize(size_t(1) << section.bitsPerPixel());
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = section.width();
+    info.biHeight = section.height();
+    info.biPlanes = 1;
+    info.biBitCount = static_cast<WORD>(section.bitsPerPixel());
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(section.imageBytes());
+    info.biClrUsed = static_cast<DWORD>(colors.size());
+    BITMAPFILEHEADER fileHeader = {};
+    fileHeader.bfType = 0x4D42;
+    fileHeader.bfOffBits = static_cast<DWORD>(sizeof(fileHeader) + sizeof(info) + colors.size() * sizeof(RGBQUAD));
+    fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + section.imageBytes());
+
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char *>(&fileHeader), sizeof(fileHeader));
+    file.write(reinterpret_cast<const char *>(&info), sizeof(info));
+    file.write(reinterpret_cast<const char *>(colors.data()), static_cast<std::streamsize>(colors.size() * 4));
+    for (int row = section.height() - 1; row >= 0; --row)
+        file.write(reinterpret_cast<const char *>(section.pictureRow(row)), static_cast<std::streamsize>(section.stride()));
+    ASSERT_TRUE(file.flush()) << "cannot write " << path;
 }

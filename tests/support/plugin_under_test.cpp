@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,18 +20,36 @@ std::string PluginPath()
     return BuildOutputDir() + "kelexample.dll";
 }
 
-const PluginLibrary &Plugin()
+namespace {
+
+template <typename Proc>
+Proc LookUp(HMODULE module, const char *name)
 {
-    static std::unique_ptr<PluginLibrary> library;
-    if (!library) {
-        std::string error;
-        library = PluginLibrary::Open(PluginPath(), error);
-        if (!library) {
-            std::fprintf(stderr, "cannot load the plug-in under test: %s\n", error.c_str());
+    return reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+LoadedPlugin::LoadedPlugin(HMODULE module)
+    : module_(module), getPluginHeader_(LookUp<kelGetPluginHeaderProc>(module, "kelGetPluginHeader")),
+      getFilterHeader_(LookUp<kelGetFilterHeaderProc>(module, "kelGetFilterHeader")),
+      getFilter_(LookUp<kelGetFilterProc>(module, "kelGetFilter"))
+{
+}
+
+const LoadedPlugin &Plugin()
+{
+    static std::unique_ptr<LoadedPlugin> plugin;
+    if (!plugin) {
+        HMODULE module = LoadLibraryA(PluginPath().c_str());
+        plugin = module != nullptr ? std::make_unique<LoadedPlugin>(module) : nullptr;
+        if (!plugin || GetProcAddress(module, "kelGetPluginHeader") == nullptr ||
+            GetProcAddress(module, "kelGetFilterHeader") == nullptr || GetProcAddress(module, "kelGetFilter") == nullptr) {
+            std::fprintf(stderr, "cannot load the plug-in under test from %s\n", PluginPath().c_str());
             std::abort();
         }
     }
-    return *library;
+    return *plugin;
 }
 
 FARPROC ExportNamed(const char *name)
@@ -44,7 +64,7 @@ FARPROC ExportAt(WORD ordinal)
 
 kelFilterProc FilterById(const char *id)
 {
-    const PluginLibrary &plugin = Plugin();
+    const LoadedPlugin &plugin = Plugin();
     for (uint32_t i = 0; i < plugin.filterCount(); ++i) {
         if (std::strcmp(plugin.filterHeader(i).id, id) == 0)
             return plugin.filterProc(i);

@@ -2,16 +2,34 @@
 // from beside the test program.
 #pragma once
 
-#include "plugin_library.h"
+#include "kelpo_plugin.h"
 
+#include <cstdint>
 #include <string>
+
+// The plug-in as the tests reach it: loaded once, never unloaded, its
+// descriptors and procedures read straight through its entry points.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(HMODULE module);
+    HMODULE module() const { return module_; }
+    uint32_t filterCount() const { return getPluginHeader_()->filterCount; }
+    const kelFilterHeader &filterHeader(uint32_t index) const { return *getFilterHeader_(index); }
+    kelFilterProc filterProc(uint32_t index) const { return getFilter_(index); }
+
+private:
+    HMODULE module_;
+    kelGetPluginHeaderProc getPluginHeader_;
+    kelGetFilterHeaderProc getFilterHeader_;
+    kelGetFilterProc getFilter_;
+};
 
 // The folder that holds the test program, the plug-in and the host.
 std::string BuildOutputDir();
 std::string PluginPath();
 
 // The loaded plug-in; a test fails (and this aborts the test) if it cannot load.
-const PluginLibrary &Plugin();
+const LoadedPlugin &Plugin();
 
 // An export of the plug-in, looked up by name or ordinal as a host does it.
 FARPROC ExportNamed(const char *name);

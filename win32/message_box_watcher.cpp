@@ -1,5 +1,7 @@
 #include "message_box_watcher.h"
 
+#include "window_text.h"
+
 namespace {
 
 // The system gives a message box's text control this identifier.
@@ -7,14 +9,6 @@ constexpr int kMessageTextId = 0xFFFF;
 
 // Hooks carry no user data, so the watcher of each thread is found here.
 thread_local MessageBoxWatcher *t_activeWatcher = nullptr;
-
-std::string WindowText(HWND window)
-{
-    int length = GetWindowTextLengthA(window);
-    std::string text(length + 1, '\0');
-    text.resize(GetWindowTextA(window, &text[0], length + 1));
-    return text;
-}
 
 bool IsMessageBox(HWND window)
 {

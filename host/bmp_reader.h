@@ -1,0 +1,22 @@
+// Reads BMP files: core (12-byte), info (40-byte) and the larger V2 to V5
+// headers; 1, 4, 8, 16, 24 and 32 bits per pixel; bit fields; top-down
+// rows; RLE8 and RLE4.
+//
+// This reader is kept by hand beside the platform's codecs for two reasons
+// measured under Wine: its BMP decoder holds the whole pixel data in memory
+// beside the caller's buffer (a 96 MB picture peaked at 186 MB), which the
+// largest pictures cannot afford, and it expands RLE pictures to 32 bits,
+// losing their colour indexes. Here the pixels are read from the file
+// straight into the section.
+#pragma once
+
+#include "loaded_image.h"
+
+#include <string>
+
+// True when the file starts like a BMP, whatever follows.
+bool LooksLikeBmp(const std::string &path);
+
+// A file whose pixel data overlaps its headers or runs past its end is
+// refused, with a one-line reason in `error`.
+bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error);

@@ -1,0 +1,23 @@
+// Turns an unhandled exception into one line on stderr and exit status 3:
+// "the plug-in crashed: access violation writing 0x00000000 at
+// kelexample.dll+0x14d0", naming the module that holds the faulting
+// address. While no plug-in code is running the line says kelhost crashed.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+void InstallCrashReport();
+
+// Marks the time the host spends inside the plug-in's code.
+class PluginCall {
+public:
+    PluginCall();
+    ~PluginCall();
+    PluginCall(const PluginCall &) = delete;
+    PluginCall &operator=(const PluginCall &) = delete;
+};
+
+// The line for an exception, without the "kelhost: " prefix.
+std::string DescribeCrash(const EXCEPTION_RECORD &record, bool inPlugin);

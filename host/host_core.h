@@ -1,0 +1,25 @@
+// The host core: carries out one request on one plug-in. It loads the
+// plug-in (under the time limit), builds the context, selection and
+// parameters, runs the filter with the callbacks and a watchdog, and
+// collects the result; it knows nothing of options. Every failure is one
+// line on stderr and the status says which kind it was.
+#pragma once
+
+#include "exit_status.h"
+#include "host_request.h"
+#include "plugin_library.h"
+
+#include <memory>
+
+// The plug-in of the request, loaded within its time limit; null, with the
+// line printed and the status in `status`, when it cannot be used.
+std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status);
+
+ExitStatus ShowAbout(const HostRequest &request);
+
+// Runs the request's filter on its one input and writes `outputPath`, or
+// nothing at all.
+ExitStatus RunFilterOnFile(const HostRequest &request);
+
+// Prints "kelhost: TEXT" on one line of stderr.
+void ReportLine(const std::string &text);

@@ -1,0 +1,46 @@
+#include "image_files.h"
+
+#include "bmp_reader.h"
+#include "bmp_writer.h"
+#include "codec_reader.h"
+#include "codec_writer.h"
+#include "replacement_file.h"
+#include "section_view.h"
+
+#include <windows.h>
+
+bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &error)
+{
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = "cannot open image '" + path + "'";
+        return false;
+    }
+    return LooksLikeBmp(path) ? LoadBmpFile(path, loaded, error) : LoadWithCodec(path, loaded, error);
+}
+
+bool IsWritableImage(HBITMAP image, std::string &error)
+{
+    SectionView view;
+    if (DescribeSection(image, view))
+        return true;
+    error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
+    return false;
+}
+
+bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error)
+{
+    SectionView view;
+    if (!DescribeSection(image, view)) {
+        error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
+        return false;
+    }
+    ReplacementFile output(path);
+    const bool written = options.format == ImageFormat::Bmp
+                             ? SaveBmpFile(output.path(), view, options.alpha, error)
+                             : SaveWithCodec(output.path(), view, options.format, options.jpegQuality, options.alpha, error);
+    if (!written) {
+        error = "cannot write '" + path + "': " + error;
+        return false;
+    }
+    return output.Commit(error);
+}
