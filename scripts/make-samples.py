@@ -3,10 +3,12 @@
 
 An asymmetric "F" over a gradient, at an odd size, so that a flip, a turn or
 a swap of red and blue is visible at a glance. One 24-bit image, one 8-bit
-grey image with its palette.
+grey image with its palette, each as BMP and as PNG (the PNGs are the
+pictures the README shows beside the filters' outputs).
 """
 import os
 import struct
+import zlib
 
 WIDTH, HEIGHT = 61, 45
 
@@ -30,6 +32,21 @@ def write_bmp(path, bits, rows, table=b""):
         out.write(header + info + table + pixels)
 
 
+def write_png(path, colour_type, rows):
+    """colour_type 2 takes rows of blue, green, red bytes; 0 takes grey bytes."""
+    if colour_type == 2:  # PNG stores red first
+        rows = [bytes(b for i in range(0, len(row), 3) for b in row[i:i + 3][::-1]) for row in rows]
+    raw = b"".join(b"\0" + row for row in rows)  # each row with filter type "none"
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, colour_type, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                  + chunk(b"IEND", b""))
+
+
 def main():
     here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples")
     colour_rows, grey_rows = [], []
@@ -47,6 +64,8 @@ def main():
     write_bmp(os.path.join(here, "sample24.bmp"), 24, colour_rows)
     grey_table = b"".join(bytes((k, k, k, 0)) for k in range(256))
     write_bmp(os.path.join(here, "sample8.bmp"), 8, grey_rows, grey_table)
+    write_png(os.path.join(here, "sample24.png"), 2, colour_rows)
+    write_png(os.path.join(here, "sample8.png"), 0, grey_rows)
 
 
 if __name__ == "__main__":
