@@ -524,4 +524,7 @@ void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
         TurnStrip(turn, tile, from, to);
         from = to;
     }
+    // Stores past the cache are not ordered with other stores: the rows must
+    // be in memory, for whoever reads the image next, when this returns.
+    _mm_sfence();
 }
