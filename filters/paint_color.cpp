@@ -12,7 +12,6 @@
 #include "row_range.h"
 #include "section_description.h"
 
-
 namespace {
 
 const char kProgressText[] = "painting in White";
