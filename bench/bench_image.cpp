@@ -1,7 +1,9 @@
 #include "bench_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 size_t StrideOf(long width, int bitsPerPixel)
