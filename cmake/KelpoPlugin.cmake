@@ -8,7 +8,9 @@
 #     the export file beside this one (kelpo_exports.def),
 #   - the compiler's runtime linked in, so the DLL imports system DLLs only
 #     and loads on a machine without that runtime,
-#   - the system libraries the plug-in's services use (user32, gdi32).
+#   - the system libraries the plug-in's services use (user32, gdi32),
+#   - SSE2, which the fast pixel loops use: every processor that runs a
+#     supported Windows has it (MSVC's x86 compiler targets it by default).
 #
 # In a plug-in made by scripts/new-plugin.sh this file sits in kelpo/ beside
 # the interface header and the plug-in helpers, which the target then finds.
@@ -26,6 +28,7 @@ function(kelpo_add_plugin target)
     target_include_directories(${target} PRIVATE ${KELPO_PLUGIN_CMAKE_DIR})
   endif()
   if(MINGW)
+    target_compile_options(${target} PRIVATE -msse2)
     # The export file names the entry points undecorated; let the linker
     # match them to their __stdcall symbols without a warning each.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)

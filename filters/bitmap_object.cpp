@@ -10,8 +10,8 @@
 #include "filter_descriptor.h"
 #include "filter_entry.h"
 #include "host_callbacks.h"
+#include "list_row_cursor.h"
 #include "pixel_paint.h"
-#include "row_range.h"
 #include "section_description.h"
 #include "warning_box.h"
 
@@ -109,6 +109,7 @@ int32_t BitmapObjectFilter(kelFilterContext &context)
         return KEL_RESULT_FAILED;
 
     ShowWidth(*bitmap);
+    ListRowCursor selection(&context);
     for (int32_t row = 0; row < bitmap->Height(); ++row) {
         BYTE *line = bitmap->ScanLine(row);
         ReportProgress(&context, row, bitmap->Height(), kProgressText);
@@ -116,7 +117,7 @@ int32_t BitmapObjectFilter(kelFilterContext &context)
             return KEL_RESULT_FAILED;
         int32_t start = 0;
         int32_t end = 0;
-        GetListRowRange(&context, bitmap->Width(), row, start, end);
+        selection.RowRange(bitmap->Width(), row, start, end);
         PaintSpanRed(line, bitmap->Width(), start, end);
     }
     return KEL_RESULT_DONE;

@@ -8,10 +8,9 @@
 #include "filter_entry.h"
 #include "host_callbacks.h"
 #include "int_param.h"
+#include "pixel_paint.h"
 #include "row_range.h"
 #include "section_description.h"
-
-#include <cstring>
 
 namespace {
 
@@ -40,7 +39,7 @@ int32_t PaintColorFilter(kelFilterContext &context)
             return KEL_RESULT_DONE;
         const ColumnSpan span = ClipUnsigned(start, end, image.width);
         if (!span.IsEmpty())
-            std::memset(image.PictureRow(row) + span.first, index, span.Count());
+            FillBytes(image.PictureRow(row) + span.first, span.Count(), index);
     }
     return KEL_RESULT_DONE;
 }

@@ -6,8 +6,7 @@
 #include "filter_descriptor.h"
 #include "filter_entry.h"
 #include "host_callbacks.h"
-
-#include <cstring>
+#include "rotate_kernels.h"
 
 namespace {
 
@@ -23,50 +22,41 @@ bool IsRotatableDepth(uint32_t bitsPerPixel)
     }
 }
 
-// Rows of 1 and 4 bits per pixel hold the leftmost pixel in the high bits of
-// each byte. Only the pixel's own bits are read or changed, so the padding
-// bits of a row's last byte keep what they hold.
-uint32_t ReadPackedPixel(const BYTE *row, uint32_t x, uint32_t bitsPerPixel)
+// Each source row is reported and queried before it is copied, as a copy
+// row by row does it; the copy itself goes a strip of rows at a time, so a
+// strip's reports and queries come first, then its rows up to a stop. The
+// rows queried before a callback throws are copied all the same.
+uint32_t QueryStrip(const kelFilterContext &context, const QuarterTurn &turn, uint32_t first, uint32_t end)
 {
-    const uint32_t bit = x * bitsPerPixel;
-    const uint32_t shift = 8 - bitsPerPixel - bit % 8;
-    return (row[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
-}
-
-void WritePackedPixel(BYTE *row, uint32_t x, uint32_t bitsPerPixel, uint32_t value)
-{
-    const uint32_t bit = x * bitsPerPixel;
-    const uint32_t shift = 8 - bitsPerPixel - bit % 8;
-    const uint32_t mask = ((1u << bitsPerPixel) - 1) << shift;
-    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | (value << shift));
-}
-
-// Source row i becomes the new image's column H - 1 - i: its pixel j lands
-// in new row j. Both images are bottom-up, so this is a turn to the left.
-void CopyRowToColumn(const SectionDescription &source, int32_t sourceRow, const SectionDescription &rotated)
-{
-    const BYTE *from = source.MemoryRow(sourceRow);
-    const uint32_t bits = source.bitsPerPixel;
-    const uint32_t column = uint32_t(source.height - 1 - sourceRow);
-    if (bits < 8) {
-        for (int32_t j = 0; j < source.width; ++j)
-            WritePackedPixel(rotated.MemoryRow(j), column, bits, ReadPackedPixel(from, uint32_t(j), bits));
-        return;
+    uint32_t row = first;
+    try {
+        for (; row < end; ++row) {
+            ReportProgress(&context, int32_t(row), int32_t(turn.height), kProgressText);
+            if (ShouldStop(&context, StopRule::OnOne))
+                break;
+        }
+    } catch (...) {
+        TurnRowsLeft(turn, first, row);
+        throw;
     }
-    const uint32_t pixelBytes = bits / 8;
-    BYTE *to = rotated.bits + size_t(column) * pixelBytes;
-    for (int32_t j = 0; j < source.width; ++j, from += pixelBytes, to += rotated.stride)
-        std::memcpy(to, from, pixelBytes);
+    return row;
 }
 
-void CopyRows(const kelFilterContext &context, const SectionDescription &source, const SectionDescription &rotated)
+void CopyRows(const kelFilterContext &context, const QuarterTurn &turn)
 {
-    for (int32_t i = 0; i < source.height; ++i) {
-        ReportProgress(&context, i, source.height, kProgressText);
-        if (ShouldStop(&context, StopRule::OnOne))
+    for (uint32_t first = 0; first < turn.height;) {
+        const uint32_t end = TurnStripEnd(turn.height, first);
+        const uint32_t stop = QueryStrip(context, turn, first, end);
+        TurnRowsLeft(turn, first, stop);
+        if (stop < end)
             return;
-        CopyRowToColumn(source, i, rotated);
+        first = end;
     }
+}
+
+bool HasBitFields(const SectionDescription &image)
+{
+    return image.masks[0] != 0 || image.masks[1] != 0 || image.masks[2] != 0;
 }
 
 // A handle that is not a readable section at a depth the filter knows how to
@@ -76,22 +66,26 @@ void CopyRows(const kelFilterContext &context, const SectionDescription &source,
 int32_t Rotate90Filter(kelFilterContext &context)
 {
     SectionDescription source;
-    if (!DescribeImage(context.image, source) || !IsRotatableDepth(source.bitsPerPixel))
+    if (!DescribeSection(context.image, source) || !IsRotatableDepth(source.bitsPerPixel))
         return KEL_RESULT_FAILED;
 
+    // A source with its own colour masks (5-6-5, say) keeps them: with the
+    // default header its pixels would be read with other masks.
     NewImage made = CreateDibImage(source.height, source.width, source.bitsPerPixel, PaletteFill(context.palette),
-                                   false);
+                                   false, HasBitFields(source) ? source.masks : nullptr);
     if (!made.HasPixels())
         return KEL_RESULT_FAILED;
-    SectionDescription rotated = source;
-    rotated.width = source.height;
-    rotated.height = source.width;
-    rotated.stride = DibStride(uint32_t(rotated.width), rotated.bitsPerPixel);
-    rotated.bits = static_cast<BYTE *>(made.Pixels());
+    const QuarterTurn turn = {source.bits,
+                              source.stride,
+                              uint32_t(source.width),
+                              uint32_t(source.height),
+                              source.bitsPerPixel,
+                              static_cast<BYTE *>(made.Pixels()),
+                              DibStride(uint32_t(source.height), source.bitsPerPixel)};
 
     const HBITMAP oldImage = context.image;
     context.image = made.ReleaseImage();
-    CopyRows(context, source, rotated);
+    CopyRows(context, turn);
     DeleteObject(oldImage);
     GdiFlush();
     return KEL_RESULT_DONE;

@@ -3,11 +3,13 @@
 #include "color_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr uint32_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
+constexpr uint32_t kBitFieldBytes = 3 * sizeof(DWORD); // red, green and blue masks
 
 // 24 bits carry no colour table. Every other depth gets room for 2^(b mod 32)
 // entries: 65,536 at 16 bits, and a single one at 32 bits.
@@ -52,16 +54,18 @@ void FillColorTable(RGBQUAD *table, uint32_t count, ColorFill fill)
 
 } // namespace
 
-DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill)
+DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, const DWORD *bitFields)
 {
-    const uint64_t blockBytes = HeaderBlockBytes(bitsPerPixel);
+    const uint64_t tableBytes = HeaderBlockBytes(bitsPerPixel) - kHeaderBytes;
+    const uint64_t blockBytes = kHeaderBytes + (bitFields != nullptr ? kBitFieldBytes : 0) + tableBytes;
     if (!IsDescribable(width, height, bitsPerPixel) || blockBytes > UINT32_MAX)
         return;
     info_ = static_cast<BITMAPINFO *>(LocalAlloc(LMEM_ZEROINIT, static_cast<SIZE_T>(blockBytes)));
     if (info_ == nullptr)
         return;
     blockBytes_ = static_cast<uint32_t>(blockBytes);
-    tableRoom_ = (blockBytes_ - kHeaderBytes) / sizeof(RGBQUAD);
+    hasBitFields_ = bitFields != nullptr;
+    tableRoom_ = static_cast<uint32_t>(tableBytes / sizeof(RGBQUAD));
     tableFilled_ = std::min(kMaxTableColors, tableRoom_);
 
     BITMAPINFOHEADER &header = info_->bmiHeader;
@@ -70,11 +74,13 @@ DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, Color
     header.biHeight = height; // positive: the first row in memory is the picture's bottom row
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bitsPerPixel);
-    header.biCompression = BI_RGB;
+    header.biCompression = hasBitFields_ ? BI_BITFIELDS : BI_RGB;
     header.biSizeImage = DibStride(uint32_t(width), bitsPerPixel) * uint32_t(height);
     header.biClrUsed = bitsPerPixel < 24 ? 1u << bitsPerPixel : 0;
+    if (hasBitFields_)
+        std::memcpy(info_->bmiColors, bitFields, kBitFieldBytes);
     if (bitsPerPixel != 24)
-        FillColorTable(info_->bmiColors, tableFilled_, fill);
+        FillColorTable(colorTable(), tableFilled_, fill);
 }
 
 DibHeader::~DibHeader()
@@ -127,14 +133,15 @@ void NewImage::Delete() noexcept
     palette_ = nullptr;
 }
 
-NewImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted)
+NewImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted,
+                        const DWORD *bitFields)
 {
-    const DibHeader header(width, height, bitsPerPixel, fill);
+    const DibHeader header(width, height, bitsPerPixel, fill, bitFields);
     if (header.info() == nullptr)
         return NewImage();
     HPALETTE palette = nullptr;
     if (paletteWanted)
-        palette = CreatePaletteFromColorTable(static_cast<int32_t>(header.tableFilled()), header.info()->bmiColors);
+        palette = CreatePaletteFromColorTable(static_cast<int32_t>(header.tableFilled()), header.colorTable());
     void *pixels = nullptr;
     HBITMAP image = CreateDIBSection(nullptr, header.info(), DIB_RGB_COLORS, &pixels, nullptr, 0);
     GdiFlush();

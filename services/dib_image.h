@@ -31,15 +31,24 @@ inline ColorFill BlueRampFill() { return {ColorFill::BlueRamp, nullptr}; }
 // The BITMAPINFO block a new image is described by: the 40-byte header and
 // its colour table in one zero-filled LocalAlloc block, freed when this goes.
 // Sizes whose rows or pixel memory do not fit in 32 bits get no block.
+//
+// With `bitFields` (red, green and blue masks, for 16 and 32 bits) the image
+// is a BI_BITFIELDS section: the three masks follow the header and the
+// colour table follows them, with the same room and fill as without. An
+// image copied from a 5-6-5 source, say, must keep its masks, or its pixels
+// would be read as 5-5-5 and every colour would change.
 class DibHeader {
 public:
-    DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill);
+    DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill,
+              const DWORD *bitFields = nullptr);
     ~DibHeader();
     DibHeader(const DibHeader &) = delete;
     DibHeader &operator=(const DibHeader &) = delete;
 
     // Null when the block could not be made.
     BITMAPINFO *info() const { return info_; }
+    // The colour table: right after the header, or after the masks.
+    RGBQUAD *colorTable() const { return info_->bmiColors + (hasBitFields_ ? 3 : 0); }
     uint32_t blockBytes() const { return blockBytes_; }
     // Entries the colour table has room for, and how many of them were filled.
     uint32_t tableRoom() const { return tableRoom_; }
@@ -50,6 +59,7 @@ private:
     uint32_t blockBytes_ = 0;
     uint32_t tableRoom_ = 0;
     uint32_t tableFilled_ = 0;
+    bool hasBitFields_ = false;
 };
 
 // A new image and, when one was wanted, its palette, owned until released.
@@ -81,7 +91,9 @@ private:
     HPALETTE palette_ = nullptr;
 };
 
-// A bottom-up section of `width` x `height` (both positive) at `bitsPerPixel`.
+// A bottom-up section of `width` x `height` (both positive) at `bitsPerPixel`,
+// with the colour masks `bitFields` when given (see DibHeader).
 // A wanted palette is made before the section, so it comes back even when
 // the section cannot be created.
-NewImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted);
+NewImage CreateDibImage(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, bool paletteWanted,
+                        const DWORD *bitFields = nullptr);

@@ -18,6 +18,16 @@ SectionDescription FromBitmap(const BITMAP &bitmap)
     return description;
 }
 
+// The system reports a plain 16-bit section as BI_BITFIELDS with the 5-5-5
+// masks, so masks that are the depth's own default say nothing of the source.
+bool IsStandardLayout(uint32_t bitsPerPixel, const DWORD masks[3])
+{
+    static const DWORD kFiveFiveFive[3] = {0x7C00, 0x03E0, 0x001F};
+    static const DWORD kEightEightEight[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    const DWORD *standard = bitsPerPixel == 16 ? kFiveFiveFive : bitsPerPixel == 32 ? kEightEightEight : nullptr;
+    return standard != nullptr && std::memcmp(masks, standard, 3 * sizeof(DWORD)) == 0;
+}
+
 } // namespace
 
 uint32_t DibStride(uint32_t width, uint32_t bitsPerPixel)
@@ -40,7 +50,7 @@ bool DescribeSection(HBITMAP image, SectionDescription &description)
     if (GetObjectA(image, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
         return false;
     description = FromBitmap(section.dsBm);
-    if (section.dsBmih.biCompression == BI_BITFIELDS)
+    if (section.dsBmih.biCompression == BI_BITFIELDS && !IsStandardLayout(description.bitsPerPixel, section.dsBitfields))
         std::memcpy(description.masks, section.dsBitfields, sizeof(description.masks));
     return true;
 }

@@ -24,7 +24,8 @@ struct SectionDescription {
     uint32_t stride = 0;         // bytes from one memory row to the next
     RowOrder order = RowOrder::BottomUp;
     // The colour masks (red, green, blue) of a 16- or 32-bit section made
-    // with BI_BITFIELDS; all 0 for the standard layouts.
+    // with BI_BITFIELDS; all 0 for the standard layouts (5-5-5 and 8-8-8),
+    // however the section was made.
     DWORD masks[3] = {};
     BYTE *bits = nullptr;        // memory row 0
 

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -144,6 +146,61 @@ TEST(BitmapObject, PaintsTheListedSpansClippedToTheRow)
         EXPECT_EQ(watcher.boxes().size(), 1u);
         EXPECT_EQ(builder.context().image, image.handle());
         EXPECT_EQ(builder.context().palette, nullptr);
+    }
+}
+
+// The painting of the fast kernels and the forward-reading list cursor,
+// against the plain rule: per row, the first run of that row's points in
+// the list (searched from its first item), clipped to the row. Lists in
+// rising row order (the cursor's case) and shuffled with second runs (the
+// search's), on widths on both sides of the 16-pixel blocks.
+TEST(BitmapObject, RandomListsPaintWhatTheFirstRunOfEachRowSelects)
+{
+    std::mt19937 random(36);
+    for (int width : {1, 15, 16, 17, 53}) {
+        for (bool shuffled : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, " + (shuffled ? "shuffled" : "rising") + " list");
+            const int height = 23;
+            std::vector<std::vector<kelPoint>> runs;
+            for (int row = -1; row <= height; ++row) {
+                if (random() % 4 == 0)
+                    continue;
+                std::vector<kelPoint> run;
+                for (int k = 0, length = 1 + random() % 3; k < length; ++k)
+                    run.push_back({int32_t(random() % (width + 8)) - 4, row});
+                runs.push_back(run);
+                if (shuffled && random() % 3 == 0)
+                    runs.push_back({{int32_t(random() % width), row}});
+            }
+            if (shuffled)
+                std::shuffle(runs.begin(), runs.end(), random);
+            std::vector<kelPoint> list;
+            for (const auto &run : runs)
+                list.insert(list.end(), run.begin(), run.end());
+
+            std::vector<Columns> painted = AllRows(height, kNone);
+            for (int row = 0; row < height; ++row) {
+                size_t index = 0;
+                while (index < list.size() && list[index].y != row)
+                    ++index;
+                if (index == list.size())
+                    continue;
+                const int first = list[index].x;
+                int last = first;
+                for (; index < list.size() && list[index].y == row; ++index)
+                    last = list[index].x;
+                painted[row] = {std::max(first, 0), std::min(last, width - 1)};
+            }
+
+            TestSection image(width, height, 24);
+            FillDistinct(image);
+            const std::vector<BYTE> before = image.Snapshot();
+            MessageBoxWatcher watcher(IDOK);
+            ContextBuilder builder;
+            builder.Image(image.handle()).List(list);
+            ASSERT_EQ(RunBitmapObject(builder), KEL_RESULT_DONE);
+            ExpectOnlyPaintedRed(image, before, painted);
+        }
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -357,6 +359,134 @@ TEST(Rotate90, KeepsTheHostsImageWhenTheNewSectionCannotBeMade)
         EXPECT_TRUE(recorder.events().empty()) << recorder.Sequence();
     }
     EXPECT_EQ(small.Snapshot(), smallBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The tiled copy against the plain rule, through the DLL: sizes around the
+// 8-pixel blocks and 64-pixel tiles, every depth, a stop at a random row
+// (or none). Rows before the stop are in their columns, the columns of the
+// others keep the new section's zeros, and the host saw one report and one
+// query per row up to the stop.
+TEST(Rotate90, EveryDepthSizeAndStopRowGivesThePlainCopysPixels)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {61, 45}, {64, 64}, {63, 65}, {65, 130}, {130, 67}};
+    std::mt19937 random(90);
+    for (int bits : kDepths)
+        for (const auto &size : sizes) {
+            const int stop = static_cast<int>(random() % (size.height + 1));
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " at " +
+                         std::to_string(bits) + " bits, stopped at row " + std::to_string(stop));
+            TestSection image(size.width, size.height, bits, TableFor(bits));
+            for (int row = 0; row < size.height; ++row)
+                for (int x = 0; x < size.width; ++x)
+                    WritePixel(image.memoryRow(row), x, bits, random());
+            CallbackRecorder recorder;
+            if (stop < size.height)
+                recorder.AnswerCancel(1, stop + 1);
+            ContextBuilder builder;
+            builder.Image(image.release()).Callbacks();
+
+            ASSERT_EQ(RunRotate(builder), KEL_RESULT_DONE);
+            const BitmapObject rotated(builder.context().image);
+            const SectionView view(rotated.get());
+            ASSERT_EQ(view.width, size.height);
+            ASSERT_EQ(view.height, size.width);
+            EXPECT_EQ(recorder.Sequence(), FirstReports(std::min(stop + 1, size.height), size.height));
+            for (int i = 0; i < size.height; ++i)
+                for (int j = 0; j < size.width; ++j)
+                    ASSERT_EQ(ReadPixel(view.memoryRow(j), size.height - 1 - i, bits),
+                              i < stop ? ReadPixel(image.memoryRow(i), j, bits) : 0u)
+                        << "source memory row " << i << ", pixel " << j;
+            const std::string noPadding(view.stride * 8 - size_t(view.width) * bits, '0');
+            for (int row = 0; row < view.height; ++row)
+                ASSERT_EQ(view.paddingBits(row), noPadding) << "memory row " << row;
+        }
+}
+
+// A section with its own colour masks, made as a host makes one.
+BitmapObject BitFieldSection(int width, int height, int bits, const DWORD (&masks)[3], BYTE *&pixels)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info = {{sizeof(BITMAPINFOHEADER), width, height, 1, WORD(bits), BI_BITFIELDS, 0, 0, 0, 0, 0},
+              {masks[0], masks[1], masks[2]}};
+    void *memory = nullptr;
+    BitmapObject section(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &memory,
+                                          nullptr, 0));
+    pixels = static_cast<BYTE *>(memory);
+    return section;
+}
+
+// A 5-6-5 picture used to come out as 5-5-5, every colour changed under a
+// result of success: the new image now has the source's masks, while a
+// plain source, and one whose masks are the default layout, still gets the
+// default header.
+TEST(Rotate90, KeepsTheColourMasksOfABitFieldSource)
+{
+    const struct {
+        const char *name;
+        int bits;
+        DWORD masks[3];
+    } cases[] = {
+        {"5-6-5", 16, {0xF800, 0x07E0, 0x001F}},
+        {"32 bits, blue and red swapped", 32, {0x000000FF, 0x0000FF00, 0x00FF0000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BYTE *pixels = nullptr;
+        BitmapObject source = BitFieldSection(3, 2, c.bits, c.masks, pixels);
+        ASSERT_TRUE(source && pixels);
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x < 3; ++x)
+                WritePixel(pixels + row * ((3 * c.bits + 31) / 32 * 4), x, c.bits, PixelCode(1 + 3 * row + x, c.bits));
+        ContextBuilder builder;
+        builder.Image(source.release());
+
+        ASSERT_EQ(RunRotate(builder), KEL_RESULT_DONE);
+        const BitmapObject rotated(builder.context().image);
+        DIBSECTION section = {};
+        ASSERT_EQ(GetObjectA(rotated.get(), sizeof(section), &section), int(sizeof(section)));
+        EXPECT_EQ(section.dsBmih.biCompression, DWORD(BI_BITFIELDS));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(section.dsBitfields[k], c.masks[k]) << "mask " << k;
+        const SectionView view(rotated.get());
+        EXPECT_EQ(ReadPixel(view.memoryRow(0), 1, c.bits), PixelCode(1, c.bits)) << "source row 0, pixel 0";
+        EXPECT_EQ(ReadPixel(view.memoryRow(2), 0, c.bits), PixelCode(6, c.bits)) << "source row 1, pixel 2";
+    }
+    // The system describes a plain 16-bit section by its 5-5-5 masks, so
+    // that is what a default header reads back as.
+    const DWORD fiveFiveFive[3] = {0x7C00, 0x03E0, 0x001F};
+    const DWORD eightEightEight[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int bits : {16, 32}) {
+        const DWORD(&standard)[3] = bits == 16 ? fiveFiveFive : eightEightEight;
+        TestSection plain(3, 2, bits);
+        BYTE *pixels = nullptr;
+        BitmapObject defaultMasks = BitFieldSection(3, 2, bits, standard, pixels);
+        ASSERT_TRUE(defaultMasks);
+        const struct {
+            const char *name;
+            HBITMAP image;
+        } sources[] = {{"plain", plain.release()}, {"default masks", defaultMasks.release()}};
+        for (const auto &source : sources) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + source.name);
+            ContextBuilder builder;
+            builder.Image(source.image);
+            ASSERT_EQ(RunRotate(builder), KEL_RESULT_DONE);
+            const BitmapObject rotated(builder.context().image);
+            DIBSECTION section = {};
+            ASSERT_EQ(GetObjectA(rotated.get(), sizeof(section), &section), int(sizeof(section)));
+            if (section.dsBmih.biCompression == BI_BITFIELDS) {
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(section.dsBitfields[k], standard[k]) << "mask " << k;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -126,6 +126,42 @@ TEST(DibHeader, PaletteFillCopiesColoursOrFallsBackToGrey)
     }
 }
 
+// With colour masks the block grows by the three masks, which follow the
+// header; the colour table follows them with its usual room and fill, and
+// the section made from it reports the same masks.
+TEST(DibHeader, ColourMasksComeBeforeTheTableAndReachTheSection)
+{
+    const struct {
+        uint32_t bits;
+        uint32_t blockBytes;
+        DWORD masks[3];
+    } cases[] = {
+        {16, 262184 + 12, {0xF800, 0x07E0, 0x001F}},
+        {32, 44 + 12, {0x000000FF, 0x0000FF00, 0x00FF0000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits");
+        const DibHeader header(9, 7, c.bits, BlueRampFill(), c.masks);
+        ASSERT_NE(header.info(), nullptr);
+        EXPECT_EQ(header.blockBytes(), c.blockBytes);
+        EXPECT_EQ(LocalSize(header.info()), c.blockBytes) << "bytes really allocated";
+        EXPECT_EQ(header.info()->bmiHeader.biCompression, DWORD(BI_BITFIELDS));
+        DWORD masks[3];
+        std::memcpy(masks, header.info()->bmiColors, sizeof(masks));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(masks[k], c.masks[k]) << "mask " << k;
+        EXPECT_EQ(header.colorTable(), header.info()->bmiColors + 3);
+        ExpectTable(header.colorTable(), BlueRamp(header.tableFilled()), header.tableRoom());
+
+        const NewImage made = CreateDibImage(9, 7, c.bits, BlueRampFill(), false, c.masks);
+        ASSERT_TRUE(made.HasPixels());
+        DIBSECTION section = {};
+        ASSERT_EQ(GetObjectA(made.image(), sizeof(section), &section), int(sizeof(section)));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(section.dsBitfields[k], c.masks[k]) << "section mask " << k;
+    }
+}
+
 TEST(DibHeader, SizesThatDoNotFitThirtyTwoBitFieldsGetNoBlock)
 {
     const struct {

@@ -1,0 +1,212 @@
+#include "bench_cases.h"
+
+#include "bench_context.h"
+#include "bench_image.h"
+#include "gdi_object.h"
+#include "stopwatch.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+kelFilterProc Filter(const PluginLibrary &plugin, const char *id)
+{
+    const std::optional<uint32_t> index = plugin.FindFilter(id);
+    if (!index)
+        throw std::runtime_error(std::string("the plug-in has no filter ") + id);
+    return plugin.filterProc(*index);
+}
+
+void ExpectDone(int32_t result, const char *id)
+{
+    if (result != KEL_RESULT_DONE)
+        throw std::runtime_error(std::string(id) + " answered " + std::to_string(result));
+}
+
+double MedianOf(int repeat, const std::function<double()> &run)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < repeat; ++i)
+        samples.push_back(run());
+    return Median(samples);
+}
+
+// The rows of a rectangle within an image's layout: what a reference
+// copies or fills, so that it moves the same bytes the filter does.
+struct ByteRows {
+    size_t firstRow, rows, offset, bytes, stride;
+};
+
+ByteRows WholeImage(size_t rows, size_t stride)
+{
+    return {0, rows, 0, stride, stride};
+}
+
+ByteRows RectangleBytes(const BenchRectangle &r, int bitsPerPixel, size_t stride)
+{
+    const size_t pixelBytes = size_t(bitsPerPixel / 8);
+    return {size_t(r.top), size_t(r.bottom - r.top + 1), size_t(r.left) * pixelBytes,
+            size_t(r.right - r.left + 1) * pixelBytes, stride};
+}
+
+// Both buffers are touched before the clock starts, as the image is.
+double MemcpyMs(const ByteRows &layout, int repeat)
+{
+    const size_t total = (layout.firstRow + layout.rows) * layout.stride;
+    std::vector<BYTE> from(total, 0x5A), to(total, 0xA5);
+    return MedianOf(repeat, [&] {
+        const Stopwatch watch;
+        for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
+            std::memcpy(&to[row * layout.stride + layout.offset], &from[row * layout.stride + layout.offset],
+                        layout.bytes);
+        return watch.ElapsedMs();
+    });
+}
+
+double MemsetMs(const ByteRows &layout, int repeat)
+{
+    std::vector<BYTE> to((layout.firstRow + layout.rows) * layout.stride, 0xA5);
+    return MedianOf(repeat, [&] {
+        const Stopwatch watch;
+        for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
+            std::memset(&to[row * layout.stride + layout.offset], 0xFF, layout.bytes);
+        return watch.ElapsedMs();
+    });
+}
+
+// The middle half of the picture in both directions: a quarter of it.
+BenchRectangle MiddleQuarter(long size)
+{
+    return {size / 4, size / 4, size / 4 + size / 2 - 1, size / 4 + size / 2 - 1};
+}
+
+// A filter that works in place, run again and again on the same image.
+// `afterBox` times from the first progress report on, leaving out what the
+// filter does before its rows (a message box, say).
+double InPlaceMs(kelFilterProc filter, const char *id, BenchContext &context, int repeat, bool afterBox = false)
+{
+    return MedianOf(repeat, [&] {
+        BenchContext::StartRun();
+        const Stopwatch watch;
+        ExpectDone(filter(context.get()), id);
+        const double total = watch.ElapsedMs();
+        return afterBox ? total - BenchContext::FirstReportMs(watch).value_or(0) : total;
+    });
+}
+
+CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
+{
+    const char *id = "EXMPL_RAINT_RED";
+    BenchImage image(size, 24);
+    BenchContext context(image.handle());
+    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat);
+    return {"EXMPL_RAINT_RED 24-bit", size, ms, "memcpy", MemcpyMs(WholeImage(size, image.stride()), repeat), 0.9,
+            double(size) * size};
+}
+
+// A filter that paints the selection in place: the whole image, or the
+// middle quarter selected, against the reference on the bytes it paints.
+struct SelectionCase {
+    const char *id;
+    int bitsPerPixel;
+    const char *reference;                               // "memcpy" or "memset"
+    double (*referenceMs)(const ByteRows &, int repeat);
+    double wholeGoal, quarterGoal;
+    bool afterBox;                                       // time from the first report on
+};
+
+CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c, long size, int repeat,
+                            bool quarter)
+{
+    BenchImage image(size, c.bitsPerPixel);
+    BenchContext context(image.handle());
+    const BenchRectangle middle = MiddleQuarter(size);
+    if (quarter)
+        context.Select(middle);
+    const double ms = InPlaceMs(Filter(plugin, c.id), c.id, context, repeat, c.afterBox);
+    const ByteRows bytes =
+        quarter ? RectangleBytes(middle, c.bitsPerPixel, image.stride()) : WholeImage(size, image.stride());
+    return {std::string(c.id) + (quarter ? " middle quarter" : " whole"),
+            size,
+            ms,
+            c.reference,
+            c.referenceMs(bytes, repeat),
+            quarter ? c.quarterGoal : c.wholeGoal,
+            double(bytes.rows) * bytes.bytes * 8 / c.bitsPerPixel};
+}
+
+const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetMs, 1.3, 1.5, false};
+// Painting only: the width box the filter shows first is left out.
+const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyMs, 1.0, 1.0, true};
+
+// What any rotation into a new section pays here: the section, one copy of
+// all its bytes into its fresh pages, and the old image deleted.
+double RotationFloorMs(long size, int bitsPerPixel, int repeat)
+{
+    return MedianOf(repeat, [&] {
+        BenchImage old(size, bitsPerPixel);
+        const Stopwatch watch;
+        BYTE *bits = nullptr;
+        const BitmapObject made(CreatePlainSection(size, size, bitsPerPixel, &bits));
+        if (bits == nullptr)
+            throw std::runtime_error("cannot make the rotation floor's section");
+        std::memcpy(bits, old.bits(), old.bytes());
+        DeleteObject(old.release());
+        GdiFlush();
+        return watch.ElapsedMs();
+    });
+}
+
+CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int repeat)
+{
+    const char *id = "EXMPL_ROT_90_DEG";
+    const kelFilterProc filter = Filter(plugin, id);
+    const double ms = MedianOf(repeat, [&] {
+        BenchImage source(size, bitsPerPixel);
+        BenchContext context(source.release());
+        const Stopwatch watch;
+        ExpectDone(filter(context.get()), id);
+        const double elapsed = watch.ElapsedMs();
+        const BitmapObject rotated(context.image());
+        return elapsed;
+    });
+    return {"EXMPL_ROT_90_DEG " + std::to_string(bitsPerPixel) + "-bit",
+            size,
+            ms,
+            "rotation floor",
+            RotationFloorMs(size, bitsPerPixel, repeat),
+            bitsPerPixel < 8 ? 2.0 : 1.3,
+            double(size) * size};
+}
+
+} // namespace
+
+std::vector<CaseResult> RunCases(const PluginLibrary &plugin, long size, int repeat, const std::string &only)
+{
+    using Case = std::function<CaseResult()>;
+    const std::vector<std::pair<std::string, Case>> cases = {
+        {"EXMPL_RAINT_RED 24-bit", [&] { return PaintRed(plugin, size, repeat); }},
+        {"EXMPL_RAINT_COLOR whole", [&] { return RunSelectionCase(plugin, kPaintColor, size, repeat, false); }},
+        {"EXMPL_RAINT_COLOR middle quarter",
+         [&] { return RunSelectionCase(plugin, kPaintColor, size, repeat, true); }},
+        {"EXMPL_VCL_TBITMAP whole", [&] { return RunSelectionCase(plugin, kBitmapObject, size, repeat, false); }},
+        {"EXMPL_VCL_TBITMAP middle quarter",
+         [&] { return RunSelectionCase(plugin, kBitmapObject, size, repeat, true); }},
+        {"EXMPL_ROT_90_DEG 8-bit", [&] { return Rotate(plugin, size, 8, repeat); }},
+        {"EXMPL_ROT_90_DEG 16-bit", [&] { return Rotate(plugin, size, 16, repeat); }},
+        {"EXMPL_ROT_90_DEG 24-bit", [&] { return Rotate(plugin, size, 24, repeat); }},
+        {"EXMPL_ROT_90_DEG 32-bit", [&] { return Rotate(plugin, size, 32, repeat); }},
+        {"EXMPL_ROT_90_DEG 1-bit", [&] { return Rotate(plugin, size, 1, repeat); }},
+        {"EXMPL_ROT_90_DEG 4-bit", [&] { return Rotate(plugin, size, 4, repeat); }},
+    };
+    std::vector<CaseResult> results;
+    for (const auto &c : cases)
+        if (c.first.find(only) != std::string::npos)
+            results.push_back(c.second());
+    return results;
+}

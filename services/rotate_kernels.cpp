@@ -1,0 +1,530 @@
+#include "rotate_kernels.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A tile is 64 source columns (its destination rows) by as many source rows
+// as make 256 bytes of each destination row, 64 rows at the least: 16 KB,
+// which the first-level cache holds beside the lines it is filled from and
+// flushed to. Long runs matter most: each destination row lies in pages of
+// its own, and every visit to it costs a page-table lookup.
+constexpr uint32_t kTileColumns = 64;
+constexpr uint32_t kTileRunBytes = 256;
+// A tile row holds its run and a spare 4 bytes: a packed row needs a byte
+// more where it starts inside a destination byte, and the 24-bit copy
+// stores one byte past its last pixel.
+constexpr size_t kTileRowBytes = kTileRunBytes + 4;
+
+// 256 rows at 1, 4 and 8 bits, 128 at 16, 64 at 24 and 32: a multiple of 8
+// that divides the strips, so tiles start on whole destination bytes.
+uint32_t TileRowsFor(uint32_t bitsPerPixel)
+{
+    const uint32_t rows = bitsPerPixel <= 8 ? kTurnStripRows : kTileRunBytes * 8 / bitsPerPixel;
+    return rows >= 128 ? rows : 64;
+}
+
+// One tile in destination order: row r is what destination row j0 + r gets
+// from the strip. Filling it reads the source a cache line at a time, and
+// each of its rows then goes out as one run of bytes.
+struct Tile {
+    BYTE rows[kTileColumns][kTileRowBytes];
+};
+
+// The part of the images that one tile covers.
+struct TileArea {
+    uint32_t first, end; // source rows
+    uint32_t j0, j1;     // source columns
+};
+
+const BYTE *SourceRow(const QuarterTurn &turn, uint32_t row)
+{
+    return turn.source + row * turn.sourceStride;
+}
+
+BYTE *DestinationRow(const QuarterTurn &turn, uint32_t row)
+{
+    return turn.destination + row * turn.destinationStride;
+}
+
+// ---- 8, 16, 24 and 32 bits: whole bytes per pixel -------------------------
+//
+// Source row i lands in tile column end - 1 - i: the strip's last row is the
+// tile's first column, as in the destination. Pixel sizes are template
+// arguments, so that every copy compiles to plain moves, not calls.
+
+template <size_t PixelBytes>
+void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint32_t rowFrom, uint32_t rowTo,
+                uint32_t columnFrom, uint32_t columnTo)
+{
+    for (uint32_t i = rowFrom; i < rowTo; ++i) {
+        const BYTE *from = SourceRow(turn, i) + size_t(columnFrom) * PixelBytes;
+        BYTE *to = tile.rows[columnFrom - area.j0] + size_t(area.end - 1 - i) * PixelBytes;
+        for (uint32_t j = columnFrom; j < columnTo; ++j, from += PixelBytes, to += kTileRowBytes)
+            std::memcpy(to, from, PixelBytes);
+    }
+}
+
+// Eight rows of eight bytes, `step` bytes apart, into the low halves of r.
+void LoadRows8x8(const BYTE *first, ptrdiff_t step, __m128i r[8])
+{
+    for (int n = 0; n < 8; ++n)
+        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(first + n * step));
+}
+
+// The 8 x 8 byte transpose: three rounds of interleaving, bytes, then pairs,
+// then fours. c[k] holds output rows 2k (low half) and 2k + 1 (high half);
+// output row m is byte m of every input row, in row order.
+void TransposeRegisters8x8(const __m128i r[8], __m128i c[4])
+{
+    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+    c[0] = _mm_unpacklo_epi32(b0, b2);
+    c[1] = _mm_unpackhi_epi32(b0, b2);
+    c[2] = _mm_unpacklo_epi32(b1, b3);
+    c[3] = _mm_unpackhi_epi32(b1, b3);
+}
+
+// Eight rows of eight bytes, given last row first, become eight tile rows.
+struct TransposeBytes8x8 {
+    static constexpr uint32_t kSide = 8;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[8], c[4];
+        LoadRows8x8(lastRow, rowStep, r);
+        TransposeRegisters8x8(r, c);
+        for (int k = 0; k < 4; ++k) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes), c[k]);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
+                             _mm_unpackhi_epi64(c[k], c[k]));
+        }
+    }
+};
+
+// The same for eight rows of eight 16-bit pixels.
+struct TransposeWords8x8 {
+    static constexpr uint32_t kSide = 8;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[8];
+        for (int n = 0; n < 8; ++n)
+            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
+        __m128i a[8];
+        for (int n = 0; n < 4; ++n) {
+            a[2 * n] = _mm_unpacklo_epi16(r[2 * n], r[2 * n + 1]);
+            a[2 * n + 1] = _mm_unpackhi_epi16(r[2 * n], r[2 * n + 1]);
+        }
+        // b[k] holds rows 0-3 (k < 4) or 4-7 of output rows 2(k%4) and 2(k%4)+1.
+        const __m128i b[8] = {_mm_unpacklo_epi32(a[0], a[2]), _mm_unpackhi_epi32(a[0], a[2]),
+                              _mm_unpacklo_epi32(a[1], a[3]), _mm_unpackhi_epi32(a[1], a[3]),
+                              _mm_unpacklo_epi32(a[4], a[6]), _mm_unpackhi_epi32(a[4], a[6]),
+                              _mm_unpacklo_epi32(a[5], a[7]), _mm_unpackhi_epi32(a[5], a[7])};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes),
+                             _mm_unpacklo_epi64(b[k], b[k + 4]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
+                             _mm_unpackhi_epi64(b[k], b[k + 4]));
+        }
+    }
+};
+
+// And for four rows of four 32-bit pixels.
+struct TransposeDwords4x4 {
+    static constexpr uint32_t kSide = 4;
+    static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
+    {
+        __m128i r[4];
+        for (int n = 0; n < 4; ++n)
+            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
+        const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
+        const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+        const __m128i c[4] = {_mm_unpacklo_epi64(a0, a2), _mm_unpackhi_epi64(a0, a2), _mm_unpacklo_epi64(a1, a3),
+                              _mm_unpackhi_epi64(a1, a3)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k * kTileRowBytes), c[k]);
+    }
+};
+
+// Square blocks of Transpose::kSide pixels go through the transpose; the
+// rows and columns that do not fill a block are copied pixel by pixel.
+template <size_t PixelBytes, typename Transpose>
+void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    constexpr uint32_t side = Transpose::kSide;
+    const ptrdiff_t rowStep = -static_cast<ptrdiff_t>(turn.sourceStride);
+    uint32_t i = area.first;
+    for (; i + side <= area.end; i += side) {
+        // The block's last row comes first: it becomes the first column.
+        const BYTE *lastRow = SourceRow(turn, i + side - 1);
+        const size_t tileColumn = size_t(area.end - i - side) * PixelBytes;
+        uint32_t j = area.j0;
+        for (; j + side <= area.j1; j += side)
+            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.rows[j - area.j0] + tileColumn);
+        CopyPixels<PixelBytes>(turn, tile, area, i, i + side, j, area.j1);
+    }
+    CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
+}
+
+// Three-byte pixels fit no register pattern: each moves as one 4-byte load
+// and store. The store's fourth byte lands on the next tile column, which
+// the next source row down overwrites, so rows go from the strip's last up;
+// the tile rows have room for the spare byte of the last column. The load's
+// fourth byte is the next pixel's, so a row's last pixel is copied as three.
+void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
+    for (uint32_t i = area.end; i-- > area.first;) {
+        const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
+        BYTE *to = tile.rows[0] + size_t(area.end - 1 - i) * 3;
+        uint32_t j = area.j0;
+        for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
+            std::memcpy(to, from, 4);
+        if (j < area.j1)
+            std::memcpy(to, from, 3);
+    }
+}
+
+void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    switch (turn.bitsPerPixel) {
+    case 8:
+        FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
+        break;
+    case 16:
+        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
+        break;
+    case 32:
+        FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
+        break;
+    default:
+        FillTileThreeBytes(turn, tile, area);
+        break;
+    }
+}
+
+// A run of tile bytes to the destination. A run of whole cache lines that
+// the destination aligns to 16 bytes goes past the cache: each destination
+// row gets its run once a strip, and reading its lines in first, only to
+// overwrite them, would cost as much memory traffic as the write itself.
+// Shorter runs go through the cache: a part of a line written past it
+// costs more than the read.
+void CopyRun(BYTE *to, const BYTE *from, size_t bytes)
+{
+    if (bytes % 16 != 0) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    if (bytes % 64 == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+        for (size_t offset = 0; offset < bytes; offset += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
+        return;
+    }
+    for (size_t offset = 0; offset < bytes; offset += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + offset),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
+}
+
+void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileArea &area)
+{
+    const uint32_t pixelBytes = turn.bitsPerPixel / 8;
+    const size_t offset = size_t(turn.height - area.end) * pixelBytes;
+    const size_t bytes = size_t(area.end - area.first) * pixelBytes;
+    for (uint32_t j = area.j0; j < area.j1; ++j)
+        CopyRun(DestinationRow(turn, j) + offset, tile.rows[j - area.j0], bytes);
+}
+
+// ---- 1 and 4 bits: several pixels per byte --------------------------------
+//
+// The leftmost pixel of a byte is in its high bits. A tile row starts on the
+// destination byte that holds the strip's first pixel, so tile bytes are
+// destination bytes, and each destination byte is written once.
+
+struct PackedSpan {
+    uint32_t firstByte; // destination byte of the strip's first pixel (column height - end)
+    uint32_t lastByte;  // ... and of its last pixel
+    uint32_t firstBit;  // bit offset of the first pixel in the first byte, from the high end
+    uint32_t endBit;    // bit offset just past the last pixel in the last byte
+};
+
+PackedSpan PackedSpanOf(const QuarterTurn &turn, const TileArea &area)
+{
+    const uint32_t bits = turn.bitsPerPixel;
+    const uint32_t startBit = (turn.height - area.end) * bits;
+    const uint32_t stopBit = (turn.height - area.first) * bits;
+    PackedSpan span;
+    span.firstByte = startBit / 8;
+    span.lastByte = (stopBit - 1) / 8;
+    span.firstBit = startBit % 8;
+    span.endBit = stopBit - span.lastByte * 8;
+    return span;
+}
+
+uint32_t ReadPackedPixel(const BYTE *row, uint32_t x, uint32_t bits)
+{
+    const uint32_t bit = x * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+void CopyPackedPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, const PackedSpan &span,
+                      uint32_t rowFrom, uint32_t rowTo, uint32_t columnFrom, uint32_t columnTo)
+{
+    const uint32_t bits = turn.bitsPerPixel;
+    for (uint32_t i = rowFrom; i < rowTo; ++i) {
+        const BYTE *from = SourceRow(turn, i);
+        const uint32_t bit = (turn.height - 1 - i) * bits - span.firstByte * 8;
+        const uint32_t shift = 8 - bits - bit % 8;
+        for (uint32_t j = columnFrom; j < columnTo; ++j)
+            tile.rows[j - area.j0][bit / 8] |= static_cast<BYTE>(ReadPackedPixel(from, j, bits) << shift);
+    }
+}
+
+// The sign bits of the low and the high eight bytes go to two tile rows;
+// doubling every byte then brings each byte's next bit up to its sign.
+inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
+{
+    const int signs = _mm_movemask_epi8(bytes);
+    *low = static_cast<BYTE>(signs);
+    *high = static_cast<BYTE>(signs >> 8);
+    return _mm_add_epi8(bytes, bytes);
+}
+
+// Eight source rows, the lowest first, each with 64 pixels from `offset`:
+// after a byte transpose, each register holds one source byte of all eight
+// rows, and its sign bits are one destination byte. `out` is tile row 0 at
+// the destination byte; tile row k is source pixel k.
+void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
+{
+    // Register q then holds source bytes 2q (low half) and 2q + 1 (high half).
+    __m128i r[8], c[4];
+    LoadRows8x8(lowestRow + offset, static_cast<ptrdiff_t>(stride), r);
+    TransposeRegisters8x8(r, c);
+    constexpr size_t P = kTileRowBytes;
+    for (int q = 0; q < 4; ++q) {
+        BYTE *low = out + 16 * q * P;  // pixels 16q to 16q + 7
+        BYTE *high = low + 8 * P;      // pixels 16q + 8 to 16q + 15
+        __m128i bits = c[q];
+        bits = StoreSigns(bits, low, high);
+        bits = StoreSigns(bits, low + P, high + P);
+        bits = StoreSigns(bits, low + 2 * P, high + 2 * P);
+        bits = StoreSigns(bits, low + 3 * P, high + 3 * P);
+        bits = StoreSigns(bits, low + 4 * P, high + 4 * P);
+        bits = StoreSigns(bits, low + 5 * P, high + 5 * P);
+        bits = StoreSigns(bits, low + 6 * P, high + 6 * P);
+        StoreSigns(bits, low + 7 * P, high + 7 * P);
+    }
+}
+
+// Two source rows, 32 pixels each from `offset`: the higher row is the
+// destination's left pixel (high nibble), the lower row its right one.
+// Pixel j of both rows makes destination row j's byte.
+void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
+{
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(higher + offset));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    // Even pixels are the high nibbles of the source bytes, odd ones the low.
+    const __m128i even = _mm_or_si128(_mm_and_si128(high, highNibbles),
+                                      _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
+    const __m128i odd = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
+                                     _mm_and_si128(low, lowNibbles));
+    BYTE bytes[32];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), _mm_unpacklo_epi8(even, odd));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + 16), _mm_unpackhi_epi8(even, odd));
+    for (int j = 0; j < 32; ++j)
+        out[j * kTileRowBytes] = bytes[j];
+}
+
+// Eight pairs of source rows, 32 pixels each from `offset`, the lowest pair
+// first: each pair makes one destination byte of 32 destination rows (as
+// above), and the eight pairs' bytes stand side by side in those rows, the
+// highest pair leftmost. A byte transpose of the eight pairs' results gives
+// each destination row its eight bytes in one store.
+void GatherNibbles16x32(const QuarterTurn &turn, uint32_t lowestRow, uint32_t offset, BYTE *out, size_t outByte)
+{
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
+    for (int pair = 0; pair < 8; ++pair) {
+        const BYTE *lower = SourceRow(turn, lowestRow + 2 * pair);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
+        const __m128i high =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + turn.sourceStride + offset));
+        even[7 - pair] = _mm_or_si128(_mm_and_si128(high, highNibbles),
+                                      _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
+        odd[7 - pair] = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
+                                     _mm_and_si128(low, lowNibbles));
+    }
+    // Register k of `rows` holds the bytes of source pixel k of each pair;
+    // even[k] went to destination row 2k, odd[k] to 2k + 1.
+    for (int parity = 0; parity < 2; ++parity) {
+        const __m128i *r = parity == 0 ? even : odd;
+        __m128i a[8];
+        for (int n = 0; n < 4; ++n) {
+            a[2 * n] = _mm_unpacklo_epi8(r[2 * n], r[2 * n + 1]);
+            a[2 * n + 1] = _mm_unpackhi_epi8(r[2 * n], r[2 * n + 1]);
+        }
+        for (int half = 0; half < 2; ++half) {
+            // Columns 8 * half to 8 * half + 7 of the sixteen.
+            const __m128i b0 = _mm_unpacklo_epi16(a[half], a[2 + half]);
+            const __m128i b1 = _mm_unpackhi_epi16(a[half], a[2 + half]);
+            const __m128i b2 = _mm_unpacklo_epi16(a[4 + half], a[6 + half]);
+            const __m128i b3 = _mm_unpackhi_epi16(a[4 + half], a[6 + half]);
+            const __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
+                                  _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+            for (int k = 0; k < 4; ++k) {
+                const int column = 8 * half + 2 * k;
+                BYTE *first = out + size_t(2 * column + parity) * kTileRowBytes + outByte;
+                BYTE *second = out + size_t(2 * (column + 1) + parity) * kTileRowBytes + outByte;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(first), c[k]);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(second), _mm_unpackhi_epi64(c[k], c[k]));
+            }
+        }
+    }
+}
+
+// Rows that make whole destination bytes together (8 at 1 bit, 2 at 4 bits,
+// starting where height - row is a multiple of that) go through the
+// gathers, over whole tiles; the rest pixel by pixel.
+void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, const PackedSpan &span)
+{
+    const uint32_t group = 8 / turn.bitsPerPixel;
+    const bool wholeTile = area.j1 - area.j0 == kTileColumns;
+    // Pixel by pixel, bits are put in one at a time, onto zeros; the gathers
+    // write whole bytes, so a tile that needs no single pixels needs no zeros.
+    const bool gathersOnly =
+        wholeTile && (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
+    if (!gathersOnly)
+        for (uint32_t j = area.j0; j < area.j1; ++j)
+            std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
+
+    uint32_t i = area.first;
+    while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end || !wholeTile)) {
+        CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
+        ++i;
+    }
+    const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
+    for (; i + group <= area.end; i += group) {
+        const size_t outByte = (turn.height - i - group) / group - span.firstByte;
+        if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
+            // Eight pairs at once; the byte of the highest pair is the leftmost.
+            GatherNibbles16x32(turn, i, offset, tile.rows[0], outByte - 7);
+            GatherNibbles16x32(turn, i, offset + 16, tile.rows[32], outByte - 7);
+            i += 14;
+        } else if (turn.bitsPerPixel == 1) {
+            GatherBits8x64(SourceRow(turn, i), turn.sourceStride, offset, tile.rows[0] + outByte);
+        } else {
+            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset, tile.rows[0] + outByte);
+            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset + 16, tile.rows[32] + outByte);
+        }
+    }
+    CopyPackedPixels(turn, tile, area, span, i, area.end, area.j0, area.j1);
+}
+
+// The bytes at both ends may hold pixels of other strips, or padding: only
+// the strip's own bits are put in.
+void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &area, const PackedSpan &span)
+{
+    const BYTE firstMask = static_cast<BYTE>(0xFF >> span.firstBit);
+    const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - span.endBit));
+    const uint32_t bytes = span.lastByte - span.firstByte + 1;
+    const bool wholeBytes = span.firstBit == 0 && span.endBit == 8;
+    for (uint32_t j = area.j0; j < area.j1; ++j) {
+        BYTE *to = DestinationRow(turn, j) + span.firstByte;
+        const BYTE *from = tile.rows[j - area.j0];
+        if (wholeBytes && bytes == 8) {
+            std::memcpy(to, from, 8); // a whole strip at 1 bit
+            continue;
+        }
+        if (wholeBytes) {
+            CopyRun(to, from, bytes);
+            continue;
+        }
+        if (bytes == 1) {
+            const BYTE mask = firstMask & lastMask;
+            to[0] = static_cast<BYTE>((to[0] & ~mask) | (from[0] & mask));
+            continue;
+        }
+        to[0] = static_cast<BYTE>((to[0] & ~firstMask) | (from[0] & firstMask));
+        std::memcpy(to + 1, from + 1, bytes - 2);
+        to[bytes - 1] = static_cast<BYTE>((to[bytes - 1] & ~lastMask) | (from[bytes - 1] & lastMask));
+    }
+}
+
+// The rows of a tile lie a stride apart, a pattern the processor does not
+// foresee: ask for the next tile's source lines while this one is worked.
+void PrefetchTile(const QuarterTurn &turn, const TileArea &area)
+{
+    const size_t offset = size_t(area.j0) * turn.bitsPerPixel / 8;
+    const size_t bytes = (size_t(area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
+    for (uint32_t i = area.first; i < area.end; ++i)
+        for (size_t line = 0; line < bytes; line += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(SourceRow(turn, i) + offset + line), _MM_HINT_T0);
+    const size_t toOffset = size_t(turn.height - area.end) * turn.bitsPerPixel / 8;
+    const size_t toBytes = (size_t(area.end - area.first) * turn.bitsPerPixel + 7) / 8 + 1;
+    for (uint32_t j = area.j0; j < area.j1; ++j)
+        for (size_t line = 0; line < toBytes; line += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(DestinationRow(turn, j) + toOffset + line), _MM_HINT_T0);
+}
+
+void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+{
+    if (turn.bitsPerPixel >= 8) {
+        FillTileWholeBytes(turn, tile, area);
+        FlushTileWholeBytes(turn, tile, area);
+    } else {
+        const PackedSpan span = PackedSpanOf(turn, area);
+        FillTilePacked(turn, tile, area, span);
+        FlushTilePacked(turn, tile, area, span);
+    }
+}
+
+// Where the tile rows that begin at source row `first` end: on the same grid
+// as the strips, `tileRows` apart.
+uint32_t TileRowsEnd(uint32_t height, uint32_t first, uint32_t end, uint32_t tileRows)
+{
+    const uint32_t rest = (height - first) % tileRows;
+    return std::min(end, first + (rest != 0 ? rest : tileRows));
+}
+
+void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
+{
+    const uint32_t tileRows = TileRowsFor(turn.bitsPerPixel);
+    for (uint32_t rows = first; rows < end;) {
+        const uint32_t rowsEnd = TileRowsEnd(turn.height, rows, end, tileRows);
+        for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
+            const uint32_t next = j0 + kTileColumns;
+            if (next < turn.width)
+                PrefetchTile(turn, {rows, rowsEnd, next, std::min(turn.width, next + kTileColumns)});
+            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, next)});
+        }
+        rows = rowsEnd;
+    }
+}
+
+} // namespace
+
+uint32_t TurnStripEnd(uint32_t height, uint32_t first)
+{
+    const uint32_t rest = (height - first) % kTurnStripRows;
+    return first + (rest != 0 ? rest : kTurnStripRows);
+}
+
+void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
+{
+    Tile tile;
+    for (uint32_t from = first; from < end;) {
+        const uint32_t to = std::min(end, TurnStripEnd(turn.height, from));
+        TurnStrip(turn, tile, from, to);
+        from = to;
+    }
+    // Stores past the cache are not ordered with other stores: the rows must
+    // be in memory, for whoever reads the image next, when this returns.
+    _mm_sfence();
+}

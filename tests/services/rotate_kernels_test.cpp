@@ -1,0 +1,168 @@
+// The tiled quarter turn against the plain row-by-row copy it replaces, at
+// every depth, on odd sizes and sizes around each tile and block edge, for
+// whole images, images stopped at random rows, and arbitrary row ranges:
+// every destination byte, padding bits included, must come out the same.
+#include "dib_image.h"
+#include "rotate_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kDepths[] = {1, 4, 8, 16, 24, 32};
+
+// The plain copy: source row i to destination column height - 1 - i, one
+// pixel at a time, only the pixel's own bits changed.
+uint32_t ReadPackedPixel(const BYTE *row, uint32_t x, uint32_t bits)
+{
+    const uint32_t bit = x * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+void WritePackedPixel(BYTE *row, uint32_t x, uint32_t bits, uint32_t value)
+{
+    const uint32_t bit = x * bits;
+    const uint32_t shift = 8 - bits - bit % 8;
+    const uint32_t mask = ((1u << bits) - 1) << shift;
+    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | (value << shift));
+}
+
+void TurnRowLeftReference(const QuarterTurn &turn, uint32_t i)
+{
+    const BYTE *from = turn.source + i * turn.sourceStride;
+    const uint32_t column = turn.height - 1 - i;
+    const uint32_t bits = turn.bitsPerPixel;
+    for (uint32_t j = 0; j < turn.width; ++j) {
+        BYTE *row = turn.destination + j * turn.destinationStride;
+        if (bits < 8)
+            WritePackedPixel(row, column, bits, ReadPackedPixel(from, j, bits));
+        else
+            std::memcpy(row + column * (bits / 8), from + j * (bits / 8), bits / 8);
+    }
+}
+
+// A source of random bytes and two destinations with the same random
+// content, one for each way of turning.
+struct TurnImages {
+    std::vector<BYTE> source, fast, plain;
+    QuarterTurn fastTurn, plainTurn;
+
+    TurnImages(uint32_t width, uint32_t height, uint32_t bits, std::mt19937 &random)
+    {
+        const uint32_t sourceStride = DibStride(width, bits);
+        const uint32_t destinationStride = DibStride(height, bits);
+        source.resize(size_t(sourceStride) * height);
+        fast.resize(size_t(destinationStride) * width);
+        for (BYTE &byte : source)
+            byte = static_cast<BYTE>(random());
+        for (BYTE &byte : fast)
+            byte = static_cast<BYTE>(random());
+        plain = fast;
+        fastTurn = {source.data(), sourceStride, width, height, bits, fast.data(), destinationStride};
+        plainTurn = fastTurn;
+        plainTurn.destination = plain.data();
+    }
+
+    void ExpectSame() const
+    {
+        for (size_t offset = 0; offset < fast.size(); ++offset)
+            ASSERT_EQ(int(fast[offset]), int(plain[offset]))
+                << "destination row " << offset / fastTurn.destinationStride << ", byte "
+                << offset % fastTurn.destinationStride;
+    }
+};
+
+struct SizeCase {
+    uint32_t width, height;
+};
+
+// Odd sizes, and widths and heights on both sides of the 8-pixel blocks,
+// the 64-pixel tiles, the 256-column blocks of tiles and the 16-byte
+// registers; 600 rows make strips of 88, 256 and 256.
+const SizeCase kSizes[] = {{1, 1},   {9, 7},   {61, 45},  {7, 9},   {8, 8},    {16, 17},  {63, 64},
+                           {64, 63}, {64, 64}, {65, 65},  {127, 3}, {3, 129},  {129, 130}, {200, 71},
+                           {71, 200}, {1, 77}, {77, 1},   {33, 250}, {40, 600}, {600, 40}};
+
+std::string Describe(const SizeCase &size, uint32_t bits)
+{
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + " at " + std::to_string(bits) +
+           " bits";
+}
+
+// As the filter goes: strip by strip, up to the row where a cancel came.
+void TurnUpTo(const QuarterTurn &turn, uint32_t stop)
+{
+    for (uint32_t first = 0; first < stop;) {
+        const uint32_t end = TurnStripEnd(turn.height, first);
+        TurnRowsLeft(turn, first, std::min(end, stop));
+        first = end;
+    }
+}
+
+TEST(RotateKernels, WholeImagesComeOutAsThePlainCopyMakesThem)
+{
+    std::mt19937 random(1);
+    for (uint32_t bits : kDepths) {
+        for (const SizeCase &size : kSizes) {
+            SCOPED_TRACE(Describe(size, bits));
+            TurnImages images(size.width, size.height, bits, random);
+            TurnUpTo(images.fastTurn, size.height);
+            for (uint32_t i = 0; i < size.height; ++i)
+                TurnRowLeftReference(images.plainTurn, i);
+            images.ExpectSame();
+        }
+    }
+}
+
+TEST(RotateKernels, AStopAtAnyRowLeavesExactlyTheRowsBeforeIt)
+{
+    std::mt19937 random(2);
+    for (uint32_t bits : kDepths) {
+        for (const SizeCase &size : kSizes) {
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                const uint32_t stop = random() % (size.height + 1);
+                SCOPED_TRACE(Describe(size, bits) + ", stopped at row " + std::to_string(stop));
+                TurnImages images(size.width, size.height, bits, random);
+                TurnUpTo(images.fastTurn, stop);
+                for (uint32_t i = 0; i < stop; ++i)
+                    TurnRowLeftReference(images.plainTurn, i);
+                images.ExpectSame();
+            }
+        }
+    }
+}
+
+TEST(RotateKernels, AnyRangeOfRowsIsTurnedAlone)
+{
+    std::mt19937 random(3);
+    for (uint32_t bits : kDepths) {
+        for (const SizeCase &size : kSizes) {
+            const uint32_t first = random() % size.height;
+            const uint32_t end = first + 1 + random() % (size.height - first);
+            SCOPED_TRACE(Describe(size, bits) + ", rows " + std::to_string(first) + " to " + std::to_string(end));
+            TurnImages images(size.width, size.height, bits, random);
+            TurnRowsLeft(images.fastTurn, first, end);
+            for (uint32_t i = first; i < end; ++i)
+                TurnRowLeftReference(images.plainTurn, i);
+            images.ExpectSame();
+        }
+    }
+}
+
+TEST(RotateKernels, StripsEndWhereTheRowsLeftAreAWholeNumberOfStrips)
+{
+    constexpr uint32_t S = kTurnStripRows;
+    struct {
+        uint32_t height, first, end;
+    } cases[] = {{1, 0, 1},           {S, 0, S},         {S + 1, 0, 1},           {S + 1, 1, S + 1},
+                 {2 * S + 8, 0, 8},   {2 * S + 8, 8, S + 8}, {2 * S + 8, S + 8, 2 * S + 8}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TurnStripEnd(c.height, c.first), c.end) << "height " << c.height << ", from row " << c.first;
+}
+
+} // namespace
