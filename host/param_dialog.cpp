@@ -11,10 +11,11 @@ namespace {
 
 // Layout in dialog units. The band at the top is left free for the plug-in,
 // which places its controls in pixels from the client area's top left
-// corner (a drop-down list at 10, 10, 160 wide, is the known case).
+// corner (a drop-down list at 10, 10, 160 wide, is the known case); its
+// height is the interface's promise to plug-ins.
 constexpr short kWidth = 200;
 constexpr short kMargin = 7;
-constexpr short kPluginBandHeight = 34;
+constexpr short kPluginBandHeight = KEL_DIALOG_BAND_HEIGHT;
 constexpr short kRowHeight = 16;
 constexpr short kLabelWidth = 90;
 constexpr short kFieldX = kMargin + kLabelWidth + 4;
