@@ -271,6 +271,18 @@ bool DecodeRle(const std::vector<BYTE> &data, const SectionView &view, std::stri
     return false;
 }
 
+// A fresh section's pages are not yet in the process. A read straight into
+// them makes the system bring each page in from inside the copy, which
+// (measured under Wine, 192 MB) is slower than a write per page from here
+// followed by the read. The section starts all zeros, so a zero changes
+// nothing.
+void BringInPages(BYTE *bits, uint64_t bytes)
+{
+    constexpr uint64_t kPageBytes = 4096;
+    for (uint64_t at = 0; at < bytes; at += kPageBytes)
+        bits[at] = 0;
+}
+
 bool ReadPixels(const BmpFile &file, const BmpLayout &layout, const SectionView &view, std::string &error)
 {
     if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4) {
@@ -283,7 +295,9 @@ bool ReadPixels(const BmpFile &file, const BmpLayout &layout, const SectionView 
         }
         return DecodeRle(data, view, error);
     }
-    if (!file.ReadAt(layout.pixelOffset, view.bits, view.stride * static_cast<uint64_t>(view.height))) {
+    const uint64_t bytes = view.stride * static_cast<uint64_t>(view.height);
+    BringInPages(view.bits, bytes);
+    if (!file.ReadAt(layout.pixelOffset, view.bits, bytes)) {
         error = "cannot read its pixel data";
         return false;
     }

@@ -346,16 +346,15 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 // above), and the eight pairs' bytes stand side by side in those rows, the
 // highest pair leftmost. A byte transpose of the eight pairs' results gives
 // each destination row its eight bytes in one store.
-void GatherNibbles16x32(const QuarterTurn &turn, uint32_t lowestRow, uint32_t offset, BYTE *out, size_t outByte)
+void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
 {
     const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i lowNibbles = _mm_set1_epi8(0x0F);
     __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
     for (int pair = 0; pair < 8; ++pair) {
-        const BYTE *lower = SourceRow(turn, lowestRow + 2 * pair);
+        const BYTE *lower = lowestRow + 2 * pair * stride;
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
-        const __m128i high =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + turn.sourceStride + offset));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + stride + offset));
         even[7 - pair] = _mm_or_si128(_mm_and_si128(high, highNibbles),
                                       _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
         odd[7 - pair] = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
@@ -389,39 +388,68 @@ void GatherNibbles16x32(const QuarterTurn &turn, uint32_t lowestRow, uint32_t of
     }
 }
 
+// The source bytes of a tile's columns, row by row: the images' own rows,
+// or for the last tile of a row a copy that the gathers can read 64 pixels
+// from without going past the row.
+struct PackedTileSource {
+    const BYTE *first; // the tile's first byte in source row `firstRow`
+    size_t stride;
+    uint32_t firstRow;
+    const BYTE *Row(uint32_t i) const { return first + size_t(i - firstRow) * stride; }
+};
+
+// 64 pixels at 4 bits, the most a gather reads of one row.
+constexpr size_t kPackedCopyBytes = 32;
+using PackedCopy = BYTE[kTurnStripRows][kPackedCopyBytes];
+
+PackedTileSource PackedSourceOf(const QuarterTurn &turn, const TileArea &area, PackedCopy &copy)
+{
+    const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
+    if (area.j1 - area.j0 == kTileColumns)
+        return {SourceRow(turn, area.first) + offset, turn.sourceStride, area.first};
+    // Bytes past the row's last pixel are zeros here; they only reach tile
+    // rows that are not flushed.
+    const size_t bytes = ((area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
+    for (uint32_t i = area.first; i < area.end; ++i) {
+        BYTE *row = copy[i - area.first];
+        std::memcpy(row, SourceRow(turn, i) + offset, bytes);
+        std::memset(row + bytes, 0, kPackedCopyBytes - bytes);
+    }
+    return {copy[0], kPackedCopyBytes, area.first};
+}
+
 // Rows that make whole destination bytes together (8 at 1 bit, 2 at 4 bits,
 // starting where height - row is a multiple of that) go through the
-// gathers, over whole tiles; the rest pixel by pixel.
+// gathers; the rest pixel by pixel.
 void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, const PackedSpan &span)
 {
     const uint32_t group = 8 / turn.bitsPerPixel;
-    const bool wholeTile = area.j1 - area.j0 == kTileColumns;
     // Pixel by pixel, bits are put in one at a time, onto zeros; the gathers
     // write whole bytes, so a tile that needs no single pixels needs no zeros.
-    const bool gathersOnly =
-        wholeTile && (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
+    const bool gathersOnly = (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
     if (!gathersOnly)
         for (uint32_t j = area.j0; j < area.j1; ++j)
             std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
 
     uint32_t i = area.first;
-    while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end || !wholeTile)) {
+    while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end)) {
         CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
         ++i;
     }
-    const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
+    PackedCopy copy;
+    const PackedTileSource source = PackedSourceOf(turn, area, copy);
     for (; i + group <= area.end; i += group) {
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
         if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
             // Eight pairs at once; the byte of the highest pair is the leftmost.
-            GatherNibbles16x32(turn, i, offset, tile.rows[0], outByte - 7);
-            GatherNibbles16x32(turn, i, offset + 16, tile.rows[32], outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 0, tile.rows[0], outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 16, tile.rows[32], outByte - 7);
             i += 14;
         } else if (turn.bitsPerPixel == 1) {
-            GatherBits8x64(SourceRow(turn, i), turn.sourceStride, offset, tile.rows[0] + outByte);
+            GatherBits8x64(source.Row(i), source.stride, 0, tile.rows[0] + outByte);
         } else {
-            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset, tile.rows[0] + outByte);
-            GatherNibbles2x32(SourceRow(turn, i + 1), SourceRow(turn, i), offset + 16, tile.rows[32] + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.rows[0] + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.rows[32] + outByte);
         }
     }
     CopyPackedPixels(turn, tile, area, span, i, area.end, area.j0, area.j1);
