@@ -20,7 +20,7 @@ BITMAPINFOHEADER HeaderOf(const SectionDescription &section)
     header.biHeight = section.order == RowOrder::TopDown ? -section.height : section.height;
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(section.bitsPerPixel);
-    header.biCompression = section.masks[0] | section.masks[1] | section.masks[2] ? BI_BITFIELDS : BI_RGB;
+    header.biCompression = section.HasMasks() ? BI_BITFIELDS : BI_RGB;
     return header;
 }
 

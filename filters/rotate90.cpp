@@ -54,11 +54,6 @@ void CopyRows(const kelFilterContext &context, const QuarterTurn &turn)
     }
 }
 
-bool HasBitFields(const SectionDescription &image)
-{
-    return image.masks[0] != 0 || image.masks[1] != 0 || image.masks[2] != 0;
-}
-
 // A handle that is not a readable section at a depth the filter knows how to
 // rotate is refused, and so is an image that cannot be made: the host keeps
 // its picture, its handle left in the context, undeleted. A stop still hands
@@ -72,7 +67,7 @@ int32_t Rotate90Filter(kelFilterContext &context)
     // A source with its own colour masks (5-6-5, say) keeps them: with the
     // default header its pixels would be read with other masks.
     NewImage made = CreateDibImage(source.height, source.width, source.bitsPerPixel, PaletteFill(context.palette),
-                                   false, HasBitFields(source) ? source.masks : nullptr);
+                                   false, source.HasMasks() ? source.masks : nullptr);
     if (!made.HasPixels())
         return KEL_RESULT_FAILED;
     const QuarterTurn turn = {source.bits,

@@ -29,6 +29,9 @@ struct SectionDescription {
     DWORD masks[3] = {};
     BYTE *bits = nullptr;        // memory row 0
 
+    // True when the section has colour masks of its own, as above.
+    bool HasMasks() const { return masks[0] != 0 || masks[1] != 0 || masks[2] != 0; }
+
     BYTE *MemoryRow(int32_t row) const { return bits + size_t(stride) * size_t(row); }
     // Row 0 is the top of the picture, whatever the order in memory.
     BYTE *PictureRow(int32_t row) const
