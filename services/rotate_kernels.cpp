@@ -320,6 +320,18 @@ void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE 
     }
 }
 
+// Sixteen bytes of a higher and a lower source row (32 pixels each) become
+// 32 destination bytes, one per pixel: the higher row's pixel in the high
+// nibble, the lower row's in the low. `even` gets the bytes of the even
+// pixels (the source bytes' high nibbles), `odd` those of the odd ones.
+void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
+{
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    even = _mm_or_si128(_mm_and_si128(high, highNibbles), _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
+    odd = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles), _mm_and_si128(low, lowNibbles));
+}
+
 // Two source rows, 32 pixels each from `offset`: the higher row is the
 // destination's left pixel (high nibble), the lower row its right one.
 // Pixel j of both rows makes destination row j's byte.
@@ -327,13 +339,8 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 {
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(higher + offset));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
-    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
-    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
-    // Even pixels are the high nibbles of the source bytes, odd ones the low.
-    const __m128i even = _mm_or_si128(_mm_and_si128(high, highNibbles),
-                                      _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
-    const __m128i odd = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
-                                     _mm_and_si128(low, lowNibbles));
+    __m128i even, odd;
+    PairNibbles(high, low, even, odd);
     BYTE bytes[32];
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), _mm_unpacklo_epi8(even, odd));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + 16), _mm_unpackhi_epi8(even, odd));
@@ -348,17 +355,12 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 // each destination row its eight bytes in one store.
 void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
 {
-    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
-    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
     __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
     for (int pair = 0; pair < 8; ++pair) {
         const BYTE *lower = lowestRow + 2 * pair * stride;
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + stride + offset));
-        even[7 - pair] = _mm_or_si128(_mm_and_si128(high, highNibbles),
-                                      _mm_and_si128(_mm_srli_epi16(low, 4), lowNibbles));
-        odd[7 - pair] = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(high, 4), highNibbles),
-                                     _mm_and_si128(low, lowNibbles));
+        PairNibbles(high, low, even[7 - pair], odd[7 - pair]);
     }
     // Register k of `rows` holds the bytes of source pixel k of each pair;
     // even[k] went to destination row 2k, odd[k] to 2k + 1.
