@@ -515,19 +515,20 @@ void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
     }
 }
 
-// Where the tile rows that begin at source row `first` end: on the same grid
-// as the strips, `tileRows` apart.
-uint32_t TileRowsEnd(uint32_t height, uint32_t first, uint32_t end, uint32_t tileRows)
+// The first row after `first` where height - row is a multiple of `step`:
+// strips and tile rows are both cut on that grid, so that in the destination
+// they start on whole bytes and only the first of them is short.
+uint32_t NextGridRow(uint32_t height, uint32_t first, uint32_t step)
 {
-    const uint32_t rest = (height - first) % tileRows;
-    return std::min(end, first + (rest != 0 ? rest : tileRows));
+    const uint32_t rest = (height - first) % step;
+    return first + (rest != 0 ? rest : step);
 }
 
 void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
 {
     const uint32_t tileRows = TileRowsFor(turn.bitsPerPixel);
     for (uint32_t rows = first; rows < end;) {
-        const uint32_t rowsEnd = TileRowsEnd(turn.height, rows, end, tileRows);
+        const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, tileRows));
         for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
             const uint32_t next = j0 + kTileColumns;
             if (next < turn.width)
@@ -542,8 +543,7 @@ void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end
 
 uint32_t TurnStripEnd(uint32_t height, uint32_t first)
 {
-    const uint32_t rest = (height - first) % kTurnStripRows;
-    return first + (rest != 0 ? rest : kTurnStripRows);
+    return NextGridRow(height, first, kTurnStripRows);
 }
 
 void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
