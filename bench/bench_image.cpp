@@ -1,15 +1,12 @@
 #include "bench_image.h"
 
+#include "section_view.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-size_t StrideOf(long width, int bitsPerPixel)
-{
-    return (size_t(width) * bitsPerPixel + 31) / 32 * 4;
-}
 
 HBITMAP CreatePlainSection(long width, long height, int bitsPerPixel, BYTE **bits)
 {
@@ -28,7 +25,8 @@ HBITMAP CreatePlainSection(long width, long height, int bitsPerPixel, BYTE **bit
     return section;
 }
 
-BenchImage::BenchImage(long side, int bitsPerPixel) : side_(side), stride_(StrideOf(side, bitsPerPixel))
+BenchImage::BenchImage(long side, int bitsPerPixel)
+    : side_(side), stride_(size_t(RowStride(uint64_t(side), uint32_t(bitsPerPixel))))
 {
     image_.reset(CreatePlainSection(side, side, bitsPerPixel, &bits_));
     if (!image_ || bits_ == nullptr)

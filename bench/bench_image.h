@@ -34,5 +34,3 @@ private:
 // with the default header and a grey colour table: what a rotation must at
 // least create. Null when the system cannot make it.
 HBITMAP CreatePlainSection(long width, long height, int bitsPerPixel, BYTE **bits);
-
-size_t StrideOf(long width, int bitsPerPixel);
