@@ -43,8 +43,8 @@ bool IsTopDown(HBITMAP image, const SectionDescription &section)
 {
     if (section.height < 2)
         return false; // one row reads the same in either order
-    BYTE *first = section.bits;
-    BYTE *last = section.bits + size_t(section.stride) * size_t(section.height - 1);
+    BYTE *first = section.MemoryRow(0);
+    BYTE *last = section.MemoryRow(section.height - 1);
     BYTE firstBefore[4];
     BYTE lastBefore[4];
     GdiFlush();
