@@ -42,9 +42,9 @@ const LoadedPlugin &Plugin()
     static std::unique_ptr<LoadedPlugin> plugin;
     if (!plugin) {
         HMODULE module = LoadLibraryA(PluginPath().c_str());
-        plugin = module != nullptr ? std::make_unique<LoadedPlugin>(module) : nullptr;
-        if (!plugin || GetProcAddress(module, "kelGetPluginHeader") == nullptr ||
-            GetProcAddress(module, "kelGetFilterHeader") == nullptr || GetProcAddress(module, "kelGetFilter") == nullptr) {
+        if (module != nullptr)
+            plugin = std::make_unique<LoadedPlugin>(module);
+        if (!plugin || !plugin->HasEntryPoints()) {
             std::fprintf(stderr, "cannot load the plug-in under test from %s\n", PluginPath().c_str());
             std::abort();
         }

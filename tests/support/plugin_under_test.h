@@ -13,6 +13,8 @@ class LoadedPlugin {
 public:
     explicit LoadedPlugin(HMODULE module);
     HMODULE module() const { return module_; }
+    // False when any of the three entry points is missing.
+    bool HasEntryPoints() const { return getPluginHeader_ && getFilterHeader_ && getFilter_; }
     uint32_t filterCount() const { return getPluginHeader_()->filterCount; }
     const kelFilterHeader &filterHeader(uint32_t index) const { return *getFilterHeader_(index); }
     kelFilterProc filterProc(uint32_t index) const { return getFilter_(index); }
