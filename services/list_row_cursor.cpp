@@ -33,11 +33,6 @@ void ListRowCursor::RowRange(int32_t width, int32_t row, int32_t &start, int32_t
     const int32_t count = list_->count;
     while (next_ < count && list_->items[next_]->y < row)
         ++next_;
-    if (next_ >= count || list_->items[next_]->y != row)
-        return;
-    start = list_->items[next_]->x;
-    while (next_ < count && list_->items[next_]->y == row) {
-        end = list_->items[next_]->x;
-        ++next_;
-    }
+    if (next_ < count && list_->items[next_]->y == row)
+        next_ = ReadListRun(list_, next_, start, end);
 }

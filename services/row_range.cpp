@@ -45,12 +45,15 @@ void GetRowRangeFromList(const TList *list, int32_t row, int32_t &start, int32_t
     int32_t index = 0;
     while (index < count && list->items[index]->y != row)
         ++index;
-    if (index >= count)
-        return;
+    if (index < count)
+        ReadListRun(list, index, start, end);
+}
 
+int32_t ReadListRun(const TList *list, int32_t index, int32_t &start, int32_t &end)
+{
+    const int32_t row = list->items[index]->y;
     start = list->items[index]->x;
-    while (index < count && list->items[index]->y == row) {
+    for (; index < list->count && list->items[index]->y == row; ++index)
         end = list->items[index]->x;
-        ++index;
-    }
+    return index;
 }

@@ -30,3 +30,7 @@ void GetListRowRange(const kelFilterContext *context, int32_t width, int32_t row
 // the first and last item of that run give the span. The row order in the
 // list is free; a row's later runs are not looked at.
 void GetRowRangeFromList(const TList *list, int32_t row, int32_t &start, int32_t &end);
+
+// The run of items that begins at `index`, a valid index: its first and last
+// item give the span, and the answer is the index just past the run.
+int32_t ReadListRun(const TList *list, int32_t index, int32_t &start, int32_t &end);
