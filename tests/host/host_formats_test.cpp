@@ -2,6 +2,7 @@
 // that paints nothing: each format out and back with its pixels, the 5-6-5
 // and alpha masks kept, RLE8 input, and a picture of 12000 x 12000 pixels.
 #include "bmp_bytes.h"
+#include "byte_compare.h"
 #include "host_process.h"
 #include "image_file.h"
 #include "test_section.h"
@@ -68,7 +69,7 @@ TEST(HostFormats, EachFormatGoesOutAndBackWithItsPixels)
         ASSERT_EQ(returned.header.biBitCount, original.header.biBitCount);
         if (test.grey) {
             ASSERT_EQ(returned.colors.size(), 256u);
-            EXPECT_EQ(std::memcmp(returned.colors.data(), original.colors.data(), 256 * 4), 0) << "the palette";
+            EXPECT_TRUE(SameColors(returned.colors, original.colors)) << "the palette";
         }
         const int bytes = original.header.biBitCount / 8;
         for (int y = 0; y < 5; ++y)
@@ -150,8 +151,8 @@ TEST(HostFormats, ReadsRle8AsAPalettedImage)
     EXPECT_EQ(out.header.biBitCount, 8);
     EXPECT_EQ(out.header.biCompression, DWORD(BI_RGB));
     const BYTE top[] = {2, 2, 0, 0}, bottom[] = {1, 1, 1, 1};
-    EXPECT_EQ(std::memcmp(out.pictureRow(0), top, 4), 0);
-    EXPECT_EQ(std::memcmp(out.pictureRow(1), bottom, 4), 0);
+    EXPECT_TRUE(SameBytes(out.pictureRow(0), top, 4));
+    EXPECT_TRUE(SameBytes(out.pictureRow(1), bottom, 4));
     ASSERT_GE(out.colors.size(), 3u);
     EXPECT_EQ(out.colors[2].rgbBlue, 200);
     EXPECT_EQ(out.colors[2].rgbRed, 50);
