@@ -5,6 +5,7 @@
 #include "byte_compare.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "test_section.h"
 
 #include <gtest/gtest.h>
@@ -167,15 +168,14 @@ void WriteSparseBmp(const std::string &path, int width, int height, uint16_t bit
     std::string bytes = header.Build();
     const uint32_t fileSize = static_cast<uint32_t>(bytes.size() + pixels);
     std::memcpy(&bytes[2], &fileSize, 4);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(bytes.size() + pixels);
-    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    CloseHandle(file);
+    SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file.get());
 }
 
 // 12000 x 12000 at 24 bits: 432 MB of pixels, more than fits twice in the
@@ -193,22 +193,22 @@ TEST(HostFormats, A12000By12000PictureGoesThroughPaintRed)
     ASSERT_FALSE(result.timedOut);
     ASSERT_EQ(result.exitCode, 0u) << result.err;
 
-    HANDLE out = CreateFileA(scratch.path("red.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    const KernelHandle out(
+        CreateFileA(scratch.path("red.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(out);
     LARGE_INTEGER size = {};
-    GetFileSizeEx(out, &size);
+    GetFileSizeEx(out.get(), &size);
     EXPECT_EQ(uint64_t(size.QuadPart), 54 + pixels);
     // The first, a middle and the last pixel: blue 0, green kept (0), red 255.
     for (uint64_t at : {uint64_t(54), 54 + pixels / 2 / 3 * 3, 54 + pixels - 3}) {
         LARGE_INTEGER position;
         position.QuadPart = static_cast<LONGLONG>(at);
-        SetFilePointerEx(out, position, nullptr, FILE_BEGIN);
+        SetFilePointerEx(out.get(), position, nullptr, FILE_BEGIN);
         BYTE pixel[3] = {};
         DWORD got = 0;
-        ReadFile(out, pixel, 3, &got, nullptr);
+        ReadFile(out.get(), pixel, 3, &got, nullptr);
         EXPECT_EQ(Bgr({pixel[0], pixel[1], pixel[2]}), (Bgr{0, 0, 255})) << "at byte " << at;
     }
-    CloseHandle(out);
 }
 
 // 30000 x 30000 at 32 bits needs 3.4 GB in one piece, which no 32-bit

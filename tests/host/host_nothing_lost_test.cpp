@@ -5,6 +5,7 @@
 #include "bmp_bytes.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -138,10 +139,10 @@ TEST(HostNothingLost, AFailedWriteLeavesTheTargetAsItWas)
     const std::string output = scratch.path("held.bmp");
     WriteTextFile(output, kPreviousOutput);
     const std::vector<std::string> filesBefore = FilesIn(scratch);
-    HANDLE held = CreateFileA(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    KernelHandle held(CreateFileA(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
     const ProcessResult result = RunFilterInHost("EXMPL_RAINT_RED", scratch.path("colour.bmp"), output);
-    CloseHandle(held);
+    held.reset();
     EXPECT_EQ(result.exitCode, 2u) << result.err;
     EXPECT_NE(result.err.find("cannot write '" + output + "'"), std::string::npos) << result.err;
     EXPECT_EQ(FileBytes(output), kPreviousOutput);
