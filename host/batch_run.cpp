@@ -3,12 +3,12 @@
 #include "child_process.h"
 #include "command_line.h"
 #include "host_core.h"
+#include "lower_case.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -27,13 +27,6 @@ std::string StemOf(const std::string &path)
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // OUTDIR/NAME.EXT for each input; false when two inputs would share an output.

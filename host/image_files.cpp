@@ -18,22 +18,29 @@ bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &er
     return LooksLikeBmp(path) ? LoadBmpFile(path, loaded, error) : LoadWithCodec(path, loaded, error);
 }
 
-bool IsWritableImage(HBITMAP image, std::string &error)
+namespace {
+
+bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
 {
-    SectionView view;
     if (DescribeSection(image, view))
         return true;
     error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
     return false;
 }
 
+} // namespace
+
+bool IsWritableImage(HBITMAP image, std::string &error)
+{
+    SectionView view;
+    return DescribeWritable(image, view, error);
+}
+
 bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error)
 {
     SectionView view;
-    if (!DescribeSection(image, view)) {
-        error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
+    if (!DescribeWritable(image, view, error))
         return false;
-    }
     ReplacementFile output(path);
     const bool written = options.format == ImageFormat::Bmp
                              ? SaveBmpFile(output.path(), view, options.alpha, error)

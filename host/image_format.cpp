@@ -1,18 +1,6 @@
 #include "image_format.h"
 
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
+#include "lower_case.h"
 
 std::optional<ImageFormat> FormatOfName(const std::string &name)
 {

@@ -1,9 +1,9 @@
 #include "plugin_library.h"
 
 #include "crash_report.h"
+#include "lower_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -29,13 +29,6 @@ std::string Address(kelFilterProc proc)
 bool SameIgnoringCase(const std::string &a, const char *b)
 {
     return lstrcmpiA(a.c_str(), b) == 0;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Edits (insertions, deletions, substitutions) from one text to the other.

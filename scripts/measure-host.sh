@@ -12,16 +12,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 runs="${RUNS:-5}"
 
-# A 24-bit BMP of WIDTH x HEIGHT with varied (not sparse) pixels.
+# A BMP of WIDTH x HEIGHT at 24 bits, or at 8 with a grey palette, with
+# varied (not sparse) pixels.
 make_bmp() {
-  python3 - "$1" "$2" "$3" <<'PY'
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
 import struct, sys
-path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-stride = (w * 3 + 3) // 4 * 4
+path, w, h, bits = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+stride = (w * bits // 8 + 3) // 4 * 4
 size = stride * h
+table = b''.join(bytes((i, i, i, 0)) for i in range(256)) if bits == 8 else b''
+start = 54 + len(table)
 with open(path, 'wb') as f:
-    f.write(b'BM' + struct.pack('<IHHI', 54 + size, 0, 0, 54))
-    f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, size, 0, 0, 0, 0))
+    f.write(b'BM' + struct.pack('<IHHI', start + size, 0, 0, start))
+    f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, size, 0, 0, len(table) // 4, 0))
+    f.write(table)
     block = bytes((i * 7) & 255 for i in range(1 << 20))
     for _ in range(size // len(block)):
         f.write(block)
@@ -34,14 +38,15 @@ PY
 alternate() {
   local a=() b=()
   for _ in $(seq "$runs"); do
-    a+=("$(median_of_one sh -c "$1")")
-    b+=("$(median_of_one sh -c "$2")")
+    a+=("$(seconds_of sh -c "$1")")
+    b+=("$(seconds_of sh -c "$2")")
   done
   echo "$(printf '%s\n' "${a[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" \
        "$(printf '%s\n' "${b[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")"
 }
 
-median_of_one() {
+# Wall time in seconds of one run of "$@", its output dropped.
+seconds_of() {
   local start end
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1
@@ -49,33 +54,11 @@ median_of_one() {
   echo "$end - $start" | bc
 }
 
-# An 8-bit BMP with a grey palette, for a read that no filter works on.
-make_grey_bmp() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys
-path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-stride = (w + 3) // 4 * 4
-size = stride * h
-with open(path, 'wb') as f:
-    f.write(b'BM' + struct.pack('<IHHI', 54 + 1024 + size, 0, 0, 54 + 1024))
-    f.write(struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 0, size, 0, 0, 256, 0))
-    f.write(b''.join(bytes((i, i, i, 0)) for i in range(256)))
-    block = bytes((i * 7) & 255 for i in range(1 << 20))
-    for _ in range(size // len(block)):
-        f.write(block)
-    f.write(block[: size % len(block)])
-PY
-}
-
 # Median wall time in seconds of running "$@" $runs times.
 median() {
   local times=()
   for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc)")
+    times+=("$(seconds_of "$@")")
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
 }
@@ -84,7 +67,7 @@ median() {
 # run long enough to draw it many times.
 for size in "4000 3000" "10000 8000"; do
   read -r width height <<<"$size"
-  make_bmp "$work/rot.bmp" "$width" "$height"
+  make_bmp "$work/rot.bmp" "$width" "$height" 24
   rotate="wine '$bin/kelhost.exe' run '$bin/kelexample.dll' EXMPL_ROT_90_DEG '$work/rot.bmp' -o '$work/out.bmp'"
   read -r terminal redirected < <(alternate "script -qec \"$rotate\" /dev/null" \
                                            "script -qec \"$rotate 2>/dev/null\" /dev/null")
@@ -95,7 +78,7 @@ done
 
 # 16000 x 12000 at 8 bits: 192 MB. EXMPL_VCL_TBITMAP refuses a paletted
 # picture without touching it, so the run is start-up plus the read.
-make_grey_bmp "$work/big.bmp" 16000 12000
+make_bmp "$work/big.bmp" 16000 12000 8
 size_mb=$(( $(stat -c %s "$work/big.bmp") >> 20 ))
 refuse="wine '$bin/kelhost.exe' run '$bin/kelexample.dll' EXMPL_VCL_TBITMAP '$work/big.bmp' -o '$work/big-out.bmp'"
 cat "$work/big.bmp" >/dev/null # from the page cache, for every contender alike

@@ -4,6 +4,7 @@
 // each of the host's ways to select; a cancel and a refused depth.
 #include "host_process.h"
 #include "image_file.h"
+#include "painted_columns.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -28,12 +29,6 @@ void MakeColourImage(const std::string &path)
     WriteImageFile(path, image);
 }
 
-// Which columns of each picture row the output must show painted.
-struct Columns {
-    int first;
-    int last;
-};
-constexpr Columns kNone = {1, 0};
 constexpr Columns kAll = {0, kWidth - 1};
 
 void ExpectPaintedRed(const std::string &path, const std::vector<Columns> &rows)
@@ -78,7 +73,7 @@ TEST(HostBitmapObjectRun, PaintsWhatEachKindOfSelectionSelects)
         std::vector<std::string> options;
         std::vector<Columns> rows;
     } cases[] = {
-        {"no selection", {}, std::vector<Columns>(kHeight, kAll)},
+        {"no selection", {}, AllRows(kHeight, kAll)},
         {"--select inside", {"--select", "2,1,4,3"}, {kNone, {2, 5}, {2, 5}, {2, 5}, kNone, kNone, kNone}},
         {"--select over the right edge", {"--select", "6,5,10,10"}, {kNone, kNone, kNone, kNone, kNone, {6, 8}, {6, 8}}},
         {"--mask", {"--mask", scratch.path("mask.bmp")}, {kNone, kNone, {1, 6}, kNone, kNone, {8, 8}, kNone}},

@@ -14,6 +14,17 @@
 
 namespace {
 
+// How kelhost turns down a plug-in or a command line: status 2, nothing on
+// stdout, and one line on stderr that starts "kelhost: " and has `message`.
+void ExpectOneLineError(const ProcessResult &result, const std::string &message)
+{
+    EXPECT_EQ(result.exitCode, 2u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+}
+
 TEST(HostList, PrintsEachFilterWithItsParametersAndDialogHooks)
 {
     const ProcessResult result = RunHost({"list", PluginPath()});
@@ -83,14 +94,8 @@ TEST(HostList, RefusesFilesThatAreNotPlugins)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        for (const char *command : {"list", "about"}) {
-            const ProcessResult result = RunHost({command, test.plugin});
-            EXPECT_EQ(result.exitCode, 2u);
-            EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
-            EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
-            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
-        }
+        for (const char *command : {"list", "about"})
+            ExpectOneLineError(RunHost({command, test.plugin}), test.message);
     }
 }
 
@@ -155,12 +160,7 @@ TEST(HostUsage, BadCommandLinesGiveOneLineWithAHintAndStatus2)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        const ProcessResult result = RunHost(test.args);
-        EXPECT_EQ(result.exitCode, 2u);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
-        EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
-        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+        ExpectOneLineError(RunHost(test.args), test.message);
     }
 }
 

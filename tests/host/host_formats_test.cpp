@@ -2,8 +2,10 @@
 // that paints nothing: each format out and back with its pixels, the 5-6-5
 // and alpha masks kept, RLE8 input, and a picture of 12000 x 12000 pixels.
 #include "bmp_bytes.h"
+#include "byte_compare.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "test_section.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ TEST(HostFormats, EachFormatGoesOutAndBackWithItsPixels)
         ASSERT_EQ(returned.header.biBitCount, original.header.biBitCount);
         if (test.grey) {
             ASSERT_EQ(returned.colors.size(), 256u);
-            EXPECT_EQ(std::memcmp(returned.colors.data(), original.colors.data(), 256 * 4), 0) << "the palette";
+            EXPECT_TRUE(SameColors(returned.colors, original.colors)) << "the palette";
         }
         const int bytes = original.header.biBitCount / 8;
         for (int y = 0; y < 5; ++y)
@@ -150,8 +152,8 @@ TEST(HostFormats, ReadsRle8AsAPalettedImage)
     EXPECT_EQ(out.header.biBitCount, 8);
     EXPECT_EQ(out.header.biCompression, DWORD(BI_RGB));
     const BYTE top[] = {2, 2, 0, 0}, bottom[] = {1, 1, 1, 1};
-    EXPECT_EQ(std::memcmp(out.pictureRow(0), top, 4), 0);
-    EXPECT_EQ(std::memcmp(out.pictureRow(1), bottom, 4), 0);
+    EXPECT_TRUE(SameBytes(out.pictureRow(0), top, 4));
+    EXPECT_TRUE(SameBytes(out.pictureRow(1), bottom, 4));
     ASSERT_GE(out.colors.size(), 3u);
     EXPECT_EQ(out.colors[2].rgbBlue, 200);
     EXPECT_EQ(out.colors[2].rgbRed, 50);
@@ -166,15 +168,14 @@ void WriteSparseBmp(const std::string &path, int width, int height, uint16_t bit
     std::string bytes = header.Build();
     const uint32_t fileSize = static_cast<uint32_t>(bytes.size() + pixels);
     std::memcpy(&bytes[2], &fileSize, 4);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(bytes.size() + pixels);
-    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    CloseHandle(file);
+    SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file.get());
 }
 
 // 12000 x 12000 at 24 bits: 432 MB of pixels, more than fits twice in the
@@ -192,22 +193,22 @@ TEST(HostFormats, A12000By12000PictureGoesThroughPaintRed)
     ASSERT_FALSE(result.timedOut);
     ASSERT_EQ(result.exitCode, 0u) << result.err;
 
-    HANDLE out = CreateFileA(scratch.path("red.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    const KernelHandle out(
+        CreateFileA(scratch.path("red.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(out);
     LARGE_INTEGER size = {};
-    GetFileSizeEx(out, &size);
+    GetFileSizeEx(out.get(), &size);
     EXPECT_EQ(uint64_t(size.QuadPart), 54 + pixels);
     // The first, a middle and the last pixel: blue 0, green kept (0), red 255.
     for (uint64_t at : {uint64_t(54), 54 + pixels / 2 / 3 * 3, 54 + pixels - 3}) {
         LARGE_INTEGER position;
         position.QuadPart = static_cast<LONGLONG>(at);
-        SetFilePointerEx(out, position, nullptr, FILE_BEGIN);
+        SetFilePointerEx(out.get(), position, nullptr, FILE_BEGIN);
         BYTE pixel[3] = {};
         DWORD got = 0;
-        ReadFile(out, pixel, 3, &got, nullptr);
+        ReadFile(out.get(), pixel, 3, &got, nullptr);
         EXPECT_EQ(Bgr({pixel[0], pixel[1], pixel[2]}), (Bgr{0, 0, 255})) << "at byte " << at;
     }
-    CloseHandle(out);
 }
 
 // 30000 x 30000 at 32 bits needs 3.4 GB in one piece, which no 32-bit

@@ -5,6 +5,7 @@
 #include "bmp_bytes.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -15,22 +16,6 @@
 namespace {
 
 const std::string kPreviousOutput = "the previous output, which must survive";
-
-std::vector<std::string> FilesIn(const ScratchDir &scratch)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(scratch.path("*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct InputFiles {
     explicit InputFiles(const ScratchDir &scratch)
@@ -112,7 +97,7 @@ TEST(HostNothingLost, FailedRunsLeaveTheOutputAndTheInputAsTheyWere)
             WriteTextFile(output, kPreviousOutput);
         const std::string inputBefore = FileBytes(input);
         const std::string outputBefore = FileBytes(output);
-        const std::vector<std::string> filesBefore = FilesIn(scratch);
+        const std::vector<std::string> filesBefore = scratch.files();
         std::vector<std::string> args = {"run", test.plugin, test.filter, input, "-o", output};
         for (const std::string &option : test.options)
             args.push_back(option == "empty.txt" ? scratch.path(option) : option);
@@ -125,7 +110,7 @@ TEST(HostNothingLost, FailedRunsLeaveTheOutputAndTheInputAsTheyWere)
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
         EXPECT_EQ(FileBytes(output), outputBefore) << "the output was touched";
         EXPECT_EQ(FileBytes(input), inputBefore) << "the input was touched";
-        EXPECT_EQ(FilesIn(scratch), filesBefore) << "a file was left behind";
+        EXPECT_EQ(scratch.files(), filesBefore) << "a file was left behind";
     }
 }
 
@@ -137,15 +122,15 @@ TEST(HostNothingLost, AFailedWriteLeavesTheTargetAsItWas)
     const InputFiles inputs(scratch);
     const std::string output = scratch.path("held.bmp");
     WriteTextFile(output, kPreviousOutput);
-    const std::vector<std::string> filesBefore = FilesIn(scratch);
-    HANDLE held = CreateFileA(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::vector<std::string> filesBefore = scratch.files();
+    KernelHandle held(CreateFileA(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
     const ProcessResult result = RunFilterInHost("EXMPL_RAINT_RED", scratch.path("colour.bmp"), output);
-    CloseHandle(held);
+    held.reset();
     EXPECT_EQ(result.exitCode, 2u) << result.err;
     EXPECT_NE(result.err.find("cannot write '" + output + "'"), std::string::npos) << result.err;
     EXPECT_EQ(FileBytes(output), kPreviousOutput);
-    EXPECT_EQ(FilesIn(scratch), filesBefore) << "the temporary file was left behind";
+    EXPECT_EQ(scratch.files(), filesBefore) << "the temporary file was left behind";
 }
 
 // Plug-in authors look at their cancel path with --keep-partial: the status

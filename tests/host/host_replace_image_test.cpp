@@ -1,5 +1,6 @@
 // kelhost run with the filters that replace the image: what the host writes
 // is the new image the filter left in the context, at its own depth and size.
+#include "byte_compare.h"
 #include "host_process.h"
 #include "image_file.h"
 #include "pixel_access.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -41,7 +41,7 @@ TEST(HostRotate, WritesTheTurnedPictureAtEveryDepth)
         ASSERT_EQ(out.header.biBitCount, bits);
         // The host's palette, made from the file's colours, gives the new table.
         ASSERT_EQ(out.colors.size(), table.size());
-        EXPECT_EQ(std::memcmp(out.colors.data(), table.data(), table.size() * sizeof(RGBQUAD)), 0);
+        EXPECT_TRUE(SameColors(out.colors, table));
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 9; ++x)
                 ASSERT_EQ(ReadPixel(out.pictureRow(8 - x), y, bits), PixelCode(1 + y * 9 + x, bits))
@@ -90,7 +90,7 @@ TEST(HostNewImage, ShowsTheNameAndWritesTheBlueRamp)
     ASSERT_EQ(out.header.biBitCount, 8);
     const std::vector<RGBQUAD> ramp = BlueRamp(256);
     ASSERT_EQ(out.colors.size(), 256u);
-    EXPECT_EQ(std::memcmp(out.colors.data(), ramp.data(), sizeof(RGBQUAD) * 256), 0);
+    EXPECT_TRUE(SameColors(out.colors, ramp));
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             ASSERT_EQ(out.pictureRow(y)[x], 255 - y) << x << "," << y << ": the top row is full blue";

@@ -3,6 +3,7 @@
 // in the file the host writes; bad option values stop the host first.
 #include "host_process.h"
 #include "image_file.h"
+#include "painted_columns.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -23,13 +24,6 @@ void MakeGreyImage(const std::string &path)
 {
     WriteGreyImageFile(path, kWidth, kHeight, Original);
 }
-
-// Which columns of each picture row the output must show painted.
-struct Columns {
-    int first;
-    int last;
-};
-constexpr Columns kNone = {1, 0};
 
 void ExpectPainted(const std::string &path, const std::vector<Columns> &rows, BYTE index)
 {

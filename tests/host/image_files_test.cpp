@@ -3,6 +3,7 @@
 // keeps them), the BMP forms other programs write, and malformed files.
 #include "bmp_bytes.h"
 #include "com_ptr.h"
+#include "gdi_object.h"
 #include "host_process.h"
 #include "image_files.h"
 #include "section_view.h"
@@ -39,9 +40,8 @@ std::vector<RGBQUAD> ColoursOf(HBITMAP image)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     std::vector<RGBQUAD> colours(static_cast<size_t>(described.bmWidth) * described.bmHeight);
-    HDC dc = CreateCompatibleDC(nullptr);
-    GetDIBits(dc, image, 0, described.bmHeight, colours.data(), &info, DIB_RGB_COLORS);
-    DeleteDC(dc);
+    MemoryDC dc;
+    GetDIBits(dc.get(), image, 0, described.bmHeight, colours.data(), &info, DIB_RGB_COLORS);
     return colours;
 }
 

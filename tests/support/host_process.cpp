@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -57,15 +58,25 @@ ScratchDir::ScratchDir() : dir_(UniqueName("kelpo-test-") + "\\")
 
 ScratchDir::~ScratchDir()
 {
+    for (const std::string &name : files())
+        DeleteFileA((dir_ + name).c_str());
+    RemoveDirectoryA(dir_.c_str());
+}
+
+std::vector<std::string> ScratchDir::files() const
+{
+    std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((dir_ + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            DeleteFileA((dir_ + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(dir_.c_str());
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool FileExists(const std::string &path)

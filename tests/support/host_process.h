@@ -31,6 +31,8 @@ public:
     ScratchDir &operator=(const ScratchDir &) = delete;
 
     std::string path(const std::string &name) const { return dir_ + name; }
+    // The names of the files in it (not of folders), sorted.
+    std::vector<std::string> files() const;
 
 private:
     std::string dir_;
