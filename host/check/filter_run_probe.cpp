@@ -11,9 +11,6 @@
 namespace {
 
 const char kFileName[] = "C:\\kelpo-check\\picture.bmp";
-// Descriptor counts above this are not copied into a run's block; the
-// descriptor check has already said what is wrong with them.
-constexpr uint32_t kMaxParams = 256;
 
 PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
 {
@@ -63,7 +60,8 @@ public:
 private:
     static uint32_t CopiedCount(const kelParamBlock *source)
     {
-        return source != nullptr && source->params != nullptr && source->count <= kMaxParams ? source->count : 0;
+        const bool readable = source != nullptr && source->params != nullptr && source->count <= kMaxCheckedParams;
+        return readable ? source->count : 0;
     }
 
     GuardedBlock block_;
