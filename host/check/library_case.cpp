@@ -149,14 +149,14 @@ nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set
     if (id && !ids.insert(*id).second)
         reporter.Report(FindingSeverity::Error, "bad-descriptor", which + "'s id \"" + *id + "\" is not unique");
     const void *procedure = plugin.Filter(index);
-    if (procedure == nullptr || procedure != reinterpret_cast<const void *>(header->filterProc))
+    const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
+    if (!runnable)
         reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         std::string("kelGetFilter(") + std::to_string(index) + ") gave " +
                             (procedure == nullptr ? "null" : "another procedure") +
                             "; expected the descriptor's filter procedure");
     CheckParamBlock(header->paramBlock, which, reporter);
     reporter.SetFilter(std::nullopt);
-    const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
     return {{"index", index}, {"id", id ? nlohmann::json(*id) : nlohmann::json(nullptr)}, {"runnable", runnable}};
 }
 
