@@ -82,11 +82,17 @@ private:
     GuardedBlock block_;
 };
 
+// False when `image` is no device-independent section, with no pixel memory to read.
+bool DescribeDib(HBITMAP image, DIBSECTION &section)
+{
+    return image != nullptr && GetObjectA(image, sizeof(section), &section) == sizeof(section) &&
+           section.dsBm.bmBits != nullptr;
+}
+
 std::vector<BYTE> PixelsOf(HBITMAP image)
 {
     DIBSECTION section = {};
-    if (image == nullptr || GetObjectA(image, sizeof(section), &section) != sizeof(section) ||
-        section.dsBm.bmBits == nullptr)
+    if (!DescribeDib(image, section))
         return {};
     const BYTE *bits = static_cast<const BYTE *>(section.dsBm.bmBits);
     return std::vector<BYTE>(bits, bits + size_t(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
@@ -102,7 +108,7 @@ const char *ImageProblem(HBITMAP image)
     if (type != OBJ_BITMAP)
         return "a handle that is not a bitmap";
     DIBSECTION section = {};
-    if (GetObjectA(image, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
+    if (!DescribeDib(image, section))
         return "a bitmap that is not a device-independent section";
     return nullptr;
 }
