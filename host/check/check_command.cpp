@@ -1,12 +1,14 @@
 #include "check_command.h"
 
 #include "check_report.h"
+#include "host_core.h"
 
 #include <cstdio>
 #include <fstream>
 
 namespace {
 
+// False, said on standard error, when the file cannot be written.
 bool WriteReport(const std::string &path, const std::string &text)
 {
     if (path == "-") {
@@ -15,7 +17,10 @@ bool WriteReport(const std::string &path, const std::string &text)
     }
     std::ofstream file(path, std::ios::binary);
     file << text;
-    return static_cast<bool>(file.flush());
+    if (file.flush())
+        return true;
+    ReportLine("cannot write " + path);
+    return false;
 }
 
 } // namespace
@@ -25,20 +30,16 @@ int RunCheckCommand(const CheckRequest &request)
     CheckReport report;
     std::string error;
     if (!RunCheck(request, report, error)) {
-        std::fprintf(stderr, "kelhost: %s\n", error.c_str());
+        ReportLine(error);
         return kCheckUsageError;
     }
     const bool jsonOnStdout = request.jsonPath && *request.jsonPath == "-";
     if (!jsonOnStdout)
         std::fputs(ReportText(report).c_str(), stdout);
-    if (request.jsonPath && !WriteReport(*request.jsonPath, ReportJson(report))) {
-        std::fprintf(stderr, "kelhost: cannot write %s\n", request.jsonPath->c_str());
+    if (request.jsonPath && !WriteReport(*request.jsonPath, ReportJson(report)))
         return kCheckUsageError;
-    }
-    if (request.junitPath && !WriteReport(*request.junitPath, ReportJunit(report))) {
-        std::fprintf(stderr, "kelhost: cannot write %s\n", request.junitPath->c_str());
+    if (request.junitPath && !WriteReport(*request.junitPath, ReportJunit(report)))
         return kCheckUsageError;
-    }
     const bool failed = CountSeverity(report.findings, FindingSeverity::Error) != 0 ||
                         (request.strict && CountSeverity(report.findings, FindingSeverity::Warning) != 0);
     return failed ? kCheckFailed : kCheckPassed;

@@ -27,6 +27,14 @@ std::string XmlEscaped(const std::string &text)
     return escaped;
 }
 
+// The library and hooks cases are the whole plug-in's; a filter's case
+// names the filter by its index.
+std::string CaseLabel(const CaseRequest &request)
+{
+    const bool wholePlugin = request.caseName == kLibraryCase || request.caseName == kHooksCase;
+    return wholePlugin ? request.caseName : request.caseName + " #" + std::to_string(request.filterIndex);
+}
+
 std::string Seconds(double seconds)
 {
     char text[32];
@@ -83,12 +91,8 @@ std::string ReportJunit(const CheckReport &report)
             (finding.severity == FindingSeverity::Error ? errors : notes) += line;
         }
         std::string testCase = "    <testcase classname=\"" + XmlEscaped(report.plugin) + "\" name=\"" +
-                               XmlEscaped(result.request.caseName +
-                                          (result.request.caseName == kLibraryCase ||
-                                                   result.request.caseName == kHooksCase
-                                               ? std::string()
-                                               : " #" + std::to_string(result.request.filterIndex))) +
-                               "\" time=\"" + Seconds(result.seconds) + "\">\n";
+                               XmlEscaped(CaseLabel(result.request)) + "\" time=\"" + Seconds(result.seconds) +
+                               "\">\n";
         if (!errors.empty()) {
             ++failures;
             testCase += "      <failure message=\"" + XmlEscaped(errors.substr(0, errors.find('\n'))) + "\">" +

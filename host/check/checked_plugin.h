@@ -42,3 +42,7 @@ private:
 
 // The three entry points by name, in ordinal order.
 extern const char *const kEntryPointNames[3];
+
+// The most parameter descriptors the checker reads from one block: the
+// library case reports a larger count, and the runs copy none of them.
+constexpr uint32_t kMaxCheckedParams = 256;

@@ -11,9 +11,6 @@
 namespace {
 
 const char kFileName[] = "C:\\kelpo-check\\picture.bmp";
-// Descriptor counts above this are not copied into a run's block; the
-// descriptor check has already said what is wrong with them.
-constexpr uint32_t kMaxParams = 256;
 
 PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
 {
@@ -63,7 +60,8 @@ public:
 private:
     static uint32_t CopiedCount(const kelParamBlock *source)
     {
-        return source != nullptr && source->params != nullptr && source->count <= kMaxParams ? source->count : 0;
+        const bool readable = source != nullptr && source->params != nullptr && source->count <= kMaxCheckedParams;
+        return readable ? source->count : 0;
     }
 
     GuardedBlock block_;
@@ -84,11 +82,17 @@ private:
     GuardedBlock block_;
 };
 
+// False when `image` is no device-independent section, with no pixel memory to read.
+bool DescribeDib(HBITMAP image, DIBSECTION &section)
+{
+    return image != nullptr && GetObjectA(image, sizeof(section), &section) == sizeof(section) &&
+           section.dsBm.bmBits != nullptr;
+}
+
 std::vector<BYTE> PixelsOf(HBITMAP image)
 {
     DIBSECTION section = {};
-    if (image == nullptr || GetObjectA(image, sizeof(section), &section) != sizeof(section) ||
-        section.dsBm.bmBits == nullptr)
+    if (!DescribeDib(image, section))
         return {};
     const BYTE *bits = static_cast<const BYTE *>(section.dsBm.bmBits);
     return std::vector<BYTE>(bits, bits + size_t(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
@@ -104,7 +108,7 @@ const char *ImageProblem(HBITMAP image)
     if (type != OBJ_BITMAP)
         return "a handle that is not a bitmap";
     DIBSECTION section = {};
-    if (GetObjectA(image, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr)
+    if (!DescribeDib(image, section))
         return "a bitmap that is not a device-independent section";
     return nullptr;
 }
@@ -166,29 +170,42 @@ struct RunSetup {
     HBITMAP hostImage() const { return section ? section->handle() : nullptr; }
 };
 
+// A handle in the context after the run that is not the host's live
+// original was made by the filter and is the host's now: the checker
+// deletes it as a host would once done.
+void TakeBackNewHandle(HGDIOBJ returned, HGDIOBJ host, bool hostDeleted)
+{
+    if (returned == nullptr || (returned == host && !hostDeleted))
+        return;
+    ResourceLedger::Instance().Forget(returned);
+    DeleteObject(returned);
+}
+
 // The handles that the context holds once the filter returns are the host's:
-// the checker takes them (deleting them as a host would once done) and
-// forgets the host's originals that the filter deleted.
+// the checker takes them and forgets the host's originals that the filter
+// deleted.
 void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned)
 {
-    ResourceLedger &ledger = ResourceLedger::Instance();
+    const ResourceLedger &ledger = ResourceLedger::Instance();
     const HBITMAP hostImage = setup.hostImage();
     const HPALETTE hostPalette = setup.palette.get();
     if (ledger.hostImageDeleted() && setup.section)
         setup.section->Release();
     if (ledger.hostPaletteDeleted())
         setup.palette.release();
-    const bool imageIsNew = returned.image != nullptr && (returned.image != hostImage || ledger.hostImageDeleted());
-    if (imageIsNew) {
-        ledger.Forget(returned.image);
-        DeleteObject(returned.image);
-    }
-    const bool paletteIsNew =
-        returned.palette != nullptr && (returned.palette != hostPalette || ledger.hostPaletteDeleted());
-    if (paletteIsNew) {
-        ledger.Forget(returned.palette);
-        DeleteObject(returned.palette);
-    }
+    TakeBackNewHandle(returned.image, hostImage, ledger.hostImageDeleted());
+    TakeBackNewHandle(returned.palette, hostPalette, ledger.hostPaletteDeleted());
+}
+
+// The filter put another handle (or null) in the context but left the
+// host's original alive.
+void JudgeReplacedHandle(CaseReporter &reporter, HGDIOBJ returned, HGDIOBJ host, bool hostDeleted,
+                         const std::string &what)
+{
+    if (host != nullptr && returned != host && !hostDeleted)
+        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
+                            "the filter replaced the host's " + what + " in the context but did not delete it; "
+                            "expected a replaced " + what + " to be deleted");
 }
 
 void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContext &returned)
@@ -209,11 +226,7 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
                                 "device-independent section");
         return;
     }
-    const bool replaced = returned.image != hostImage || ledger.hostImageDeleted();
-    if (replaced && hostImage != nullptr && !ledger.hostImageDeleted())
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "the filter replaced the host's image in the context but did not delete it; expected "
-                            "a replaced image to be deleted");
+    JudgeReplacedHandle(reporter, returned.image, hostImage, ledger.hostImageDeleted(), "image");
 }
 
 void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterContext &returned)
@@ -226,11 +239,7 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
                                 " as its palette after the run; expected a live palette or null");
         return;
     }
-    const bool replaced = returned.palette != hostPalette || ledger.hostPaletteDeleted();
-    if (replaced && hostPalette != nullptr && !ledger.hostPaletteDeleted())
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "the filter replaced the host's palette in the context but did not delete it; expected "
-                            "a replaced palette to be deleted");
+    JudgeReplacedHandle(reporter, returned.palette, hostPalette, ledger.hostPaletteDeleted(), "palette");
 }
 
 void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)

@@ -1,5 +1,7 @@
 #include "guarded_section.h"
 
+#include "section_view.h"
+
 #include <cstring>
 
 namespace {
@@ -24,11 +26,6 @@ MemoryLayout SystemLayout()
 size_t RoundUp(size_t value, size_t unit)
 {
     return (value + unit - 1) / unit * unit;
-}
-
-uint32_t RowBytes(SectionShape shape)
-{
-    return ((uint32_t(shape.width) * shape.bitsPerPixel + 31) & ~31u) / 8;
 }
 
 void Describe(SectionShape shape, SectionInfo &info)
@@ -66,7 +63,8 @@ std::unique_ptr<GuardedSection> GuardedSection::Create(SectionShape shape, Guard
 {
     SectionInfo info = {};
     Describe(shape, info);
-    const uint32_t pixelBytes = RowBytes(shape) * uint32_t(shape.height);
+    const uint32_t rowBytes = static_cast<uint32_t>(RowStride(shape.width, shape.bitsPerPixel));
+    const uint32_t pixelBytes = rowBytes * uint32_t(shape.height);
     std::unique_ptr<GuardedSection> section(new GuardedSection());
     if (!section->MapWithGuard(reinterpret_cast<const BITMAPINFO *>(&info), pixelBytes, side, error))
         return nullptr;

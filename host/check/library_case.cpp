@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLoadCycles = 20;
 constexpr uint32_t kMaxFilters = 1024;
-constexpr uint32_t kMaxParams = 256;
 constexpr size_t kMaxTextLength = 255;
 constexpr int32_t kParamTypeCount = 13;
 
@@ -121,7 +120,7 @@ void CheckParamBlock(const kelParamBlock *block, const std::string &filter, Case
     // A block may carry a count without a descriptor array; only an array is read.
     if (block->params == nullptr)
         return;
-    if (block->count > kMaxParams || !IsReadable(block->params, block->count * sizeof(kelParam))) {
+    if (block->count > kMaxCheckedParams || !IsReadable(block->params, block->count * sizeof(kelParam))) {
         reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         filter + "'s parameter block declares " + std::to_string(block->count) +
                             " parameters that cannot be read");
@@ -150,14 +149,14 @@ nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set
     if (id && !ids.insert(*id).second)
         reporter.Report(FindingSeverity::Error, "bad-descriptor", which + "'s id \"" + *id + "\" is not unique");
     const void *procedure = plugin.Filter(index);
-    if (procedure == nullptr || procedure != reinterpret_cast<const void *>(header->filterProc))
+    const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
+    if (!runnable)
         reporter.Report(FindingSeverity::Error, "bad-descriptor",
                         std::string("kelGetFilter(") + std::to_string(index) + ") gave " +
                             (procedure == nullptr ? "null" : "another procedure") +
                             "; expected the descriptor's filter procedure");
     CheckParamBlock(header->paramBlock, which, reporter);
     reporter.SetFilter(std::nullopt);
-    const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
     return {{"index", index}, {"id", id ? nlohmann::json(*id) : nlohmann::json(nullptr)}, {"runnable", runnable}};
 }
 

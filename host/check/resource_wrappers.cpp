@@ -18,6 +18,15 @@ Handle Track(Handle handle, ResourceKind kind, const char *creator)
     return handle;
 }
 
+// For the deleting functions that answer non-zero on success.
+template <typename Result>
+Result Untrack(Result deleted, const void *handle, HandleFamily family)
+{
+    if (deleted)
+        Ledger().Deleted(handle, family);
+    return deleted;
+}
+
 HBITMAP WINAPI CountedCreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
                                        DWORD offset)
 {
@@ -87,10 +96,7 @@ HRGN WINAPI CountedCreateRectRgn(int left, int top, int right, int bottom)
 
 BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 {
-    const BOOL deleted = DeleteObject(object);
-    if (deleted)
-        Ledger().Deleted(object, HandleFamily::Gdi);
-    return deleted;
+    return Untrack(DeleteObject(object), object, HandleFamily::Gdi);
 }
 
 HDC WINAPI CountedCreateCompatibleDC(HDC dc)
@@ -105,10 +111,7 @@ HDC WINAPI CountedCreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEV
 
 BOOL WINAPI CountedDeleteDC(HDC dc)
 {
-    const BOOL deleted = DeleteDC(dc);
-    if (deleted)
-        Ledger().Deleted(dc, HandleFamily::Gdi);
-    return deleted;
+    return Untrack(DeleteDC(dc), dc, HandleFamily::Gdi);
 }
 
 HDC WINAPI CountedGetDC(HWND window)
@@ -123,10 +126,7 @@ HDC WINAPI CountedGetWindowDC(HWND window)
 
 int WINAPI CountedReleaseDC(HWND window, HDC dc)
 {
-    const int released = ReleaseDC(window, dc);
-    if (released)
-        Ledger().Deleted(dc, HandleFamily::Gdi);
-    return released;
+    return Untrack(ReleaseDC(window, dc), dc, HandleFamily::Gdi);
 }
 
 HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
@@ -230,10 +230,7 @@ HANDLE WINAPI CountedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, 
 
 BOOL WINAPI CountedCloseHandle(HANDLE handle)
 {
-    const BOOL closed = CloseHandle(handle);
-    if (closed)
-        Ledger().Deleted(handle, HandleFamily::Kernel);
-    return closed;
+    return Untrack(CloseHandle(handle), handle, HandleFamily::Kernel);
 }
 
 struct Wrapper {
