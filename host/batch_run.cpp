@@ -49,13 +49,6 @@ bool PlanOutputs(const HostRequest &request, std::vector<BatchItem> &items)
     return true;
 }
 
-std::string HostProgram()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 ExitStatus StatusOf(const ChildResult &child)
 {
     if (!child.started)
@@ -139,7 +132,7 @@ ExitStatus RunBatch(const HostRequest &request)
     // Each child keeps its own --timeout, for loading and for the run; this
     // limit only catches a child that could not even enforce that.
     const DWORD limit = request.timeoutSeconds == 0 ? INFINITE : (request.timeoutSeconds * 2 + 30) * 1000;
-    const std::string program = HostProgram();
+    const std::string program = CurrentProgramPath();
     BatchReport report;
     std::atomic<size_t> next{0};
     const auto work = [&] {

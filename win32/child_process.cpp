@@ -112,6 +112,13 @@ void EndChild(const StartedChild &child)
 
 } // namespace
 
+std::string CurrentProgramPath()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
 std::string QuoteArgument(const std::string &argument)
 {
     if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)

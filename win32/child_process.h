@@ -24,6 +24,9 @@ struct ChildResult {
 // Quotes one argument so that the child's command-line parser gives it back whole.
 std::string QuoteArgument(const std::string &argument);
 
+// The path of the running program, for starting another copy of it.
+std::string CurrentProgramPath();
+
 // The program followed by its arguments, each quoted as needed.
 std::string BuildCommandLine(const std::string &program, const std::vector<std::string> &arguments);
 

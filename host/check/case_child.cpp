@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string OwnProgram()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 // The first line that a C++ runtime prints when an exception ends a program.
 std::string TerminateLine(const std::string &errors)
 {
@@ -77,7 +70,7 @@ CaseResult RunCaseInChild(const CaseRequest &request, const std::optional<std::s
     CaseResult result;
     result.request = request;
     const ULONGLONG started = GetTickCount64();
-    const ChildResult child = RunChildProcess(BuildCommandLine(OwnProgram(), CaseArguments(request)), budgetMs);
+    const ChildResult child = RunChildProcess(BuildCommandLine(CurrentProgramPath(), CaseArguments(request)), budgetMs);
     result.seconds = (GetTickCount64() - started) / 1000.0;
     ChildLines lines = ReadLines(child.out, child.err);
     result.findings = std::move(lines.findings);

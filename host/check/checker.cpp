@@ -1,7 +1,8 @@
 #include "checker.h"
 
+#include "lower_case.h"
+
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -23,8 +24,7 @@ struct PlannedFilter {
 
 bool SameId(const std::string &a, const std::string &b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return Lower(a) == Lower(b);
 }
 
 std::vector<PlannedFilter> ListedFilters(const nlohmann::json &filters)
