@@ -31,8 +31,7 @@ public:
     }
     bool Close()
     {
-        ok_ = ok_ && FlushFileBuffers(handle_.get());
-        handle_.reset();
+        ok_ = ok_ && CloseHandle(handle_.release());
         return ok_;
     }
 
