@@ -9,7 +9,8 @@
 namespace {
 
 // Lines of 64 bytes asked for ahead: enough for the prefetcher to take the
-// stream over.
+// stream over. Two do as well as four; eight or sixteen made the middle
+// quarter about a tenth slower, so more is not better.
 constexpr int kLinesAhead = 4;
 
 // A prefetch is a hint that never faults, so a guess that falls outside
