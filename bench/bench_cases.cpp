@@ -117,12 +117,12 @@ void ShowBoxLikeFilter(long size)
     MessageBoxA(GetFocus(), text.c_str(), "Width", MB_ICONWARNING);
 }
 
-// The medians of a filter and its reference, run by turns so that both see
-// the same machine; the reference runs after the same box as the filter
-// when the filter shows one, so that neither starts from a cache the other
-// never gets.
-std::pair<double, double> MediansByTurns(int repeat, const TimedRun &filter, const TimedRun &reference,
-                                         long boxSize)
+// The medians of a filter that shows a box before its rows and of its
+// reference, run by turns so that both see the same machine, the reference
+// right after a box like the filter's: neither starts from a cache that the
+// other never gets.
+std::pair<double, double> MediansAfterBoxes(int repeat, const TimedRun &filter, const TimedRun &reference,
+                                            long boxSize)
 {
     std::vector<double> filterSamples, referenceSamples;
     for (int i = 0; i < repeat; ++i) {
@@ -168,7 +168,7 @@ CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c,
     double ms = 0;
     double referenceMs = 0;
     if (c.afterBox) {
-        std::tie(ms, referenceMs) = MediansByTurns(repeat, filter, c.referenceRun(bytes), size);
+        std::tie(ms, referenceMs) = MediansAfterBoxes(repeat, filter, c.referenceRun(bytes), size);
     } else {
         ms = MedianOf(repeat, filter);
         referenceMs = MedianOf(repeat, c.referenceRun(bytes));
