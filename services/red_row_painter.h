@@ -17,7 +17,8 @@
 //   row further on are asked for ahead. The spans of a rectangle do not join
 //   up, and the processor's prefetcher follows a new stream only after some
 //   misses; fetched ahead, the start of the next span is in the cache by the
-//   time the row's callbacks are over (about a tenth off the middle quarter).
+//   time the row's callbacks are over (a tenth to a fifth off the middle
+//   quarter).
 #pragma once
 
 #include "column_span.h"
