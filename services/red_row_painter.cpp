@@ -14,7 +14,7 @@ namespace {
 constexpr int kLinesAhead = 4;
 
 // A prefetch is a hint that never faults, so a guess that falls outside
-// the image (after the last row) costs nothing but the hint. The address is
+// the image (one row past the last) costs nothing but the hint. The address is
 // made as a number: the guess need not point into any object.
 void FetchAhead(const BYTE *from, ptrdiff_t distance)
 {
@@ -32,6 +32,7 @@ void RedRowPainter::Paint(BYTE *row, int32_t width, const ColumnSpan &span)
     if (span.IsEmpty())
         return;
     BYTE *first = row + 3 * span.first;
+    // Whole rows join up: each painted toward the next makes one stream.
     if (span.first == 0 && span.last == int64_t(width) - 1) {
         if (step < 0)
             PaintPixelsRedFromEnd(first, span.Count());
@@ -39,6 +40,7 @@ void RedRowPainter::Paint(BYTE *row, int32_t width, const ColumnSpan &span)
             PaintPixelsRed(first, span.Count());
         return;
     }
+    // Part of a row is a stream of its own, and so is the next row's part.
     if (step != 0)
         FetchAhead(first, step);
     PaintPixelsRed(first, span.Count());
