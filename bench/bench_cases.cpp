@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -54,29 +56,33 @@ ByteRows RectangleBytes(const BenchRectangle &r, int bitsPerPixel, size_t stride
             size_t(r.right - r.left + 1) * pixelBytes, stride};
 }
 
-// Both buffers are touched before the clock starts, as the image is.
-double MemcpyMs(const ByteRows &layout, int repeat)
+using TimedRun = std::function<double()>;
+
+// One timed copy of the rectangle's bytes per call. Both buffers are made
+// and touched once, before the first run, as the image is.
+TimedRun MemcpyRun(const ByteRows &layout)
 {
     const size_t total = (layout.firstRow + layout.rows) * layout.stride;
-    std::vector<BYTE> from(total, 0x5A), to(total, 0xA5);
-    return MedianOf(repeat, [&] {
+    auto from = std::make_shared<std::vector<BYTE>>(total, 0x5A);
+    auto to = std::make_shared<std::vector<BYTE>>(total, 0xA5);
+    return [layout, from, to] {
         const Stopwatch watch;
         for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
-            std::memcpy(&to[row * layout.stride + layout.offset], &from[row * layout.stride + layout.offset],
+            std::memcpy(&(*to)[row * layout.stride + layout.offset], &(*from)[row * layout.stride + layout.offset],
                         layout.bytes);
         return watch.ElapsedMs();
-    });
+    };
 }
 
-double MemsetMs(const ByteRows &layout, int repeat)
+TimedRun MemsetRun(const ByteRows &layout)
 {
-    std::vector<BYTE> to((layout.firstRow + layout.rows) * layout.stride, 0xA5);
-    return MedianOf(repeat, [&] {
+    auto to = std::make_shared<std::vector<BYTE>>((layout.firstRow + layout.rows) * layout.stride, 0xA5);
+    return [layout, to] {
         const Stopwatch watch;
         for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
-            std::memset(&to[row * layout.stride + layout.offset], 0xFF, layout.bytes);
+            std::memset(&(*to)[row * layout.stride + layout.offset], 0xFF, layout.bytes);
         return watch.ElapsedMs();
-    });
+    };
 }
 
 // The middle half of the picture in both directions: a quarter of it.
@@ -88,15 +94,43 @@ BenchRectangle MiddleQuarter(long size)
 // A filter that works in place, run again and again on the same image.
 // `afterBox` times from the first progress report on, leaving out what the
 // filter does before its rows (a message box, say).
-double InPlaceMs(kelFilterProc filter, const char *id, BenchContext &context, int repeat, bool afterBox = false)
+TimedRun InPlaceRun(kelFilterProc filter, const char *id, BenchContext &context, bool afterBox = false)
 {
-    return MedianOf(repeat, [&] {
+    return [filter, id, &context, afterBox] {
         BenchContext::StartRun();
         const Stopwatch watch;
         ExpectDone(filter(context.get()), id);
         const double total = watch.ElapsedMs();
         return afterBox ? total - BenchContext::FirstReportMs(watch).value_or(0) : total;
-    });
+    };
+}
+
+// A box like the one a filter shows before its rows, answered at once by
+// the watcher in main. While it is up the thread waits about 10 ms and the
+// system builds and destroys its windows; the bytes a run then works on
+// come back from further out in the memory hierarchy than those of a run
+// that follows its predecessor straight away (at 2048 a copy of the whole
+// image takes 1.2 ms after the box against 0.9 ms without it).
+void ShowBoxLikeFilter(long size)
+{
+    const std::string text = "TBitmap Width: " + std::to_string(size);
+    MessageBoxA(GetFocus(), text.c_str(), "Width", MB_ICONWARNING);
+}
+
+// The medians of a filter that shows a box before its rows and of its
+// reference, run by turns so that both see the same machine, the reference
+// right after a box like the filter's: neither starts from a cache that the
+// other never gets.
+std::pair<double, double> MediansAfterBoxes(int repeat, const TimedRun &filter, const TimedRun &reference,
+                                            long boxSize)
+{
+    std::vector<double> filterSamples, referenceSamples;
+    for (int i = 0; i < repeat; ++i) {
+        filterSamples.push_back(filter());
+        ShowBoxLikeFilter(boxSize);
+        referenceSamples.push_back(reference());
+    }
+    return {Median(filterSamples), Median(referenceSamples)};
 }
 
 CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
@@ -104,9 +138,9 @@ CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
     const char *id = "EXMPL_RAINT_RED";
     BenchImage image(size, 24);
     BenchContext context(image.handle());
-    const double ms = InPlaceMs(Filter(plugin, id), id, context, repeat);
-    return {"EXMPL_RAINT_RED 24-bit", size, ms, "memcpy", MemcpyMs(WholeImage(size, image.stride()), repeat), 0.9,
-            double(size) * size};
+    const double ms = MedianOf(repeat, InPlaceRun(Filter(plugin, id), id, context));
+    return {"EXMPL_RAINT_RED 24-bit", size, ms, "memcpy", MedianOf(repeat, MemcpyRun(WholeImage(size, image.stride()))),
+            0.9, double(size) * size};
 }
 
 // A filter that paints the selection in place: the whole image, or the
@@ -115,9 +149,9 @@ struct SelectionCase {
     const char *id;
     int bitsPerPixel;
     const char *reference;                               // "memcpy" or "memset"
-    double (*referenceMs)(const ByteRows &, int repeat);
+    TimedRun (*referenceRun)(const ByteRows &);
     double wholeGoal, quarterGoal;
-    bool afterBox;                                       // time from the first report on
+    bool afterBox;                                       // shows a box first: time from the first report on
 };
 
 CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c, long size, int repeat,
@@ -128,21 +162,29 @@ CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c,
     const BenchRectangle middle = MiddleQuarter(size);
     if (quarter)
         context.Select(middle);
-    const double ms = InPlaceMs(Filter(plugin, c.id), c.id, context, repeat, c.afterBox);
     const ByteRows bytes =
         quarter ? RectangleBytes(middle, c.bitsPerPixel, image.stride()) : WholeImage(size, image.stride());
+    const TimedRun filter = InPlaceRun(Filter(plugin, c.id), c.id, context, c.afterBox);
+    double ms = 0;
+    double referenceMs = 0;
+    if (c.afterBox) {
+        std::tie(ms, referenceMs) = MediansAfterBoxes(repeat, filter, c.referenceRun(bytes), size);
+    } else {
+        ms = MedianOf(repeat, filter);
+        referenceMs = MedianOf(repeat, c.referenceRun(bytes));
+    }
     return {std::string(c.id) + (quarter ? " middle quarter" : " whole"),
             size,
             ms,
             c.reference,
-            c.referenceMs(bytes, repeat),
+            referenceMs,
             quarter ? c.quarterGoal : c.wholeGoal,
             double(bytes.rows) * bytes.bytes * 8 / c.bitsPerPixel};
 }
 
-const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetMs, 1.3, 1.5, false};
+const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetRun, 1.3, 1.5, false};
 // Painting only: the width box the filter shows first is left out.
-const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyMs, 1.0, 1.0, true};
+const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyRun, 1.0, 1.0, true};
 
 // What any rotation into a new section pays here: the section, one copy of
 // all its bytes into its fresh pages, and the old image deleted.

@@ -11,7 +11,7 @@
 #include "filter_entry.h"
 #include "host_callbacks.h"
 #include "list_row_cursor.h"
-#include "pixel_paint.h"
+#include "red_row_painter.h"
 #include "section_description.h"
 #include "warning_box.h"
 
@@ -90,14 +90,6 @@ void ShowWidth(const TBitmap &bitmap)
     ShowWarningBox(text, "Width");
 }
 
-// The span is clipped to the row; a start right of the end paints nothing.
-void PaintSpanRed(BYTE *row, int32_t width, int32_t start, int32_t end)
-{
-    const ColumnSpan span = ClipSigned(start, end, width);
-    if (!span.IsEmpty())
-        PaintPixelsRed(row + 3 * span.first, span.Count());
-}
-
 // A stop gives 1, unlike the other examples: this filter's hosts have
 // always read it as "not finished".
 int32_t BitmapObjectFilter(kelFilterContext &context)
@@ -110,6 +102,7 @@ int32_t BitmapObjectFilter(kelFilterContext &context)
 
     ShowWidth(*bitmap);
     ListRowCursor selection(&context);
+    RedRowPainter painter;
     for (int32_t row = 0; row < bitmap->Height(); ++row) {
         BYTE *line = bitmap->ScanLine(row);
         ReportProgress(&context, row, bitmap->Height(), kProgressText);
@@ -118,7 +111,8 @@ int32_t BitmapObjectFilter(kelFilterContext &context)
         int32_t start = 0;
         int32_t end = 0;
         selection.RowRange(bitmap->Width(), row, start, end);
-        PaintSpanRed(line, bitmap->Width(), start, end);
+        // The span is clipped to the row; a start right of the end paints nothing.
+        painter.Paint(line, bitmap->Width(), ClipSigned(start, end, bitmap->Width()));
     }
     return KEL_RESULT_DONE;
 }

@@ -6,42 +6,71 @@
 
 namespace {
 
-// Pixels are blue, green, red, so a byte's colour is its offset mod 3. Sixteen
-// pixels fill exactly three 16-byte blocks, and the pattern repeats after
-// them; `offset` is where the block starts within those 48 bytes (0, 16, 32).
-__m128i ColourPattern(unsigned offset, char blue, char green, char red)
+// One step paints 16 pixels: three 16-byte blocks, after which the pattern of
+// colours repeats. Pixels are blue, green, red, so a byte's colour is its
+// offset mod 3.
+constexpr size_t kPixelsPerStep = 16;
+
+// Per byte of a step: the green bytes to keep and the red bytes to set.
+struct StepMasks {
+    alignas(16) char keepGreen[48];
+    alignas(16) char setRed[48];
+};
+
+constexpr StepMasks MakeStepMasks()
 {
-    char bytes[16];
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned colour = (offset + i) % 3;
-        bytes[i] = colour == 0 ? blue : colour == 1 ? green : red;
+    StepMasks masks = {};
+    for (unsigned i = 0; i < 48; ++i) {
+        masks.keepGreen[i] = i % 3 == 1 ? -1 : 0;
+        masks.setRed[i] = i % 3 == 2 ? -1 : 0;
     }
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    return masks;
+}
+
+constexpr StepMasks kStepMasks = MakeStepMasks();
+
+// New pixel = (old pixel AND green bytes) OR red bytes: one pass, no branch.
+// Block `k` of a step starts 16 k bytes into the step.
+inline void PaintBlockRed(BYTE *step, int k)
+{
+    __m128i *block = reinterpret_cast<__m128i *>(step) + k;
+    const __m128i keepGreen = _mm_load_si128(reinterpret_cast<const __m128i *>(kStepMasks.keepGreen) + k);
+    const __m128i setRed = _mm_load_si128(reinterpret_cast<const __m128i *>(kStepMasks.setRed) + k);
+    _mm_storeu_si128(block, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(block), keepGreen), setRed));
+}
+
+// Written out block by block, so that the six masks stay in registers.
+inline void PaintStepRed(BYTE *step)
+{
+    PaintBlockRed(step, 0);
+    PaintBlockRed(step, 1);
+    PaintBlockRed(step, 2);
+}
+
+void PaintOnePixelRed(BYTE *pixel)
+{
+    pixel[0] = 0;
+    pixel[2] = 255;
 }
 
 } // namespace
 
 void PaintPixelsRed(BYTE *first, size_t count)
 {
-    // New pixel = (old pixel AND green bytes) OR red bytes: one pass, no branch.
-    const __m128i keepGreen[3] = {ColourPattern(0, 0, -1, 0), ColourPattern(16, 0, -1, 0),
-                                  ColourPattern(32, 0, -1, 0)};
-    const __m128i setRed[3] = {ColourPattern(0, 0, 0, -1), ColourPattern(16, 0, 0, -1),
-                               ColourPattern(32, 0, 0, -1)};
-    constexpr size_t kPixelsPerStep = 16;
-
     size_t done = 0;
-    for (; done + kPixelsPerStep <= count; done += kPixelsPerStep) {
-        __m128i *blocks = reinterpret_cast<__m128i *>(first + 3 * done);
-        for (int k = 0; k < 3; ++k) {
-            const __m128i pixels = _mm_loadu_si128(blocks + k);
-            _mm_storeu_si128(blocks + k, _mm_or_si128(_mm_and_si128(pixels, keepGreen[k]), setRed[k]));
-        }
-    }
-    for (BYTE *pixel = first + 3 * done; done < count; ++done, pixel += 3) {
-        pixel[0] = 0;
-        pixel[2] = 255;
-    }
+    for (; done + kPixelsPerStep <= count; done += kPixelsPerStep)
+        PaintStepRed(first + 3 * done);
+    for (; done < count; ++done)
+        PaintOnePixelRed(first + 3 * done);
+}
+
+void PaintPixelsRedFromEnd(BYTE *first, size_t count)
+{
+    const size_t inSteps = count - count % kPixelsPerStep;
+    for (size_t left = count; left > inSteps; --left)
+        PaintOnePixelRed(first + 3 * (left - 1));
+    for (size_t left = inSteps; left > 0; left -= kPixelsPerStep)
+        PaintStepRed(first + 3 * (left - kPixelsPerStep));
 }
 
 void FillBytes(BYTE *first, size_t count, BYTE value)

@@ -1,6 +1,6 @@
-// The SSE2 red paint and fill against the plain loops they replace: same
-// bytes at every length and every start within a block and the 48-byte
-// period of 24-bit pixels, nothing touched outside.
+// The SSE2 red paints (forward and from the end) and fill against the plain
+// loops they replace: same bytes at every length and every start within a
+// block and the 48-byte period of 24-bit pixels, nothing touched outside.
 #include "pixel_paint.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +21,40 @@ void PaintPixelsRedReference(BYTE *first, size_t count)
     }
 }
 
-TEST(PixelPaint, RedPaintMatchesThePlainLoopAtEveryLengthAndStart)
+using PaintKernel = void (*)(BYTE *first, size_t count);
+
+// Lengths around each block of 16 pixels, and a long row, from every start
+// within a 16-byte block and beyond: the storage is aligned to 16 bytes
+// first, so that `start` is the alignment the kernel sees.
+void ExpectRedPaintMatchesThePlainLoop(PaintKernel paint, unsigned seed)
 {
-    std::mt19937 random(12);
+    std::mt19937 random(seed);
     constexpr size_t kGuard = 64;
-    // Lengths around each block of 16 pixels, and a long row.
     for (size_t count : {0u, 1u, 5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 49u, 100u, 8191u}) {
-        for (size_t start : {0u, 1u, 2u, 3u, 5u, 16u}) {
+        for (size_t start : {0u, 1u, 2u, 3u, 5u, 7u, 12u, 15u, 16u}) {
             SCOPED_TRACE("count " + std::to_string(count) + ", start byte " + std::to_string(start));
-            std::vector<BYTE> fast(kGuard + start + 3 * count + kGuard);
+            std::vector<BYTE> fast(16 + kGuard + start + 3 * count + kGuard);
             for (BYTE &byte : fast)
                 byte = static_cast<BYTE>(random());
+            const size_t base = (16 - reinterpret_cast<uintptr_t>(fast.data()) % 16) % 16;
             std::vector<BYTE> plain = fast;
 
-            PaintPixelsRed(fast.data() + kGuard + start, count);
-            PaintPixelsRedReference(plain.data() + kGuard + start, count);
+            paint(fast.data() + base + kGuard + start, count);
+            PaintPixelsRedReference(plain.data() + base + kGuard + start, count);
             for (size_t offset = 0; offset < fast.size(); ++offset)
                 ASSERT_EQ(int(fast[offset]), int(plain[offset])) << "byte " << offset;
         }
     }
+}
+
+TEST(PixelPaint, RedPaintMatchesThePlainLoopAtEveryLengthAndStart)
+{
+    ExpectRedPaintMatchesThePlainLoop(PaintPixelsRed, 12);
+}
+
+TEST(PixelPaint, RedPaintFromTheEndMatchesThePlainLoopAtEveryLengthAndStart)
+{
+    ExpectRedPaintMatchesThePlainLoop(PaintPixelsRedFromEnd, 14);
 }
 
 TEST(PixelPaint, FillMatchesThePlainLoopAtEveryLengthAndAlignment)
