@@ -4,6 +4,7 @@
 #include "code_location.h"
 #include "guard_regions.h"
 #include "import_redirect.h"
+#include "kernel_handle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,8 +116,9 @@ void ReportTimeout()
     ReportAndEnd("timeout", message);
 }
 
-DWORD WINAPI WatchdogThread(void *)
+DWORD WINAPI WatchdogThread(void *started)
 {
+    SetEvent(static_cast<HANDLE>(started));
     for (;;) {
         Sleep(20);
         if (g_armed != 0 && GetTickCount64() > g_deadline)
@@ -162,7 +164,14 @@ void InstallFaultHandlers(DWORD timeoutMs)
                     DUPLICATE_SAME_ACCESS);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(OnUnhandledException);
-    CloseHandle(CreateThread(nullptr, 0, WatchdogThread, nullptr, 0, nullptr));
+    // A new thread first passes through the libraries' thread entries under
+    // the loader lock. A watchdog still on its way there when the plug-in's
+    // library entry takes that lock, and never gives it back, would wait
+    // behind it for ever: so it must be running before anything is loaded.
+    const KernelHandle started(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    const KernelHandle watchdog(CreateThread(nullptr, 0, WatchdogThread, started.get(), 0, nullptr));
+    if (watchdog)
+        WaitForSingleObject(started.get(), INFINITE);
 }
 
 void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName)
