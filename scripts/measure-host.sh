@@ -2,7 +2,8 @@
 # Measures what kelhost costs where a test cannot time it: a rotation of a
 # 4000 x 3000 picture with its progress bar drawn on a terminal against the
 # same run with stderr redirected (a pseudo-terminal from `script`), and the
-# read of a large BMP against a plain copy of the file. Prints the figures;
+# read of a large BMP against a plain copy of the file, and a whole run of a
+# filter that changes nothing against the same copy. Prints the figures;
 # asserts nothing. Needs a built tree (scripts/test.sh or demo.sh first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,3 +94,16 @@ if [ -x /usr/bin/time ]; then
   peak=$(tail -1 "$work/peak")
   echo "kelhost's peak resident memory on that read: $(( peak / 1024 )) MB"
 fi
+
+# 8192 x 8192 at 24 bits, through a filter that leaves it as it is
+# (EXMPL_RAINT_COLOR paints only paletted pictures): into a new file, and
+# over an existing one, which the host first writes through to the disk;
+# each against cp doing the same.
+make_bmp "$work/square.bmp" 8192 8192 24
+cat "$work/square.bmp" >/dev/null
+keep="wine '$bin/kelhost.exe' run '$bin/kelexample.dll' EXMPL_RAINT_COLOR '$work/square.bmp'"
+read -r host_new copy_new < <(alternate "rm -f '$work/new.bmp'; $keep -o '$work/new.bmp'" \
+                                        "rm -f '$work/new-copy.bmp'; cp '$work/square.bmp' '$work/new-copy.bmp'")
+read -r host_over copy_over < <(alternate "$keep -o '$work/new.bmp'" "cp '$work/square.bmp' '$work/new-copy.bmp'")
+echo "kelhost run end to end, 8192 x 8192 24-bit, into a new file: ${host_new} s against cp ${copy_new} s;" \
+     "over an existing file: ${host_over} s against cp ${copy_over} s"
