@@ -4,34 +4,64 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// A tile is 64 source columns (its destination rows) by as many source rows
-// as make 256 bytes of each destination row, 64 rows at the least: 16 KB,
-// which the first-level cache holds beside the lines it is filled from and
-// flushed to. Long runs matter most: each destination row lies in pages of
-// its own, and every visit to it costs a page-table lookup.
-constexpr uint32_t kTileColumns = 64;
+// A tile is a block of source columns (its destination rows) by as many
+// source rows as make 256 bytes of each destination row, gathered in a
+// buffer in destination order and then written out a destination row at a
+// time. Both ends want long runs: each destination row, and at these sizes
+// each source row, lies in pages of its own, and memory serves a run of
+// neighbouring lines far faster than the same number of lines a row apart.
+// So the whole-byte depths read 512 pixels of each source row per tile, the
+// buffer then being as large as the second-level cache takes with room to
+// spare. The 24-bit copy moves a pixel at a time, each to another tile row,
+// and stays at 64 columns, whose lines the first-level cache holds; the 1-
+// and 4-bit gathers work on 64 pixels of a row.
 constexpr uint32_t kTileRunBytes = 256;
-// A tile row holds its run and a spare 4 bytes: a packed row needs a byte
-// more where it starts inside a destination byte, and the 24-bit copy
-// stores one byte past its last pixel.
-constexpr size_t kTileRowBytes = kTileRunBytes + 4;
+constexpr uint32_t kPackedTileColumns = 64;
+constexpr uint32_t kWideTileColumns = 512;
+// A tile row holds its run and a spare 16 bytes, so that rows start on 16
+// bytes: a packed row needs a byte more where it starts inside a
+// destination byte, and the 24-bit copy stores one byte past its last pixel.
+constexpr size_t kTileRowBytes = kTileRunBytes + 16;
 
-// 256 rows at 1, 4 and 8 bits, 128 at 16, 64 at 24 and 32: a multiple of 8
-// that divides the strips, so tiles start on whole destination bytes.
-uint32_t TileRowsFor(uint32_t bitsPerPixel)
+struct TileShape {
+    uint32_t columns, rows;
+};
+
+// 256 bytes of each destination row, rounded down to a power of two rows:
+// a multiple of 8 that divides the strips, so tiles start on whole
+// destination bytes.
+TileShape TileShapeFor(uint32_t bitsPerPixel)
 {
-    const uint32_t rows = bitsPerPixel <= 8 ? kTurnStripRows : kTileRunBytes * 8 / bitsPerPixel;
-    return rows >= 128 ? rows : 64;
+    switch (bitsPerPixel) {
+    case 1:
+        return {kPackedTileColumns, 2048};
+    case 4:
+        return {kPackedTileColumns, 512};
+    case 8:
+        return {kWideTileColumns, 256};
+    case 16:
+        return {kWideTileColumns, 128};
+    case 24:
+        return {64, 64};
+    default:
+        return {kWideTileColumns, 64};
+    }
 }
 
+// 64 pixels at 4 bits, the most a gather reads of one row.
+constexpr size_t kPackedCopyBytes = 32;
+
 // One tile in destination order: row r is what destination row j0 + r gets
-// from the strip. Filling it reads the source a cache line at a time, and
-// each of its rows then goes out as one run of bytes.
-struct Tile {
-    BYTE rows[kTileColumns][kTileRowBytes];
+// from the strip. Beside it, for the last tile of a packed row, a copy of
+// the source bytes that the gathers can read 64 pixels from without going
+// past the row.
+struct alignas(16) Tile {
+    BYTE rows[kWideTileColumns][kTileRowBytes];
+    BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
 };
 
 // The part of the images that one tile covers.
@@ -68,26 +98,50 @@ void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint3
     }
 }
 
-// Eight rows of eight bytes, `step` bytes apart, into the low halves of r.
-void LoadRows8x8(const BYTE *first, ptrdiff_t step, __m128i r[8])
+// Every block transpose below is written out step by step, with no array
+// of registers: the 32-bit target has eight vector registers, and an array
+// indexed in a loop is kept on the stack, each step a store and a reload.
+
+__m128i Load8(const BYTE *from)
 {
-    for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(first + n * step));
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
 }
 
-// The 8 x 8 byte transpose: three rounds of interleaving, bytes, then pairs,
-// then fours. c[k] holds output rows 2k (low half) and 2k + 1 (high half);
-// output row m is byte m of every input row, in row order.
-void TransposeRegisters8x8(const __m128i r[8], __m128i c[4])
+__m128i Load16(const BYTE *from)
 {
-    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+}
+
+void Store16(BYTE *to, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
+}
+
+// The low half to one tile row, the high half to the next.
+void StoreHalves(BYTE *out, __m128i rows)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), rows);
+    _mm_storeh_pd(reinterpret_cast<double *>(out + kTileRowBytes), _mm_castsi128_pd(rows));
+}
+
+// The 8 x 8 byte transpose of eight rows of eight bytes, `step` bytes
+// apart: three rounds of interleaving, bytes, then pairs, then fours.
+// Register k holds output rows 2k (low half) and 2k + 1 (high half);
+// output row m is byte m of every input row, in row order.
+struct Bytes8x8 {
+    __m128i rows01, rows23, rows45, rows67;
+};
+
+Bytes8x8 TransposeBytes(const BYTE *first, ptrdiff_t step)
+{
+    const __m128i a0 = _mm_unpacklo_epi8(Load8(first), Load8(first + step));
+    const __m128i a1 = _mm_unpacklo_epi8(Load8(first + 2 * step), Load8(first + 3 * step));
+    const __m128i a2 = _mm_unpacklo_epi8(Load8(first + 4 * step), Load8(first + 5 * step));
+    const __m128i a3 = _mm_unpacklo_epi8(Load8(first + 6 * step), Load8(first + 7 * step));
     const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
     const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-    c[0] = _mm_unpacklo_epi32(b0, b2);
-    c[1] = _mm_unpackhi_epi32(b0, b2);
-    c[2] = _mm_unpacklo_epi32(b1, b3);
-    c[3] = _mm_unpackhi_epi32(b1, b3);
+    return {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+            _mm_unpackhi_epi32(b1, b3)};
 }
 
 // Eight rows of eight bytes, given last row first, become eight tile rows.
@@ -95,58 +149,39 @@ struct TransposeBytes8x8 {
     static constexpr uint32_t kSide = 8;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[8], c[4];
-        LoadRows8x8(lastRow, rowStep, r);
-        TransposeRegisters8x8(r, c);
-        for (int k = 0; k < 4; ++k) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes), c[k]);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
-                             _mm_unpackhi_epi64(c[k], c[k]));
-        }
+        const Bytes8x8 t = TransposeBytes(lastRow, rowStep);
+        StoreHalves(out, t.rows01);
+        StoreHalves(out + 2 * kTileRowBytes, t.rows23);
+        StoreHalves(out + 4 * kTileRowBytes, t.rows45);
+        StoreHalves(out + 6 * kTileRowBytes, t.rows67);
     }
 };
 
-// The same for eight rows of eight 16-bit pixels.
-struct TransposeWords8x8 {
-    static constexpr uint32_t kSide = 8;
+// Four rows of four 16-bit pixels: the pairs, then the fours.
+struct TransposeWords4x4 {
+    static constexpr uint32_t kSide = 4;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[8];
-        for (int n = 0; n < 8; ++n)
-            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
-        __m128i a[8];
-        for (int n = 0; n < 4; ++n) {
-            a[2 * n] = _mm_unpacklo_epi16(r[2 * n], r[2 * n + 1]);
-            a[2 * n + 1] = _mm_unpackhi_epi16(r[2 * n], r[2 * n + 1]);
-        }
-        // b[k] holds rows 0-3 (k < 4) or 4-7 of output rows 2(k%4) and 2(k%4)+1.
-        const __m128i b[8] = {_mm_unpacklo_epi32(a[0], a[2]), _mm_unpackhi_epi32(a[0], a[2]),
-                              _mm_unpacklo_epi32(a[1], a[3]), _mm_unpackhi_epi32(a[1], a[3]),
-                              _mm_unpacklo_epi32(a[4], a[6]), _mm_unpackhi_epi32(a[4], a[6]),
-                              _mm_unpacklo_epi32(a[5], a[7]), _mm_unpackhi_epi32(a[5], a[7])};
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes),
-                             _mm_unpacklo_epi64(b[k], b[k + 4]));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
-                             _mm_unpackhi_epi64(b[k], b[k + 4]));
-        }
+        const __m128i a0 = _mm_unpacklo_epi16(Load8(lastRow), Load8(lastRow + rowStep));
+        const __m128i a1 = _mm_unpacklo_epi16(Load8(lastRow + 2 * rowStep), Load8(lastRow + 3 * rowStep));
+        StoreHalves(out, _mm_unpacklo_epi32(a0, a1));
+        StoreHalves(out + 2 * kTileRowBytes, _mm_unpackhi_epi32(a0, a1));
     }
 };
 
-// And for four rows of four 32-bit pixels.
+// And four rows of four 32-bit pixels.
 struct TransposeDwords4x4 {
     static constexpr uint32_t kSide = 4;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[4];
-        for (int n = 0; n < 4; ++n)
-            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
-        const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
-        const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
-        const __m128i c[4] = {_mm_unpacklo_epi64(a0, a2), _mm_unpackhi_epi64(a0, a2), _mm_unpacklo_epi64(a1, a3),
-                              _mm_unpackhi_epi64(a1, a3)};
-        for (int k = 0; k < 4; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k * kTileRowBytes), c[k]);
+        const __m128i r0 = Load16(lastRow), r1 = Load16(lastRow + rowStep);
+        const __m128i r2 = Load16(lastRow + 2 * rowStep), r3 = Load16(lastRow + 3 * rowStep);
+        const __m128i a0 = _mm_unpacklo_epi32(r0, r1), a1 = _mm_unpackhi_epi32(r0, r1);
+        const __m128i a2 = _mm_unpacklo_epi32(r2, r3), a3 = _mm_unpackhi_epi32(r2, r3);
+        Store16(out, _mm_unpacklo_epi64(a0, a2));
+        Store16(out + kTileRowBytes, _mm_unpackhi_epi64(a0, a2));
+        Store16(out + 2 * kTileRowBytes, _mm_unpacklo_epi64(a1, a3));
+        Store16(out + 3 * kTileRowBytes, _mm_unpackhi_epi64(a1, a3));
     }
 };
 
@@ -196,7 +231,7 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
         FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
         break;
     case 16:
-        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
+        FillTileInBlocks<2, TransposeWords4x4>(turn, tile, area);
         break;
     case 32:
         FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
@@ -294,30 +329,34 @@ inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
     return _mm_add_epi8(bytes, bytes);
 }
 
+// Sixteen source bytes, each of eight rows' pixels, to the sixteen tile rows
+// from `low` on: bit by bit from the top, the low eight bytes' signs to
+// tile rows 0 to 7, the high eight bytes' to rows 8 to 15.
+void StoreBitPlanes(__m128i bytes, BYTE *low)
+{
+    constexpr size_t P = kTileRowBytes;
+    BYTE *high = low + 8 * P;
+    bytes = StoreSigns(bytes, low, high);
+    bytes = StoreSigns(bytes, low + P, high + P);
+    bytes = StoreSigns(bytes, low + 2 * P, high + 2 * P);
+    bytes = StoreSigns(bytes, low + 3 * P, high + 3 * P);
+    bytes = StoreSigns(bytes, low + 4 * P, high + 4 * P);
+    bytes = StoreSigns(bytes, low + 5 * P, high + 5 * P);
+    bytes = StoreSigns(bytes, low + 6 * P, high + 6 * P);
+    StoreSigns(bytes, low + 7 * P, high + 7 * P);
+}
+
 // Eight source rows, the lowest first, each with 64 pixels from `offset`:
-// after a byte transpose, each register holds one source byte of all eight
-// rows, and its sign bits are one destination byte. `out` is tile row 0 at
-// the destination byte; tile row k is source pixel k.
+// after a byte transpose, each register holds two source bytes of all eight
+// rows, and the sign bits of each byte column are one destination byte.
+// `out` is tile row 0 at the destination byte; tile row k is source pixel k.
 void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
 {
-    // Register q then holds source bytes 2q (low half) and 2q + 1 (high half).
-    __m128i r[8], c[4];
-    LoadRows8x8(lowestRow + offset, static_cast<ptrdiff_t>(stride), r);
-    TransposeRegisters8x8(r, c);
-    constexpr size_t P = kTileRowBytes;
-    for (int q = 0; q < 4; ++q) {
-        BYTE *low = out + 16 * q * P;  // pixels 16q to 16q + 7
-        BYTE *high = low + 8 * P;      // pixels 16q + 8 to 16q + 15
-        __m128i bits = c[q];
-        bits = StoreSigns(bits, low, high);
-        bits = StoreSigns(bits, low + P, high + P);
-        bits = StoreSigns(bits, low + 2 * P, high + 2 * P);
-        bits = StoreSigns(bits, low + 3 * P, high + 3 * P);
-        bits = StoreSigns(bits, low + 4 * P, high + 4 * P);
-        bits = StoreSigns(bits, low + 5 * P, high + 5 * P);
-        bits = StoreSigns(bits, low + 6 * P, high + 6 * P);
-        StoreSigns(bits, low + 7 * P, high + 7 * P);
-    }
+    const Bytes8x8 t = TransposeBytes(lowestRow + offset, static_cast<ptrdiff_t>(stride));
+    StoreBitPlanes(t.rows01, out);
+    StoreBitPlanes(t.rows23, out + 16 * kTileRowBytes);
+    StoreBitPlanes(t.rows45, out + 32 * kTileRowBytes);
+    StoreBitPlanes(t.rows67, out + 48 * kTileRowBytes);
 }
 
 // Sixteen bytes of a higher and a lower source row (32 pixels each) become
@@ -391,8 +430,7 @@ void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, B
 }
 
 // The source bytes of a tile's columns, row by row: the images' own rows,
-// or for the last tile of a row a copy that the gathers can read 64 pixels
-// from without going past the row.
+// or for the last tile of a row the tile's copy of them.
 struct PackedTileSource {
     const BYTE *first; // the tile's first byte in source row `firstRow`
     size_t stride;
@@ -400,24 +438,20 @@ struct PackedTileSource {
     const BYTE *Row(uint32_t i) const { return first + size_t(i - firstRow) * stride; }
 };
 
-// 64 pixels at 4 bits, the most a gather reads of one row.
-constexpr size_t kPackedCopyBytes = 32;
-using PackedCopy = BYTE[kTurnStripRows][kPackedCopyBytes];
-
-PackedTileSource PackedSourceOf(const QuarterTurn &turn, const TileArea &area, PackedCopy &copy)
+PackedTileSource PackedSourceOf(const QuarterTurn &turn, const TileArea &area, Tile &tile)
 {
     const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
-    if (area.j1 - area.j0 == kTileColumns)
+    if (area.j1 - area.j0 == kPackedTileColumns)
         return {SourceRow(turn, area.first) + offset, turn.sourceStride, area.first};
     // Bytes past the row's last pixel are zeros here; they only reach tile
     // rows that are not flushed.
     const size_t bytes = ((area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
     for (uint32_t i = area.first; i < area.end; ++i) {
-        BYTE *row = copy[i - area.first];
+        BYTE *row = tile.packedCopy[i - area.first];
         std::memcpy(row, SourceRow(turn, i) + offset, bytes);
         std::memset(row + bytes, 0, kPackedCopyBytes - bytes);
     }
-    return {copy[0], kPackedCopyBytes, area.first};
+    return {tile.packedCopy[0], kPackedCopyBytes, area.first};
 }
 
 // Rows that make whole destination bytes together (8 at 1 bit, 2 at 4 bits,
@@ -438,8 +472,7 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
         CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
         ++i;
     }
-    PackedCopy copy;
-    const PackedTileSource source = PackedSourceOf(turn, area, copy);
+    const PackedTileSource source = PackedSourceOf(turn, area, tile);
     for (; i + group <= area.end; i += group) {
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
         if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
@@ -468,10 +501,6 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     for (uint32_t j = area.j0; j < area.j1; ++j) {
         BYTE *to = DestinationRow(turn, j) + span.firstByte;
         const BYTE *from = tile.rows[j - area.j0];
-        if (wholeBytes && bytes == 8) {
-            std::memcpy(to, from, 8); // a whole strip at 1 bit
-            continue;
-        }
         if (wholeBytes) {
             CopyRun(to, from, bytes);
             continue;
@@ -485,22 +514,6 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
         std::memcpy(to + 1, from + 1, bytes - 2);
         to[bytes - 1] = static_cast<BYTE>((to[bytes - 1] & ~lastMask) | (from[bytes - 1] & lastMask));
     }
-}
-
-// The rows of a tile lie a stride apart, a pattern the processor does not
-// foresee: ask for the next tile's source lines while this one is worked.
-void PrefetchTile(const QuarterTurn &turn, const TileArea &area)
-{
-    const size_t offset = size_t(area.j0) * turn.bitsPerPixel / 8;
-    const size_t bytes = (size_t(area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
-    for (uint32_t i = area.first; i < area.end; ++i)
-        for (size_t line = 0; line < bytes; line += 64)
-            _mm_prefetch(reinterpret_cast<const char *>(SourceRow(turn, i) + offset + line), _MM_HINT_T0);
-    const size_t toOffset = size_t(turn.height - area.end) * turn.bitsPerPixel / 8;
-    const size_t toBytes = (size_t(area.end - area.first) * turn.bitsPerPixel + 7) / 8 + 1;
-    for (uint32_t j = area.j0; j < area.j1; ++j)
-        for (size_t line = 0; line < toBytes; line += 64)
-            _mm_prefetch(reinterpret_cast<const char *>(DestinationRow(turn, j) + toOffset + line), _MM_HINT_T0);
 }
 
 void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
@@ -526,15 +539,11 @@ uint32_t NextGridRow(uint32_t height, uint32_t first, uint32_t step)
 
 void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
 {
-    const uint32_t tileRows = TileRowsFor(turn.bitsPerPixel);
+    const TileShape shape = TileShapeFor(turn.bitsPerPixel);
     for (uint32_t rows = first; rows < end;) {
-        const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, tileRows));
-        for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
-            const uint32_t next = j0 + kTileColumns;
-            if (next < turn.width)
-                PrefetchTile(turn, {rows, rowsEnd, next, std::min(turn.width, next + kTileColumns)});
-            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, next)});
-        }
+        const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, shape.rows));
+        for (uint32_t j0 = 0; j0 < turn.width; j0 += shape.columns)
+            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, j0 + shape.columns)});
         rows = rowsEnd;
     }
 }
@@ -548,10 +557,13 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first)
 
 void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
 {
-    Tile tile;
+    if (first >= end)
+        return;
+    // Too large for the stack of a host's thread.
+    const std::unique_ptr<Tile> tile(new Tile);
     for (uint32_t from = first; from < end;) {
         const uint32_t to = std::min(end, TurnStripEnd(turn.height, from));
-        TurnStrip(turn, tile, from, to);
+        TurnStrip(turn, *tile, from, to);
         from = to;
     }
     // Stores past the cache are not ordered with other stores: the rows must
