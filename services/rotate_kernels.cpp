@@ -59,9 +59,13 @@ constexpr size_t kPackedCopyBytes = 32;
 // from the strip. Beside it, for the last tile of a packed row, a copy of
 // the source bytes that the gathers can read 64 pixels from without going
 // past the row.
+// The rows are one array, so that a kernel that writes many tile rows may
+// step from one to the next.
 struct alignas(16) Tile {
-    BYTE rows[kWideTileColumns][kTileRowBytes];
+    BYTE rows[kWideTileColumns * kTileRowBytes];
     BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
+    BYTE *Row(uint32_t r) { return rows + size_t(r) * kTileRowBytes; }
+    const BYTE *Row(uint32_t r) const { return rows + size_t(r) * kTileRowBytes; }
 };
 
 // The part of the images that one tile covers.
@@ -92,7 +96,7 @@ void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint3
 {
     for (uint32_t i = rowFrom; i < rowTo; ++i) {
         const BYTE *from = SourceRow(turn, i) + size_t(columnFrom) * PixelBytes;
-        BYTE *to = tile.rows[columnFrom - area.j0] + size_t(area.end - 1 - i) * PixelBytes;
+        BYTE *to = tile.Row(columnFrom - area.j0) + size_t(area.end - 1 - i) * PixelBytes;
         for (uint32_t j = columnFrom; j < columnTo; ++j, from += PixelBytes, to += kTileRowBytes)
             std::memcpy(to, from, PixelBytes);
     }
@@ -101,24 +105,26 @@ void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint3
 // Every block transpose below is written out step by step, with no array
 // of registers: the 32-bit target has eight vector registers, and an array
 // indexed in a loop is kept on the stack, each step a store and a reload.
+// The helpers are inline for the same reason: a call that is not folded
+// into its loop passes its registers through memory.
 
-__m128i Load8(const BYTE *from)
+inline __m128i Load8(const BYTE *from)
 {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
 }
 
-__m128i Load16(const BYTE *from)
+inline __m128i Load16(const BYTE *from)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
 }
 
-void Store16(BYTE *to, __m128i bytes)
+inline void Store16(BYTE *to, __m128i bytes)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
 }
 
 // The low half to one tile row, the high half to the next.
-void StoreHalves(BYTE *out, __m128i rows)
+inline void StoreHalves(BYTE *out, __m128i rows)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out), rows);
     _mm_storeh_pd(reinterpret_cast<double *>(out + kTileRowBytes), _mm_castsi128_pd(rows));
@@ -132,7 +138,7 @@ struct Bytes8x8 {
     __m128i rows01, rows23, rows45, rows67;
 };
 
-Bytes8x8 TransposeBytes(const BYTE *first, ptrdiff_t step)
+inline Bytes8x8 TransposeBytes(const BYTE *first, ptrdiff_t step)
 {
     const __m128i a0 = _mm_unpacklo_epi8(Load8(first), Load8(first + step));
     const __m128i a1 = _mm_unpacklo_epi8(Load8(first + 2 * step), Load8(first + 3 * step));
@@ -199,7 +205,7 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
         const size_t tileColumn = size_t(area.end - i - side) * PixelBytes;
         uint32_t j = area.j0;
         for (; j + side <= area.j1; j += side)
-            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.rows[j - area.j0] + tileColumn);
+            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.Row(j - area.j0) + tileColumn);
         CopyPixels<PixelBytes>(turn, tile, area, i, i + side, j, area.j1);
     }
     CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
@@ -215,7 +221,7 @@ void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
     for (uint32_t i = area.end; i-- > area.first;) {
         const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
-        BYTE *to = tile.rows[0] + size_t(area.end - 1 - i) * 3;
+        BYTE *to = tile.Row(0) + size_t(area.end - 1 - i) * 3;
         uint32_t j = area.j0;
         for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
             std::memcpy(to, from, 4);
@@ -271,7 +277,7 @@ void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileAr
     const size_t offset = size_t(turn.height - area.end) * pixelBytes;
     const size_t bytes = size_t(area.end - area.first) * pixelBytes;
     for (uint32_t j = area.j0; j < area.j1; ++j)
-        CopyRun(DestinationRow(turn, j) + offset, tile.rows[j - area.j0], bytes);
+        CopyRun(DestinationRow(turn, j) + offset, tile.Row(j - area.j0), bytes);
 }
 
 // ---- 1 and 4 bits: several pixels per byte --------------------------------
@@ -315,7 +321,7 @@ void CopyPackedPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area,
         const uint32_t bit = (turn.height - 1 - i) * bits - span.firstByte * 8;
         const uint32_t shift = 8 - bits - bit % 8;
         for (uint32_t j = columnFrom; j < columnTo; ++j)
-            tile.rows[j - area.j0][bit / 8] |= static_cast<BYTE>(ReadPackedPixel(from, j, bits) << shift);
+            tile.Row(j - area.j0)[bit / 8] |= static_cast<BYTE>(ReadPackedPixel(from, j, bits) << shift);
     }
 }
 
@@ -332,7 +338,7 @@ inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
 // Sixteen source bytes, each of eight rows' pixels, to the sixteen tile rows
 // from `low` on: bit by bit from the top, the low eight bytes' signs to
 // tile rows 0 to 7, the high eight bytes' to rows 8 to 15.
-void StoreBitPlanes(__m128i bytes, BYTE *low)
+inline void StoreBitPlanes(__m128i bytes, BYTE *low)
 {
     constexpr size_t P = kTileRowBytes;
     BYTE *high = low + 8 * P;
@@ -350,7 +356,7 @@ void StoreBitPlanes(__m128i bytes, BYTE *low)
 // after a byte transpose, each register holds two source bytes of all eight
 // rows, and the sign bits of each byte column are one destination byte.
 // `out` is tile row 0 at the destination byte; tile row k is source pixel k.
-void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
+inline void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
 {
     const Bytes8x8 t = TransposeBytes(lowestRow + offset, static_cast<ptrdiff_t>(stride));
     StoreBitPlanes(t.rows01, out);
@@ -363,7 +369,7 @@ void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE 
 // 32 destination bytes, one per pixel: the higher row's pixel in the high
 // nibble, the lower row's in the low. `even` gets the bytes of the even
 // pixels (the source bytes' high nibbles), `odd` those of the odd ones.
-void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
+inline void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
 {
     const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i lowNibbles = _mm_set1_epi8(0x0F);
@@ -374,7 +380,7 @@ void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
 // Two source rows, 32 pixels each from `offset`: the higher row is the
 // destination's left pixel (high nibble), the lower row its right one.
 // Pixel j of both rows makes destination row j's byte.
-void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
+inline void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
 {
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(higher + offset));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
@@ -392,7 +398,7 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 // above), and the eight pairs' bytes stand side by side in those rows, the
 // highest pair leftmost. A byte transpose of the eight pairs' results gives
 // each destination row its eight bytes in one store.
-void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
+inline void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
 {
     __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
     for (int pair = 0; pair < 8; ++pair) {
@@ -465,7 +471,7 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
     const bool gathersOnly = (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
     if (!gathersOnly)
         for (uint32_t j = area.j0; j < area.j1; ++j)
-            std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
+            std::memset(tile.Row(j - area.j0), 0, span.lastByte - span.firstByte + 1);
 
     uint32_t i = area.first;
     while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end)) {
@@ -477,14 +483,14 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
         if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
             // Eight pairs at once; the byte of the highest pair is the leftmost.
-            GatherNibbles16x32(source.Row(i), source.stride, 0, tile.rows[0], outByte - 7);
-            GatherNibbles16x32(source.Row(i), source.stride, 16, tile.rows[32], outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 0, tile.Row(0), outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 16, tile.Row(32), outByte - 7);
             i += 14;
         } else if (turn.bitsPerPixel == 1) {
-            GatherBits8x64(source.Row(i), source.stride, 0, tile.rows[0] + outByte);
+            GatherBits8x64(source.Row(i), source.stride, 0, tile.Row(0) + outByte);
         } else {
-            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.rows[0] + outByte);
-            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.rows[32] + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.Row(0) + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.Row(32) + outByte);
         }
     }
     CopyPackedPixels(turn, tile, area, span, i, area.end, area.j0, area.j1);
@@ -500,7 +506,7 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     const bool wholeBytes = span.firstBit == 0 && span.endBit == 8;
     for (uint32_t j = area.j0; j < area.j1; ++j) {
         BYTE *to = DestinationRow(turn, j) + span.firstByte;
-        const BYTE *from = tile.rows[j - area.j0];
+        const BYTE *from = tile.Row(j - area.j0);
         if (wholeBytes) {
             CopyRun(to, from, bytes);
             continue;
