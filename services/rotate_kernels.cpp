@@ -248,27 +248,35 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     }
 }
 
-// A run of tile bytes to the destination. A run of whole cache lines that
-// the destination aligns to 16 bytes goes past the cache: each destination
-// row gets its run once a strip, and reading its lines in first, only to
-// overwrite them, would cost as much memory traffic as the write itself.
-// Shorter runs go through the cache: a part of a line written past it
-// costs more than the read.
-void CopyRun(BYTE *to, const BYTE *from, size_t bytes)
+// A run of tile bytes to the destination. The run goes past the cache:
+// each destination row gets its run once a strip, and reading its lines in
+// first, only to overwrite them, would cost as much memory traffic as the
+// write itself. Where the destination stride is a multiple of 16 bytes,
+// every run goes out whole that way, 16 bytes a store. In other images
+// only the whole lines inside a run do, and the parts of lines at its ends,
+// which it shares with the neighbouring runs, go through the cache: parts
+// of lines written past the cache there, in some rows and not in others,
+// cost far more than the reads (measured at 8100 rows of 1 to 3 bytes a
+// pixel), while with every row on 16 bytes they cost less.
+void CopyRun(BYTE *to, const BYTE *from, size_t bytes, bool rowsOn16Bytes)
 {
-    if (bytes % 16 != 0) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
-    if (bytes % 64 == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
-        for (size_t offset = 0; offset < bytes; offset += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
-        return;
-    }
-    for (size_t offset = 0; offset < bytes; offset += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + offset),
+    const uintptr_t start = reinterpret_cast<uintptr_t>(to);
+    const bool whole = rowsOn16Bytes && start % 16 == 0 && bytes % 16 == 0;
+    const size_t head = whole ? 0 : std::min(bytes, size_t((64 - start % 64) % 64));
+    const size_t streamed = whole ? bytes : (bytes - head) / 64 * 64;
+    const size_t tail = head + streamed;
+    if (head != 0)
+        std::memcpy(to, from, head);
+    for (size_t offset = head; offset < tail; offset += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
+    if (tail != bytes)
+        std::memcpy(to + tail, from + tail, bytes - tail);
+}
+
+bool RowsOn16Bytes(const QuarterTurn &turn)
+{
+    return reinterpret_cast<uintptr_t>(turn.destination) % 16 == 0 && turn.destinationStride % 16 == 0;
 }
 
 void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileArea &area)
@@ -276,8 +284,9 @@ void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileAr
     const uint32_t pixelBytes = turn.bitsPerPixel / 8;
     const size_t offset = size_t(turn.height - area.end) * pixelBytes;
     const size_t bytes = size_t(area.end - area.first) * pixelBytes;
+    const bool rowsOn16Bytes = RowsOn16Bytes(turn);
     for (uint32_t j = area.j0; j < area.j1; ++j)
-        CopyRun(DestinationRow(turn, j) + offset, tile.Row(j - area.j0), bytes);
+        CopyRun(DestinationRow(turn, j) + offset, tile.Row(j - area.j0), bytes, rowsOn16Bytes);
 }
 
 // ---- 1 and 4 bits: several pixels per byte --------------------------------
@@ -504,11 +513,12 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - span.endBit));
     const uint32_t bytes = span.lastByte - span.firstByte + 1;
     const bool wholeBytes = span.firstBit == 0 && span.endBit == 8;
+    const bool rowsOn16Bytes = RowsOn16Bytes(turn);
     for (uint32_t j = area.j0; j < area.j1; ++j) {
         BYTE *to = DestinationRow(turn, j) + span.firstByte;
         const BYTE *from = tile.Row(j - area.j0);
         if (wholeBytes) {
-            CopyRun(to, from, bytes);
+            CopyRun(to, from, bytes, rowsOn16Bytes);
             continue;
         }
         if (bytes == 1) {
