@@ -374,6 +374,50 @@ inline void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset
     StoreBitPlanes(t.rows67, out + 48 * kTileRowBytes);
 }
 
+// The same for sixteen rows, two destination bytes in each tile row, one
+// 16-bit store: each byte column of the higher eight rows' transpose beside
+// the same column of the lower eight's, the higher rows in the low byte,
+// which comes first in the destination. `out` is tile row 0 at the higher
+// rows' destination byte. Half the stores of two eight-row gathers.
+inline __m128i StoreSignPairs(__m128i bytes, BYTE *out)
+{
+    const uint16_t signs = static_cast<uint16_t>(_mm_movemask_epi8(bytes));
+    std::memcpy(out, &signs, sizeof(signs));
+    return _mm_add_epi8(bytes, bytes);
+}
+
+inline void StoreBitPlanePairs(__m128i bytes, BYTE *out)
+{
+    constexpr size_t P = kTileRowBytes;
+    bytes = StoreSignPairs(bytes, out);
+    bytes = StoreSignPairs(bytes, out + P);
+    bytes = StoreSignPairs(bytes, out + 2 * P);
+    bytes = StoreSignPairs(bytes, out + 3 * P);
+    bytes = StoreSignPairs(bytes, out + 4 * P);
+    bytes = StoreSignPairs(bytes, out + 5 * P);
+    bytes = StoreSignPairs(bytes, out + 6 * P);
+    StoreSignPairs(bytes, out + 7 * P);
+}
+
+// Source byte columns 2q and 2q + 1 of both halves (`lower`, `higher`: one
+// register of each transpose) to tile rows 16q to 16q + 15.
+inline void StoreBytePairColumns(__m128i lower, __m128i higher, BYTE *out)
+{
+    StoreBitPlanePairs(_mm_unpacklo_epi64(higher, lower), out);
+    StoreBitPlanePairs(_mm_unpackhi_epi64(higher, lower), out + 8 * kTileRowBytes);
+}
+
+inline void GatherBits16x64(const BYTE *lowestRow, size_t stride, BYTE *out)
+{
+    const ptrdiff_t step = static_cast<ptrdiff_t>(stride);
+    const Bytes8x8 lower = TransposeBytes(lowestRow, step);
+    const Bytes8x8 higher = TransposeBytes(lowestRow + 8 * step, step);
+    StoreBytePairColumns(lower.rows01, higher.rows01, out);
+    StoreBytePairColumns(lower.rows23, higher.rows23, out + 16 * kTileRowBytes);
+    StoreBytePairColumns(lower.rows45, higher.rows45, out + 32 * kTileRowBytes);
+    StoreBytePairColumns(lower.rows67, higher.rows67, out + 48 * kTileRowBytes);
+}
+
 // Sixteen bytes of a higher and a lower source row (32 pixels each) become
 // 32 destination bytes, one per pixel: the higher row's pixel in the high
 // nibble, the lower row's in the low. `even` gets the bytes of the even
@@ -495,6 +539,9 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
             GatherNibbles16x32(source.Row(i), source.stride, 0, tile.Row(0), outByte - 7);
             GatherNibbles16x32(source.Row(i), source.stride, 16, tile.Row(32), outByte - 7);
             i += 14;
+        } else if (turn.bitsPerPixel == 1 && i + 16 <= area.end) {
+            GatherBits16x64(source.Row(i), source.stride, tile.Row(0) + outByte - 1);
+            i += 8;
         } else if (turn.bitsPerPixel == 1) {
             GatherBits8x64(source.Row(i), source.stride, 0, tile.Row(0) + outByte);
         } else {
