@@ -16,9 +16,9 @@ namespace {
 // neighbouring lines far faster than the same number of lines a row apart.
 // So the whole-byte depths read 512 pixels of each source row per tile, the
 // buffer then being as large as the second-level cache takes with room to
-// spare. The 24-bit copy moves a pixel at a time, each to another tile row,
-// and stays at 64 columns, whose lines the first-level cache holds; the 1-
-// and 4-bit gathers work on 64 pixels of a row.
+// spare. The 24-bit copy, a pixel at a time, is bound by its own work and
+// gained nothing from wider tiles: it stays at 64 columns. The 1- and 4-bit
+// gathers work on 64 pixels of a row.
 constexpr uint32_t kTileRunBytes = 256;
 constexpr uint32_t kPackedTileColumns = 64;
 constexpr uint32_t kWideTileColumns = 512;
@@ -58,9 +58,8 @@ constexpr size_t kPackedCopyBytes = 32;
 // One tile in destination order: row r is what destination row j0 + r gets
 // from the strip. Beside it, for the last tile of a packed row, a copy of
 // the source bytes that the gathers can read 64 pixels from without going
-// past the row.
-// The rows are one array, so that a kernel that writes many tile rows may
-// step from one to the next.
+// past the row. The rows are one array, so that a kernel that writes many
+// tile rows may step from one to the next.
 struct alignas(16) Tile {
     BYTE rows[kWideTileColumns * kTileRowBytes];
     BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
