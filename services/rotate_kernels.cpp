@@ -552,7 +552,10 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
 }
 
 // The bytes at both ends may hold pixels of other strips, or padding: only
-// the strip's own bits are put in.
+// the strip's own bits are put in. The bytes between go first: a read of a
+// fresh page of the new image maps the shared page of zeros, and the first
+// write then takes a second fault to copy it; written first, the page is
+// the image's own when its end bytes are read.
 void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &area, const PackedSpan &span)
 {
     const BYTE firstMask = static_cast<BYTE>(0xFF >> span.firstBit);
@@ -572,8 +575,8 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
             to[0] = static_cast<BYTE>((to[0] & ~mask) | (from[0] & mask));
             continue;
         }
-        to[0] = static_cast<BYTE>((to[0] & ~firstMask) | (from[0] & firstMask));
         std::memcpy(to + 1, from + 1, bytes - 2);
+        to[0] = static_cast<BYTE>((to[0] & ~firstMask) | (from[0] & firstMask));
         to[bytes - 1] = static_cast<BYTE>((to[bytes - 1] & ~lastMask) | (from[bytes - 1] & lastMask));
     }
 }
