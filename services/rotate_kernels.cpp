@@ -210,8 +210,9 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
     CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
 }
 
-// Three-byte pixels fit no register pattern: each moves as one 4-byte load
-// and store. The store's fourth byte lands on the next tile column, which
+// Three-byte pixels fit no cheap register pattern (spreading four of them
+// to 32-bit lanes and back costs more than it saves): each moves as one
+// 4-byte load and store. The store's fourth byte lands on the next tile column, which
 // the next source row down overwrites, so rows go from the strip's last up;
 // the tile rows have room for the spare byte of the last column. The load's
 // fourth byte is the next pixel's, so a row's last pixel is copied as three.
