@@ -4,34 +4,67 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// A tile is 64 source columns (its destination rows) by as many source rows
-// as make 256 bytes of each destination row, 64 rows at the least: 16 KB,
-// which the first-level cache holds beside the lines it is filled from and
-// flushed to. Long runs matter most: each destination row lies in pages of
-// its own, and every visit to it costs a page-table lookup.
-constexpr uint32_t kTileColumns = 64;
+// A tile is a block of source columns (its destination rows) by as many
+// source rows as make 256 bytes of each destination row, gathered in a
+// buffer in destination order and then written out a destination row at a
+// time. Both ends want long runs: each destination row, and at these sizes
+// each source row, lies in pages of its own, and memory serves a run of
+// neighbouring lines far faster than the same number of lines a row apart.
+// So the whole-byte depths read 512 pixels of each source row per tile, the
+// buffer then being as large as the second-level cache takes with room to
+// spare. The 24-bit copy, a pixel at a time, is bound by its own work and
+// gained nothing from wider tiles: it stays at 64 columns. The 1- and 4-bit
+// gathers work on 64 pixels of a row.
 constexpr uint32_t kTileRunBytes = 256;
-// A tile row holds its run and a spare 4 bytes: a packed row needs a byte
-// more where it starts inside a destination byte, and the 24-bit copy
-// stores one byte past its last pixel.
-constexpr size_t kTileRowBytes = kTileRunBytes + 4;
+constexpr uint32_t kPackedTileColumns = 64;
+constexpr uint32_t kWideTileColumns = 512;
+// A tile row holds its run and a spare 16 bytes, so that rows start on 16
+// bytes: a packed row needs a byte more where it starts inside a
+// destination byte, and the 24-bit copy stores one byte past its last pixel.
+constexpr size_t kTileRowBytes = kTileRunBytes + 16;
 
-// 256 rows at 1, 4 and 8 bits, 128 at 16, 64 at 24 and 32: a multiple of 8
-// that divides the strips, so tiles start on whole destination bytes.
-uint32_t TileRowsFor(uint32_t bitsPerPixel)
+struct TileShape {
+    uint32_t columns, rows;
+};
+
+// 256 bytes of each destination row, rounded down to a power of two rows:
+// a multiple of 8 that divides the strips, so tiles start on whole
+// destination bytes.
+TileShape TileShapeFor(uint32_t bitsPerPixel)
 {
-    const uint32_t rows = bitsPerPixel <= 8 ? kTurnStripRows : kTileRunBytes * 8 / bitsPerPixel;
-    return rows >= 128 ? rows : 64;
+    switch (bitsPerPixel) {
+    case 1:
+        return {kPackedTileColumns, 2048};
+    case 4:
+        return {kPackedTileColumns, 512};
+    case 8:
+        return {kWideTileColumns, 256};
+    case 16:
+        return {kWideTileColumns, 128};
+    case 24:
+        return {64, 64};
+    default:
+        return {kWideTileColumns, 64};
+    }
 }
 
+// 64 pixels at 4 bits, the most a gather reads of one row.
+constexpr size_t kPackedCopyBytes = 32;
+
 // One tile in destination order: row r is what destination row j0 + r gets
-// from the strip. Filling it reads the source a cache line at a time, and
-// each of its rows then goes out as one run of bytes.
-struct Tile {
-    BYTE rows[kTileColumns][kTileRowBytes];
+// from the strip. Beside it, for the last tile of a packed row, a copy of
+// the source bytes that the gathers can read 64 pixels from without going
+// past the row. The rows are one array, so that a kernel that writes many
+// tile rows may step from one to the next.
+struct alignas(16) Tile {
+    BYTE rows[kWideTileColumns * kTileRowBytes];
+    BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
+    BYTE *Row(uint32_t r) { return rows + size_t(r) * kTileRowBytes; }
+    const BYTE *Row(uint32_t r) const { return rows + size_t(r) * kTileRowBytes; }
 };
 
 // The part of the images that one tile covers.
@@ -62,32 +95,58 @@ void CopyPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area, uint3
 {
     for (uint32_t i = rowFrom; i < rowTo; ++i) {
         const BYTE *from = SourceRow(turn, i) + size_t(columnFrom) * PixelBytes;
-        BYTE *to = tile.rows[columnFrom - area.j0] + size_t(area.end - 1 - i) * PixelBytes;
+        BYTE *to = tile.Row(columnFrom - area.j0) + size_t(area.end - 1 - i) * PixelBytes;
         for (uint32_t j = columnFrom; j < columnTo; ++j, from += PixelBytes, to += kTileRowBytes)
             std::memcpy(to, from, PixelBytes);
     }
 }
 
-// Eight rows of eight bytes, `step` bytes apart, into the low halves of r.
-void LoadRows8x8(const BYTE *first, ptrdiff_t step, __m128i r[8])
+// Every block transpose below is written out step by step, with no array
+// of registers: the 32-bit target has eight vector registers, and an array
+// indexed in a loop is kept on the stack, each step a store and a reload.
+// The helpers are inline for the same reason: a call that is not folded
+// into its loop passes its registers through memory.
+
+inline __m128i Load8(const BYTE *from)
 {
-    for (int n = 0; n < 8; ++n)
-        r[n] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(first + n * step));
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
 }
 
-// The 8 x 8 byte transpose: three rounds of interleaving, bytes, then pairs,
-// then fours. c[k] holds output rows 2k (low half) and 2k + 1 (high half);
-// output row m is byte m of every input row, in row order.
-void TransposeRegisters8x8(const __m128i r[8], __m128i c[4])
+inline __m128i Load16(const BYTE *from)
 {
-    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+}
+
+inline void Store16(BYTE *to, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
+}
+
+// The low half to one tile row, the high half to the next.
+inline void StoreHalves(BYTE *out, __m128i rows)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), rows);
+    _mm_storeh_pd(reinterpret_cast<double *>(out + kTileRowBytes), _mm_castsi128_pd(rows));
+}
+
+// The 8 x 8 byte transpose of eight rows of eight bytes, `step` bytes
+// apart: three rounds of interleaving, bytes, then pairs, then fours.
+// Register k holds output rows 2k (low half) and 2k + 1 (high half);
+// output row m is byte m of every input row, in row order.
+struct Bytes8x8 {
+    __m128i rows01, rows23, rows45, rows67;
+};
+
+inline Bytes8x8 TransposeBytes(const BYTE *first, ptrdiff_t step)
+{
+    const __m128i a0 = _mm_unpacklo_epi8(Load8(first), Load8(first + step));
+    const __m128i a1 = _mm_unpacklo_epi8(Load8(first + 2 * step), Load8(first + 3 * step));
+    const __m128i a2 = _mm_unpacklo_epi8(Load8(first + 4 * step), Load8(first + 5 * step));
+    const __m128i a3 = _mm_unpacklo_epi8(Load8(first + 6 * step), Load8(first + 7 * step));
     const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
     const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-    c[0] = _mm_unpacklo_epi32(b0, b2);
-    c[1] = _mm_unpackhi_epi32(b0, b2);
-    c[2] = _mm_unpacklo_epi32(b1, b3);
-    c[3] = _mm_unpackhi_epi32(b1, b3);
+    return {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+            _mm_unpackhi_epi32(b1, b3)};
 }
 
 // Eight rows of eight bytes, given last row first, become eight tile rows.
@@ -95,58 +154,39 @@ struct TransposeBytes8x8 {
     static constexpr uint32_t kSide = 8;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[8], c[4];
-        LoadRows8x8(lastRow, rowStep, r);
-        TransposeRegisters8x8(r, c);
-        for (int k = 0; k < 4; ++k) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes), c[k]);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
-                             _mm_unpackhi_epi64(c[k], c[k]));
-        }
+        const Bytes8x8 t = TransposeBytes(lastRow, rowStep);
+        StoreHalves(out, t.rows01);
+        StoreHalves(out + 2 * kTileRowBytes, t.rows23);
+        StoreHalves(out + 4 * kTileRowBytes, t.rows45);
+        StoreHalves(out + 6 * kTileRowBytes, t.rows67);
     }
 };
 
-// The same for eight rows of eight 16-bit pixels.
-struct TransposeWords8x8 {
-    static constexpr uint32_t kSide = 8;
+// Four rows of four 16-bit pixels: the pairs, then the fours.
+struct TransposeWords4x4 {
+    static constexpr uint32_t kSide = 4;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[8];
-        for (int n = 0; n < 8; ++n)
-            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
-        __m128i a[8];
-        for (int n = 0; n < 4; ++n) {
-            a[2 * n] = _mm_unpacklo_epi16(r[2 * n], r[2 * n + 1]);
-            a[2 * n + 1] = _mm_unpackhi_epi16(r[2 * n], r[2 * n + 1]);
-        }
-        // b[k] holds rows 0-3 (k < 4) or 4-7 of output rows 2(k%4) and 2(k%4)+1.
-        const __m128i b[8] = {_mm_unpacklo_epi32(a[0], a[2]), _mm_unpackhi_epi32(a[0], a[2]),
-                              _mm_unpacklo_epi32(a[1], a[3]), _mm_unpackhi_epi32(a[1], a[3]),
-                              _mm_unpacklo_epi32(a[4], a[6]), _mm_unpackhi_epi32(a[4], a[6]),
-                              _mm_unpacklo_epi32(a[5], a[7]), _mm_unpackhi_epi32(a[5], a[7])};
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k * kTileRowBytes),
-                             _mm_unpacklo_epi64(b[k], b[k + 4]));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (2 * k + 1) * kTileRowBytes),
-                             _mm_unpackhi_epi64(b[k], b[k + 4]));
-        }
+        const __m128i a0 = _mm_unpacklo_epi16(Load8(lastRow), Load8(lastRow + rowStep));
+        const __m128i a1 = _mm_unpacklo_epi16(Load8(lastRow + 2 * rowStep), Load8(lastRow + 3 * rowStep));
+        StoreHalves(out, _mm_unpacklo_epi32(a0, a1));
+        StoreHalves(out + 2 * kTileRowBytes, _mm_unpackhi_epi32(a0, a1));
     }
 };
 
-// And for four rows of four 32-bit pixels.
+// And four rows of four 32-bit pixels.
 struct TransposeDwords4x4 {
     static constexpr uint32_t kSide = 4;
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        __m128i r[4];
-        for (int n = 0; n < 4; ++n)
-            r[n] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lastRow + n * rowStep));
-        const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
-        const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
-        const __m128i c[4] = {_mm_unpacklo_epi64(a0, a2), _mm_unpackhi_epi64(a0, a2), _mm_unpacklo_epi64(a1, a3),
-                              _mm_unpackhi_epi64(a1, a3)};
-        for (int k = 0; k < 4; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k * kTileRowBytes), c[k]);
+        const __m128i r0 = Load16(lastRow), r1 = Load16(lastRow + rowStep);
+        const __m128i r2 = Load16(lastRow + 2 * rowStep), r3 = Load16(lastRow + 3 * rowStep);
+        const __m128i a0 = _mm_unpacklo_epi32(r0, r1), a1 = _mm_unpackhi_epi32(r0, r1);
+        const __m128i a2 = _mm_unpacklo_epi32(r2, r3), a3 = _mm_unpackhi_epi32(r2, r3);
+        Store16(out, _mm_unpacklo_epi64(a0, a2));
+        Store16(out + kTileRowBytes, _mm_unpackhi_epi64(a0, a2));
+        Store16(out + 2 * kTileRowBytes, _mm_unpacklo_epi64(a1, a3));
+        Store16(out + 3 * kTileRowBytes, _mm_unpackhi_epi64(a1, a3));
     }
 };
 
@@ -164,14 +204,15 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
         const size_t tileColumn = size_t(area.end - i - side) * PixelBytes;
         uint32_t j = area.j0;
         for (; j + side <= area.j1; j += side)
-            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.rows[j - area.j0] + tileColumn);
+            Transpose::Run(lastRow + j * PixelBytes, rowStep, tile.Row(j - area.j0) + tileColumn);
         CopyPixels<PixelBytes>(turn, tile, area, i, i + side, j, area.j1);
     }
     CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
 }
 
-// Three-byte pixels fit no register pattern: each moves as one 4-byte load
-// and store. The store's fourth byte lands on the next tile column, which
+// Three-byte pixels fit no cheap register pattern (spreading four of them
+// to 32-bit lanes and back costs more than it saves): each moves as one
+// 4-byte load and store. The store's fourth byte lands on the next tile column, which
 // the next source row down overwrites, so rows go from the strip's last up;
 // the tile rows have room for the spare byte of the last column. The load's
 // fourth byte is the next pixel's, so a row's last pixel is copied as three.
@@ -180,7 +221,7 @@ void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
     for (uint32_t i = area.end; i-- > area.first;) {
         const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
-        BYTE *to = tile.rows[0] + size_t(area.end - 1 - i) * 3;
+        BYTE *to = tile.Row(0) + size_t(area.end - 1 - i) * 3;
         uint32_t j = area.j0;
         for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
             std::memcpy(to, from, 4);
@@ -196,7 +237,7 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
         FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
         break;
     case 16:
-        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
+        FillTileInBlocks<2, TransposeWords4x4>(turn, tile, area);
         break;
     case 32:
         FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
@@ -207,27 +248,35 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     }
 }
 
-// A run of tile bytes to the destination. A run of whole cache lines that
-// the destination aligns to 16 bytes goes past the cache: each destination
-// row gets its run once a strip, and reading its lines in first, only to
-// overwrite them, would cost as much memory traffic as the write itself.
-// Shorter runs go through the cache: a part of a line written past it
-// costs more than the read.
-void CopyRun(BYTE *to, const BYTE *from, size_t bytes)
+// A run of tile bytes to the destination. The run goes past the cache:
+// each destination row gets its run once a strip, and reading its lines in
+// first, only to overwrite them, would cost as much memory traffic as the
+// write itself. Where the destination stride is a multiple of 16 bytes,
+// every run goes out whole that way, 16 bytes a store. In other images
+// only the whole lines inside a run do, and the parts of lines at its ends,
+// which it shares with the neighbouring runs, go through the cache: parts
+// of lines written past the cache there, in some rows and not in others,
+// cost far more than the reads (measured at 8100 rows of 1 to 3 bytes a
+// pixel), while with every row on 16 bytes they cost less.
+void CopyRun(BYTE *to, const BYTE *from, size_t bytes, bool rowsOn16Bytes)
 {
-    if (bytes % 16 != 0) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
-    if (bytes % 64 == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
-        for (size_t offset = 0; offset < bytes; offset += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
-        return;
-    }
-    for (size_t offset = 0; offset < bytes; offset += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + offset),
+    const uintptr_t start = reinterpret_cast<uintptr_t>(to);
+    const bool whole = rowsOn16Bytes && start % 16 == 0 && bytes % 16 == 0;
+    const size_t head = whole ? 0 : std::min(bytes, size_t((64 - start % 64) % 64));
+    const size_t streamed = whole ? bytes : (bytes - head) / 64 * 64;
+    const size_t tail = head + streamed;
+    if (head != 0)
+        std::memcpy(to, from, head);
+    for (size_t offset = head; offset < tail; offset += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + offset),
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset)));
+    if (tail != bytes)
+        std::memcpy(to + tail, from + tail, bytes - tail);
+}
+
+bool RowsOn16Bytes(const QuarterTurn &turn)
+{
+    return reinterpret_cast<uintptr_t>(turn.destination) % 16 == 0 && turn.destinationStride % 16 == 0;
 }
 
 void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileArea &area)
@@ -235,8 +284,9 @@ void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileAr
     const uint32_t pixelBytes = turn.bitsPerPixel / 8;
     const size_t offset = size_t(turn.height - area.end) * pixelBytes;
     const size_t bytes = size_t(area.end - area.first) * pixelBytes;
+    const bool rowsOn16Bytes = RowsOn16Bytes(turn);
     for (uint32_t j = area.j0; j < area.j1; ++j)
-        CopyRun(DestinationRow(turn, j) + offset, tile.rows[j - area.j0], bytes);
+        CopyRun(DestinationRow(turn, j) + offset, tile.Row(j - area.j0), bytes, rowsOn16Bytes);
 }
 
 // ---- 1 and 4 bits: several pixels per byte --------------------------------
@@ -280,7 +330,7 @@ void CopyPackedPixels(const QuarterTurn &turn, Tile &tile, const TileArea &area,
         const uint32_t bit = (turn.height - 1 - i) * bits - span.firstByte * 8;
         const uint32_t shift = 8 - bits - bit % 8;
         for (uint32_t j = columnFrom; j < columnTo; ++j)
-            tile.rows[j - area.j0][bit / 8] |= static_cast<BYTE>(ReadPackedPixel(from, j, bits) << shift);
+            tile.Row(j - area.j0)[bit / 8] |= static_cast<BYTE>(ReadPackedPixel(from, j, bits) << shift);
     }
 }
 
@@ -294,37 +344,85 @@ inline __m128i StoreSigns(__m128i bytes, BYTE *low, BYTE *high)
     return _mm_add_epi8(bytes, bytes);
 }
 
-// Eight source rows, the lowest first, each with 64 pixels from `offset`:
-// after a byte transpose, each register holds one source byte of all eight
-// rows, and its sign bits are one destination byte. `out` is tile row 0 at
-// the destination byte; tile row k is source pixel k.
-void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
+// Sixteen source bytes, each of eight rows' pixels, to the sixteen tile rows
+// from `low` on: bit by bit from the top, the low eight bytes' signs to
+// tile rows 0 to 7, the high eight bytes' to rows 8 to 15.
+inline void StoreBitPlanes(__m128i bytes, BYTE *low)
 {
-    // Register q then holds source bytes 2q (low half) and 2q + 1 (high half).
-    __m128i r[8], c[4];
-    LoadRows8x8(lowestRow + offset, static_cast<ptrdiff_t>(stride), r);
-    TransposeRegisters8x8(r, c);
     constexpr size_t P = kTileRowBytes;
-    for (int q = 0; q < 4; ++q) {
-        BYTE *low = out + 16 * q * P;  // pixels 16q to 16q + 7
-        BYTE *high = low + 8 * P;      // pixels 16q + 8 to 16q + 15
-        __m128i bits = c[q];
-        bits = StoreSigns(bits, low, high);
-        bits = StoreSigns(bits, low + P, high + P);
-        bits = StoreSigns(bits, low + 2 * P, high + 2 * P);
-        bits = StoreSigns(bits, low + 3 * P, high + 3 * P);
-        bits = StoreSigns(bits, low + 4 * P, high + 4 * P);
-        bits = StoreSigns(bits, low + 5 * P, high + 5 * P);
-        bits = StoreSigns(bits, low + 6 * P, high + 6 * P);
-        StoreSigns(bits, low + 7 * P, high + 7 * P);
-    }
+    BYTE *high = low + 8 * P;
+    bytes = StoreSigns(bytes, low, high);
+    bytes = StoreSigns(bytes, low + P, high + P);
+    bytes = StoreSigns(bytes, low + 2 * P, high + 2 * P);
+    bytes = StoreSigns(bytes, low + 3 * P, high + 3 * P);
+    bytes = StoreSigns(bytes, low + 4 * P, high + 4 * P);
+    bytes = StoreSigns(bytes, low + 5 * P, high + 5 * P);
+    bytes = StoreSigns(bytes, low + 6 * P, high + 6 * P);
+    StoreSigns(bytes, low + 7 * P, high + 7 * P);
+}
+
+// Eight source rows, the lowest first, each with 64 pixels from `offset`:
+// after a byte transpose, each register holds two source bytes of all eight
+// rows, and the sign bits of each byte column are one destination byte.
+// `out` is tile row 0 at the destination byte; tile row k is source pixel k.
+inline void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
+{
+    const Bytes8x8 t = TransposeBytes(lowestRow + offset, static_cast<ptrdiff_t>(stride));
+    StoreBitPlanes(t.rows01, out);
+    StoreBitPlanes(t.rows23, out + 16 * kTileRowBytes);
+    StoreBitPlanes(t.rows45, out + 32 * kTileRowBytes);
+    StoreBitPlanes(t.rows67, out + 48 * kTileRowBytes);
+}
+
+// The same for sixteen rows, two destination bytes in each tile row, one
+// 16-bit store: each byte column of the higher eight rows' transpose beside
+// the same column of the lower eight's, the higher rows in the low byte,
+// which comes first in the destination. `out` is tile row 0 at the higher
+// rows' destination byte. Half the stores of two eight-row gathers.
+inline __m128i StoreSignPairs(__m128i bytes, BYTE *out)
+{
+    const uint16_t signs = static_cast<uint16_t>(_mm_movemask_epi8(bytes));
+    std::memcpy(out, &signs, sizeof(signs));
+    return _mm_add_epi8(bytes, bytes);
+}
+
+inline void StoreBitPlanePairs(__m128i bytes, BYTE *out)
+{
+    constexpr size_t P = kTileRowBytes;
+    bytes = StoreSignPairs(bytes, out);
+    bytes = StoreSignPairs(bytes, out + P);
+    bytes = StoreSignPairs(bytes, out + 2 * P);
+    bytes = StoreSignPairs(bytes, out + 3 * P);
+    bytes = StoreSignPairs(bytes, out + 4 * P);
+    bytes = StoreSignPairs(bytes, out + 5 * P);
+    bytes = StoreSignPairs(bytes, out + 6 * P);
+    StoreSignPairs(bytes, out + 7 * P);
+}
+
+// Source byte columns 2q and 2q + 1 of both halves (`lower`, `higher`: one
+// register of each transpose) to tile rows 16q to 16q + 15.
+inline void StoreBytePairColumns(__m128i lower, __m128i higher, BYTE *out)
+{
+    StoreBitPlanePairs(_mm_unpacklo_epi64(higher, lower), out);
+    StoreBitPlanePairs(_mm_unpackhi_epi64(higher, lower), out + 8 * kTileRowBytes);
+}
+
+inline void GatherBits16x64(const BYTE *lowestRow, size_t stride, BYTE *out)
+{
+    const ptrdiff_t step = static_cast<ptrdiff_t>(stride);
+    const Bytes8x8 lower = TransposeBytes(lowestRow, step);
+    const Bytes8x8 higher = TransposeBytes(lowestRow + 8 * step, step);
+    StoreBytePairColumns(lower.rows01, higher.rows01, out);
+    StoreBytePairColumns(lower.rows23, higher.rows23, out + 16 * kTileRowBytes);
+    StoreBytePairColumns(lower.rows45, higher.rows45, out + 32 * kTileRowBytes);
+    StoreBytePairColumns(lower.rows67, higher.rows67, out + 48 * kTileRowBytes);
 }
 
 // Sixteen bytes of a higher and a lower source row (32 pixels each) become
 // 32 destination bytes, one per pixel: the higher row's pixel in the high
 // nibble, the lower row's in the low. `even` gets the bytes of the even
 // pixels (the source bytes' high nibbles), `odd` those of the odd ones.
-void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
+inline void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
 {
     const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i lowNibbles = _mm_set1_epi8(0x0F);
@@ -335,7 +433,7 @@ void PairNibbles(__m128i high, __m128i low, __m128i &even, __m128i &odd)
 // Two source rows, 32 pixels each from `offset`: the higher row is the
 // destination's left pixel (high nibble), the lower row its right one.
 // Pixel j of both rows makes destination row j's byte.
-void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
+inline void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, BYTE *out)
 {
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(higher + offset));
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + offset));
@@ -353,7 +451,7 @@ void GatherNibbles2x32(const BYTE *higher, const BYTE *lower, uint32_t offset, B
 // above), and the eight pairs' bytes stand side by side in those rows, the
 // highest pair leftmost. A byte transpose of the eight pairs' results gives
 // each destination row its eight bytes in one store.
-void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
+inline void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out, size_t outByte)
 {
     __m128i even[8], odd[8]; // index n: pair 7 - n, so the leftmost byte comes first
     for (int pair = 0; pair < 8; ++pair) {
@@ -391,8 +489,7 @@ void GatherNibbles16x32(const BYTE *lowestRow, size_t stride, uint32_t offset, B
 }
 
 // The source bytes of a tile's columns, row by row: the images' own rows,
-// or for the last tile of a row a copy that the gathers can read 64 pixels
-// from without going past the row.
+// or for the last tile of a row the tile's copy of them.
 struct PackedTileSource {
     const BYTE *first; // the tile's first byte in source row `firstRow`
     size_t stride;
@@ -400,24 +497,20 @@ struct PackedTileSource {
     const BYTE *Row(uint32_t i) const { return first + size_t(i - firstRow) * stride; }
 };
 
-// 64 pixels at 4 bits, the most a gather reads of one row.
-constexpr size_t kPackedCopyBytes = 32;
-using PackedCopy = BYTE[kTurnStripRows][kPackedCopyBytes];
-
-PackedTileSource PackedSourceOf(const QuarterTurn &turn, const TileArea &area, PackedCopy &copy)
+PackedTileSource PackedSourceOf(const QuarterTurn &turn, const TileArea &area, Tile &tile)
 {
     const uint32_t offset = area.j0 * turn.bitsPerPixel / 8;
-    if (area.j1 - area.j0 == kTileColumns)
+    if (area.j1 - area.j0 == kPackedTileColumns)
         return {SourceRow(turn, area.first) + offset, turn.sourceStride, area.first};
     // Bytes past the row's last pixel are zeros here; they only reach tile
     // rows that are not flushed.
     const size_t bytes = ((area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
     for (uint32_t i = area.first; i < area.end; ++i) {
-        BYTE *row = copy[i - area.first];
+        BYTE *row = tile.packedCopy[i - area.first];
         std::memcpy(row, SourceRow(turn, i) + offset, bytes);
         std::memset(row + bytes, 0, kPackedCopyBytes - bytes);
     }
-    return {copy[0], kPackedCopyBytes, area.first};
+    return {tile.packedCopy[0], kPackedCopyBytes, area.first};
 }
 
 // Rows that make whole destination bytes together (8 at 1 bit, 2 at 4 bits,
@@ -431,49 +524,51 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
     const bool gathersOnly = (turn.height - area.first) % group == 0 && (turn.height - area.end) % group == 0;
     if (!gathersOnly)
         for (uint32_t j = area.j0; j < area.j1; ++j)
-            std::memset(tile.rows[j - area.j0], 0, span.lastByte - span.firstByte + 1);
+            std::memset(tile.Row(j - area.j0), 0, span.lastByte - span.firstByte + 1);
 
     uint32_t i = area.first;
     while (i < area.end && ((turn.height - i) % group != 0 || i + group > area.end)) {
         CopyPackedPixels(turn, tile, area, span, i, i + 1, area.j0, area.j1);
         ++i;
     }
-    PackedCopy copy;
-    const PackedTileSource source = PackedSourceOf(turn, area, copy);
+    const PackedTileSource source = PackedSourceOf(turn, area, tile);
     for (; i + group <= area.end; i += group) {
         const size_t outByte = (turn.height - i - group) / group - span.firstByte;
         if (turn.bitsPerPixel == 4 && i + 16 <= area.end) {
             // Eight pairs at once; the byte of the highest pair is the leftmost.
-            GatherNibbles16x32(source.Row(i), source.stride, 0, tile.rows[0], outByte - 7);
-            GatherNibbles16x32(source.Row(i), source.stride, 16, tile.rows[32], outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 0, tile.Row(0), outByte - 7);
+            GatherNibbles16x32(source.Row(i), source.stride, 16, tile.Row(32), outByte - 7);
             i += 14;
+        } else if (turn.bitsPerPixel == 1 && i + 16 <= area.end) {
+            GatherBits16x64(source.Row(i), source.stride, tile.Row(0) + outByte - 1);
+            i += 8;
         } else if (turn.bitsPerPixel == 1) {
-            GatherBits8x64(source.Row(i), source.stride, 0, tile.rows[0] + outByte);
+            GatherBits8x64(source.Row(i), source.stride, 0, tile.Row(0) + outByte);
         } else {
-            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.rows[0] + outByte);
-            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.rows[32] + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.Row(0) + outByte);
+            GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.Row(32) + outByte);
         }
     }
     CopyPackedPixels(turn, tile, area, span, i, area.end, area.j0, area.j1);
 }
 
 // The bytes at both ends may hold pixels of other strips, or padding: only
-// the strip's own bits are put in.
+// the strip's own bits are put in. The bytes between go first: a read of a
+// fresh page of the new image maps the shared page of zeros, and the first
+// write then takes a second fault to copy it; written first, the page is
+// the image's own when its end bytes are read.
 void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &area, const PackedSpan &span)
 {
     const BYTE firstMask = static_cast<BYTE>(0xFF >> span.firstBit);
     const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - span.endBit));
     const uint32_t bytes = span.lastByte - span.firstByte + 1;
     const bool wholeBytes = span.firstBit == 0 && span.endBit == 8;
+    const bool rowsOn16Bytes = RowsOn16Bytes(turn);
     for (uint32_t j = area.j0; j < area.j1; ++j) {
         BYTE *to = DestinationRow(turn, j) + span.firstByte;
-        const BYTE *from = tile.rows[j - area.j0];
-        if (wholeBytes && bytes == 8) {
-            std::memcpy(to, from, 8); // a whole strip at 1 bit
-            continue;
-        }
+        const BYTE *from = tile.Row(j - area.j0);
         if (wholeBytes) {
-            CopyRun(to, from, bytes);
+            CopyRun(to, from, bytes, rowsOn16Bytes);
             continue;
         }
         if (bytes == 1) {
@@ -481,26 +576,10 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
             to[0] = static_cast<BYTE>((to[0] & ~mask) | (from[0] & mask));
             continue;
         }
-        to[0] = static_cast<BYTE>((to[0] & ~firstMask) | (from[0] & firstMask));
         std::memcpy(to + 1, from + 1, bytes - 2);
+        to[0] = static_cast<BYTE>((to[0] & ~firstMask) | (from[0] & firstMask));
         to[bytes - 1] = static_cast<BYTE>((to[bytes - 1] & ~lastMask) | (from[bytes - 1] & lastMask));
     }
-}
-
-// The rows of a tile lie a stride apart, a pattern the processor does not
-// foresee: ask for the next tile's source lines while this one is worked.
-void PrefetchTile(const QuarterTurn &turn, const TileArea &area)
-{
-    const size_t offset = size_t(area.j0) * turn.bitsPerPixel / 8;
-    const size_t bytes = (size_t(area.j1 - area.j0) * turn.bitsPerPixel + 7) / 8;
-    for (uint32_t i = area.first; i < area.end; ++i)
-        for (size_t line = 0; line < bytes; line += 64)
-            _mm_prefetch(reinterpret_cast<const char *>(SourceRow(turn, i) + offset + line), _MM_HINT_T0);
-    const size_t toOffset = size_t(turn.height - area.end) * turn.bitsPerPixel / 8;
-    const size_t toBytes = (size_t(area.end - area.first) * turn.bitsPerPixel + 7) / 8 + 1;
-    for (uint32_t j = area.j0; j < area.j1; ++j)
-        for (size_t line = 0; line < toBytes; line += 64)
-            _mm_prefetch(reinterpret_cast<const char *>(DestinationRow(turn, j) + toOffset + line), _MM_HINT_T0);
 }
 
 void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
@@ -526,15 +605,11 @@ uint32_t NextGridRow(uint32_t height, uint32_t first, uint32_t step)
 
 void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
 {
-    const uint32_t tileRows = TileRowsFor(turn.bitsPerPixel);
+    const TileShape shape = TileShapeFor(turn.bitsPerPixel);
     for (uint32_t rows = first; rows < end;) {
-        const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, tileRows));
-        for (uint32_t j0 = 0; j0 < turn.width; j0 += kTileColumns) {
-            const uint32_t next = j0 + kTileColumns;
-            if (next < turn.width)
-                PrefetchTile(turn, {rows, rowsEnd, next, std::min(turn.width, next + kTileColumns)});
-            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, next)});
-        }
+        const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, shape.rows));
+        for (uint32_t j0 = 0; j0 < turn.width; j0 += shape.columns)
+            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, j0 + shape.columns)});
         rows = rowsEnd;
     }
 }
@@ -548,10 +623,13 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first)
 
 void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
 {
-    Tile tile;
+    if (first >= end)
+        return;
+    // Too large for the stack of a host's thread.
+    const std::unique_ptr<Tile> tile(new Tile);
     for (uint32_t from = first; from < end;) {
         const uint32_t to = std::min(end, TurnStripEnd(turn.height, from));
-        TurnStrip(turn, tile, from, to);
+        TurnStrip(turn, *tile, from, to);
         from = to;
     }
     // Stores past the cache are not ordered with other stores: the rows must

@@ -10,8 +10,8 @@
 // Source row i, pixel j goes to destination row j, pixel height - 1 - i
 // (memory rows, both images bottom-up). A plain loop over source rows walks
 // the destination one stride per pixel, one cache line and often one page
-// per pixel; here the work goes in tiles of 64 x 64 pixels gathered in a
-// small buffer, so both images are read and written a cache line at a time.
+// per pixel; here the work goes in tiles gathered in a buffer, so that both
+// images are read and written in runs of whole cache lines.
 #pragma once
 
 #include <windows.h>
@@ -29,9 +29,11 @@ struct QuarterTurn {
     size_t destinationStride;
 };
 
-// Source rows per strip, a multiple of the tiles' 64 rows: at 1 and 4 bits a
-// whole strip fills whole destination bytes.
-constexpr uint32_t kTurnStripRows = 256;
+// Source rows per strip, a multiple of the tiles' rows (2048 of them at 1
+// bit, 64 at 32): at 1 and 4 bits a whole strip fills whole destination
+// bytes. A few strips make a large image: the copy of each visits every
+// destination row once, and each visit costs its own page lookups.
+constexpr uint32_t kTurnStripRows = 2048;
 
 // Where the strip that begins at source row `first` ends. Strips are cut
 // where height - row is a multiple of kTurnStripRows: in the destination
@@ -42,5 +44,6 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first);
 // Only those pixels are written: at 1 and 4 bits the other pixels that share
 // a destination byte, and the padding bits, keep their value. Source padding
 // is not read. Any range of rows works; strips as TurnStripEnd cuts them are
-// the fast case.
+// the fast case. The tiles are gathered in some 200 KB from the heap: with
+// none to be had, std::bad_alloc is thrown before anything is written.
 void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end);

@@ -366,15 +366,15 @@ TEST(Rotate90, KeepsTheHostsImageWhenTheNewSectionCannotBeMade)
 namespace {
 
 // The tiled copy against the plain rule, through the DLL: sizes around the
-// 8-pixel blocks and 64-pixel tiles, every depth, a stop at a random row
-// (or none). Rows before the stop are in their columns, the columns of the
+// 8-pixel blocks, the 64- and 512-pixel tiles and the 2048-row strips,
+// every depth, a stop at a random row (or none). Rows before the stop are in their columns, the columns of the
 // others keep the new section's zeros, and the host saw one report and one
 // query per row up to the stop.
 TEST(Rotate90, EveryDepthSizeAndStopRowGivesThePlainCopysPixels)
 {
     const struct {
         int width, height;
-    } sizes[] = {{1, 1}, {61, 45}, {64, 64}, {63, 65}, {65, 130}, {130, 67}};
+    } sizes[] = {{1, 1}, {61, 45}, {64, 64}, {63, 65}, {65, 130}, {130, 67}, {520, 9}, {5, 2100}};
     std::mt19937 random(90);
     for (int bits : kDepths)
         for (const auto &size : sizes) {

@@ -1,7 +1,9 @@
 // The tiled quarter turn against the plain row-by-row copy it replaces, at
 // every depth, on odd sizes and sizes around each tile and block edge, for
-// whole images, images stopped at random rows, and arbitrary row ranges:
-// every destination byte, padding bits included, must come out the same.
+// whole images, images stopped at random rows, and arbitrary row ranges,
+// into destinations whose rows start on 16 bytes and into ones whose rows
+// do not: every destination byte, padding bits included, must come out the
+// same, and nothing around the destination be written.
 #include "dib_image.h"
 #include "rotate_kernels.h"
 
@@ -46,34 +48,49 @@ void TurnRowLeftReference(const QuarterTurn &turn, uint32_t i)
     }
 }
 
+// Where the fast copy's destination starts: on 64 bytes, as a section's
+// pixels do, or 4 bytes on, so that rows start on 16 bytes in no image.
+const uint32_t kPlacements[] = {0, 4};
+
 // A source of random bytes and two destinations with the same random
-// content, one for each way of turning.
+// content, one for each way of turning. The fast one lies inside a larger
+// block of random bytes, which must come out as they went in.
 struct TurnImages {
-    std::vector<BYTE> source, fast, plain;
+    static constexpr size_t kMargin = 128;
+    std::vector<BYTE> source, block, untouched, plain;
+    BYTE *fast;
     QuarterTurn fastTurn, plainTurn;
 
-    TurnImages(uint32_t width, uint32_t height, uint32_t bits, std::mt19937 &random)
+    TurnImages(uint32_t width, uint32_t height, uint32_t bits, std::mt19937 &random, uint32_t placement = 0)
     {
         const uint32_t sourceStride = DibStride(width, bits);
         const uint32_t destinationStride = DibStride(height, bits);
         source.resize(size_t(sourceStride) * height);
-        fast.resize(size_t(destinationStride) * width);
+        block.resize(size_t(destinationStride) * width + 2 * kMargin);
         for (BYTE &byte : source)
             byte = static_cast<BYTE>(random());
-        for (BYTE &byte : fast)
+        for (BYTE &byte : block)
             byte = static_cast<BYTE>(random());
-        plain = fast;
-        fastTurn = {source.data(), sourceStride, width, height, bits, fast.data(), destinationStride};
+        untouched = block;
+        const size_t start = kMargin - reinterpret_cast<uintptr_t>(block.data()) % 64 + placement;
+        fast = block.data() + start;
+        plain.assign(fast, fast + size_t(destinationStride) * width);
+        fastTurn = {source.data(), sourceStride, width, height, bits, fast, destinationStride};
         plainTurn = fastTurn;
         plainTurn.destination = plain.data();
     }
 
     void ExpectSame() const
     {
-        for (size_t offset = 0; offset < fast.size(); ++offset)
+        for (size_t offset = 0; offset < plain.size(); ++offset)
             ASSERT_EQ(int(fast[offset]), int(plain[offset]))
                 << "destination row " << offset / fastTurn.destinationStride << ", byte "
                 << offset % fastTurn.destinationStride;
+        const size_t start = size_t(fast - block.data());
+        for (size_t offset = 0; offset < block.size(); ++offset)
+            if (offset < start || offset >= start + plain.size()) {
+                ASSERT_EQ(int(block[offset]), int(untouched[offset])) << "byte " << offset << " around the image";
+            }
     }
 };
 
@@ -81,17 +98,20 @@ struct SizeCase {
     uint32_t width, height;
 };
 
-// Odd sizes, and widths and heights on both sides of the 8-pixel blocks,
-// the 64-pixel tiles, the 256-column blocks of tiles and the 16-byte
-// registers; 600 rows make strips of 88, 256 and 256.
-const SizeCase kSizes[] = {{1, 1},   {9, 7},   {61, 45},  {7, 9},   {8, 8},    {16, 17},  {63, 64},
-                           {64, 63}, {64, 64}, {65, 65},  {127, 3}, {3, 129},  {129, 130}, {200, 71},
-                           {71, 200}, {1, 77}, {77, 1},   {33, 250}, {40, 600}, {600, 40}};
+// Odd sizes, and widths and heights on both sides of the 4- and 8-pixel
+// blocks, the 64- and 512-column tiles, the 16-byte registers, the tile rows
+// of every depth (64 to 2048) and the 2048-row strips: 600 rows make tiles
+// of 88 and 512 rows at 4 bits, 4200 rows strips of 104, 2048 and 2048.
+const SizeCase kSizes[] = {{1, 1},     {9, 7},     {61, 45},   {7, 9},     {8, 8},    {16, 17},   {63, 64},
+                           {64, 63},   {64, 64},   {65, 65},   {127, 3},   {3, 129},  {129, 130}, {200, 71},
+                           {71, 200},  {1, 77},    {77, 1},    {33, 250},  {40, 600}, {600, 40},  {511, 9},
+                           {512, 5},   {513, 17},  {1030, 6},  {5, 511},   {3, 513},  {11, 2047}, {6, 2048},
+                           {5, 2049},  {70, 2100}, {9, 4200}};
 
-std::string Describe(const SizeCase &size, uint32_t bits)
+std::string Describe(const SizeCase &size, uint32_t bits, uint32_t placement = 0)
 {
     return std::to_string(size.width) + " x " + std::to_string(size.height) + " at " + std::to_string(bits) +
-           " bits";
+           " bits, destination " + std::to_string(placement) + " bytes past 64";
 }
 
 // As the filter goes: strip by strip, up to the row where a cancel came.
@@ -109,12 +129,14 @@ TEST(RotateKernels, WholeImagesComeOutAsThePlainCopyMakesThem)
     std::mt19937 random(1);
     for (uint32_t bits : kDepths) {
         for (const SizeCase &size : kSizes) {
-            SCOPED_TRACE(Describe(size, bits));
-            TurnImages images(size.width, size.height, bits, random);
-            TurnUpTo(images.fastTurn, size.height);
-            for (uint32_t i = 0; i < size.height; ++i)
-                TurnRowLeftReference(images.plainTurn, i);
-            images.ExpectSame();
+            for (uint32_t placement : kPlacements) {
+                SCOPED_TRACE(Describe(size, bits, placement));
+                TurnImages images(size.width, size.height, bits, random, placement);
+                TurnUpTo(images.fastTurn, size.height);
+                for (uint32_t i = 0; i < size.height; ++i)
+                    TurnRowLeftReference(images.plainTurn, i);
+                images.ExpectSame();
+            }
         }
     }
 }
@@ -126,8 +148,9 @@ TEST(RotateKernels, AStopAtAnyRowLeavesExactlyTheRowsBeforeIt)
         for (const SizeCase &size : kSizes) {
             for (int attempt = 0; attempt < 4; ++attempt) {
                 const uint32_t stop = random() % (size.height + 1);
-                SCOPED_TRACE(Describe(size, bits) + ", stopped at row " + std::to_string(stop));
-                TurnImages images(size.width, size.height, bits, random);
+                const uint32_t placement = kPlacements[attempt % 2];
+                SCOPED_TRACE(Describe(size, bits, placement) + ", stopped at row " + std::to_string(stop));
+                TurnImages images(size.width, size.height, bits, random, placement);
                 TurnUpTo(images.fastTurn, stop);
                 for (uint32_t i = 0; i < stop; ++i)
                     TurnRowLeftReference(images.plainTurn, i);
