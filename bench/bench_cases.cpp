@@ -117,20 +117,28 @@ void ShowBoxLikeFilter(long size)
     MessageBoxA(GetFocus(), text.c_str(), "Width", MB_ICONWARNING);
 }
 
-// The medians of a filter that shows a box before its rows and of its
-// reference, run by turns so that both see the same machine, the reference
-// right after a box like the filter's: neither starts from a cache that the
-// other never gets.
-std::pair<double, double> MediansAfterBoxes(int repeat, const TimedRun &filter, const TimedRun &reference,
-                                            long boxSize)
+// The medians of a filter and of its reference, run by turns: this machine
+// speeds up and slows down by tens of percent over seconds, and taking the
+// two in separate batches would put that drift into their ratio.
+std::pair<double, double> MediansByTurns(int repeat, const TimedRun &filter, const TimedRun &reference)
 {
     std::vector<double> filterSamples, referenceSamples;
     for (int i = 0; i < repeat; ++i) {
         filterSamples.push_back(filter());
-        ShowBoxLikeFilter(boxSize);
         referenceSamples.push_back(reference());
     }
     return {Median(filterSamples), Median(referenceSamples)};
+}
+
+// The reference of a filter that shows a box before its rows runs right
+// after a box like it, untimed, so that neither starts from a cache that
+// the other never gets.
+TimedRun AfterBox(long boxSize, TimedRun reference)
+{
+    return [boxSize, reference] {
+        ShowBoxLikeFilter(boxSize);
+        return reference();
+    };
 }
 
 CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
@@ -168,7 +176,7 @@ CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c,
     double ms = 0;
     double referenceMs = 0;
     if (c.afterBox) {
-        std::tie(ms, referenceMs) = MediansAfterBoxes(repeat, filter, c.referenceRun(bytes), size);
+        std::tie(ms, referenceMs) = MediansByTurns(repeat, filter, AfterBox(size, c.referenceRun(bytes)));
     } else {
         ms = MedianOf(repeat, filter);
         referenceMs = MedianOf(repeat, c.referenceRun(bytes));
@@ -188,9 +196,9 @@ const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyRu
 
 // What any rotation into a new section pays here: the section, one copy of
 // all its bytes into its fresh pages, and the old image deleted.
-double RotationFloorMs(long size, int bitsPerPixel, int repeat)
+TimedRun RotationFloorRun(long size, int bitsPerPixel)
 {
-    return MedianOf(repeat, [&] {
+    return [size, bitsPerPixel] {
         BenchImage old(size, bitsPerPixel);
         const Stopwatch watch;
         BYTE *bits = nullptr;
@@ -201,14 +209,12 @@ double RotationFloorMs(long size, int bitsPerPixel, int repeat)
         DeleteObject(old.release());
         GdiFlush();
         return watch.ElapsedMs();
-    });
+    };
 }
 
-CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int repeat)
+TimedRun RotationRun(kelFilterProc filter, const char *id, long size, int bitsPerPixel)
 {
-    const char *id = "EXMPL_ROT_90_DEG";
-    const kelFilterProc filter = Filter(plugin, id);
-    const double ms = MedianOf(repeat, [&] {
+    return [filter, id, size, bitsPerPixel] {
         BenchImage source(size, bitsPerPixel);
         BenchContext context(source.release());
         const Stopwatch watch;
@@ -216,12 +222,19 @@ CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int 
         const double elapsed = watch.ElapsedMs();
         const BitmapObject rotated(context.image());
         return elapsed;
-    });
+    };
+}
+
+CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int repeat)
+{
+    const char *id = "EXMPL_ROT_90_DEG";
+    const auto [ms, floorMs] = MediansByTurns(repeat, RotationRun(Filter(plugin, id), id, size, bitsPerPixel),
+                                              RotationFloorRun(size, bitsPerPixel));
     return {"EXMPL_ROT_90_DEG " + std::to_string(bitsPerPixel) + "-bit",
             size,
             ms,
             "rotation floor",
-            RotationFloorMs(size, bitsPerPixel, repeat),
+            floorMs,
             bitsPerPixel < 8 ? 2.0 : 1.3,
             double(size) * size};
 }
