@@ -69,7 +69,7 @@ std::unique_ptr<GuardedSection> GuardedSection::Create(SectionShape shape, Guard
     if (!section->MapWithGuard(reinterpret_cast<const BITMAPINFO *>(&info), pixelBytes, side, error))
         return nullptr;
     DIBSECTION described = {};
-    GetObjectA(section->image_, sizeof(described), &described);
+    GetObjectA(section->handle(), sizeof(described), &described);
     std::memset(described.dsBm.bmBits, fill, pixelBytes);
     return section;
 }
@@ -90,8 +90,9 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
                                       static_cast<DWORD>(mappingBytes), nullptr));
     void *bits = nullptr;
     if (mapping_)
-        image_ = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, mapping_.get(), static_cast<DWORD>(offset));
-    if (image_ == nullptr || bits == nullptr) {
+        image_.reset(
+            CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, mapping_.get(), static_cast<DWORD>(offset)));
+    if (!image_ || bits == nullptr) {
         error = "cannot make a device-independent section over a file mapping (error " +
                 std::to_string(GetLastError()) + ")";
         return false;
@@ -125,8 +126,7 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
 
 GuardedSection::~GuardedSection()
 {
-    if (image_ != nullptr)
-        DeleteObject(image_);
+    image_.reset();
     before_.reset();
     after_.reset();
     if (reserved_ != nullptr)

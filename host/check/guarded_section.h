@@ -15,6 +15,7 @@
 // rarely a whole number of pages. The checker runs each picture both ways.
 #pragma once
 
+#include "gdi_object.h"
 #include "guard_regions.h"
 #include "kernel_handle.h"
 
@@ -44,16 +45,16 @@ public:
 
     // The section; it stays the checker's until handed to a filter, after
     // which the ledger of that run says who owns it.
-    HBITMAP handle() const { return image_; }
+    HBITMAP handle() const { return image_.get(); }
     // Forget the handle: someone else deletes it (or already has).
-    void Release() { image_ = nullptr; }
+    void Release() { image_.release(); }
 
 private:
     GuardedSection() = default;
     bool MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);
 
     KernelHandle mapping_;
-    HBITMAP image_ = nullptr;
+    BitmapObject image_;
     void *reserved_ = nullptr;
     std::unique_ptr<GuardRegistration> before_;
     std::unique_ptr<GuardRegistration> after_;
