@@ -323,6 +323,22 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
                                 "; expected no progress report after the stop");
 }
 
+// Calls the filter procedure on the prepared context, with the ledger, the
+// callback log and the box recorder started afresh for this run.
+uint32_t CallFilter(CheckedPlugin &plugin, const void *procedure, const RunSetup &setup, const RunPlan &plan,
+                    uint32_t run)
+{
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    ledger.BeginRun(run, setup.hostImage(), setup.palette.get());
+    ledger.FailCall(plan.failFunction, plan.failCall);
+    StartCallbackLog(plan.stopFromQuery);
+    TakeRecordedBoxes();
+    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
+    const uint32_t result = plugin.Call(procedure, &address, 1, "the filter procedure");
+    ledger.FailCall(std::string(), 0);
+    return result;
+}
+
 } // namespace
 
 FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
@@ -342,16 +358,8 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     }
     const HBITMAP hostImage = setup.hostImage();
     const HPALETTE hostPalette = setup.palette.get();
-    ResourceLedger &ledger = ResourceLedger::Instance();
-    ledger.BeginRun(run, hostImage, hostPalette);
-    ledger.FailCall(plan.failFunction, plan.failCall);
-    StartCallbackLog(plan.stopFromQuery);
-    TakeRecordedBoxes();
-
     const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
-    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
-    outcome.result = plugin_.Call(procedure_, &address, 1, "the filter procedure");
-    ledger.FailCall(std::string(), 0);
+    outcome.result = CallFilter(plugin_, procedure_, setup, plan, run);
     outcome.ran = true;
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
@@ -383,14 +391,9 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     }
     const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
     const std::vector<BYTE> pixelsBefore = PixelsOf(setup.hostImage());
-    ResourceLedger &ledger = ResourceLedger::Instance();
-    ledger.BeginRun(run, setup.hostImage(), setup.palette.get());
-    StartCallbackLog(0);
-    TakeRecordedBoxes();
+    const uint32_t result = CallFilter(plugin_, procedure_, setup, plan, run);
 
-    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context.data()));
-    const uint32_t result = plugin_.Call(procedure_, &address, 1, "the filter procedure");
-
+    const ResourceLedger &ledger = ResourceLedger::Instance();
     std::vector<std::string> done;
     if (result != KEL_RESULT_FAILED)
         done.push_back("returned " + std::to_string(result));
