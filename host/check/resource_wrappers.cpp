@@ -27,6 +27,24 @@ Result Untrack(Result deleted, const void *handle, HandleFamily family)
     return deleted;
 }
 
+// For the freeing functions that answer null on success.
+void *UntrackFreed(void *failed, void *memory)
+{
+    if (failed == nullptr && memory != nullptr)
+        Ledger().Deleted(memory, HandleFamily::Memory);
+    return failed;
+}
+
+// A block that a reallocation moved is the old one gone and a new one made.
+void *TrackMoved(void *moved, void *memory, ResourceKind kind, const char *creator)
+{
+    if (moved != nullptr && moved != memory) {
+        Ledger().Deleted(memory, HandleFamily::Memory);
+        Ledger().Created(moved, kind, creator);
+    }
+    return moved;
+}
+
 HBITMAP WINAPI CountedCreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
                                        DWORD offset)
 {
@@ -136,20 +154,12 @@ HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
 
 HLOCAL WINAPI CountedLocalReAlloc(HLOCAL memory, SIZE_T bytes, UINT flags)
 {
-    HLOCAL moved = LocalReAlloc(memory, bytes, flags);
-    if (moved != nullptr && moved != memory) {
-        Ledger().Deleted(memory, HandleFamily::Memory);
-        Ledger().Created(moved, ResourceKind::LocalMemory, "LocalReAlloc");
-    }
-    return moved;
+    return TrackMoved(LocalReAlloc(memory, bytes, flags), memory, ResourceKind::LocalMemory, "LocalReAlloc");
 }
 
 HLOCAL WINAPI CountedLocalFree(HLOCAL memory)
 {
-    HLOCAL failed = LocalFree(memory);
-    if (failed == nullptr && memory != nullptr)
-        Ledger().Deleted(memory, HandleFamily::Memory);
-    return failed;
+    return UntrackFreed(LocalFree(memory), memory);
 }
 
 HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
@@ -159,10 +169,7 @@ HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
 
 HGLOBAL WINAPI CountedGlobalFree(HGLOBAL memory)
 {
-    HGLOBAL failed = GlobalFree(memory);
-    if (failed == nullptr && memory != nullptr)
-        Ledger().Deleted(memory, HandleFamily::Memory);
-    return failed;
+    return UntrackFreed(GlobalFree(memory), memory);
 }
 
 LPVOID WINAPI CountedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
@@ -172,12 +179,7 @@ LPVOID WINAPI CountedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 
 LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes)
 {
-    LPVOID moved = HeapReAlloc(heap, flags, memory, bytes);
-    if (moved != nullptr && moved != memory) {
-        Ledger().Deleted(memory, HandleFamily::Memory);
-        Ledger().Created(moved, ResourceKind::HeapMemory, "HeapReAlloc");
-    }
-    return moved;
+    return TrackMoved(HeapReAlloc(heap, flags, memory, bytes), memory, ResourceKind::HeapMemory, "HeapReAlloc");
 }
 
 BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID memory)
