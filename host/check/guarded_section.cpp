@@ -66,15 +66,14 @@ std::unique_ptr<GuardedSection> GuardedSection::Create(SectionShape shape, Guard
     const uint32_t rowBytes = static_cast<uint32_t>(RowStride(shape.width, shape.bitsPerPixel));
     const uint32_t pixelBytes = rowBytes * uint32_t(shape.height);
     std::unique_ptr<GuardedSection> section(new GuardedSection());
-    if (!section->MapWithGuard(reinterpret_cast<const BITMAPINFO *>(&info), pixelBytes, side, error))
+    BYTE *pixels = section->MapWithGuard(reinterpret_cast<const BITMAPINFO *>(&info), pixelBytes, side, error);
+    if (pixels == nullptr)
         return nullptr;
-    DIBSECTION described = {};
-    GetObjectA(section->handle(), sizeof(described), &described);
-    std::memset(described.dsBm.bmBits, fill, pixelBytes);
+    std::memset(pixels, fill, pixelBytes);
     return section;
 }
 
-bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error)
+BYTE *GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error)
 {
     const MemoryLayout layout = SystemLayout();
     size_t offset = layout.page;
@@ -95,13 +94,13 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
     if (!image_ || bits == nullptr) {
         error = "cannot make a device-independent section over a file mapping (error " +
                 std::to_string(GetLastError()) + ")";
-        return false;
+        return nullptr;
     }
     BYTE *pixels = static_cast<BYTE *>(bits);
     DWORD old = 0;
     if (side == GuardSide::Before && !VirtualProtect(pixels - layout.page, layout.page, PAGE_NOACCESS, &old)) {
         error = "cannot make the page before the pixels inaccessible";
-        return false;
+        return nullptr;
     }
     BYTE *end = pixels + pixelBytes;
     // At the edge of an allocation unit the free space could be taken by the
@@ -119,9 +118,9 @@ bool GuardedSection::MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, G
     if ((side == GuardSide::Before ? before_ : after_) == nullptr) {
         error = std::string("the page ") + (side == GuardSide::Before ? "before" : "after") +
                 " the section's pixels is accessible";
-        return false;
+        return nullptr;
     }
-    return true;
+    return pixels;
 }
 
 GuardedSection::~GuardedSection()

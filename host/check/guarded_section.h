@@ -51,7 +51,8 @@ public:
 
 private:
     GuardedSection() = default;
-    bool MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);
+    // The section's pixel memory, or null with the reason in `error`.
+    BYTE *MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);
 
     KernelHandle mapping_;
     BitmapObject image_;
