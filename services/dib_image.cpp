@@ -13,11 +13,11 @@ constexpr uint32_t kBitFieldBytes = 3 * sizeof(DWORD); // red, green and blue ma
 
 // 24 bits carry no colour table. Every other depth gets room for 2^(b mod 32)
 // entries: 65,536 at 16 bits, and a single one at 32 bits.
-uint64_t HeaderBlockBytes(uint32_t bitsPerPixel)
+uint64_t ColorTableBytes(uint32_t bitsPerPixel)
 {
     if (bitsPerPixel == 24)
-        return kHeaderBytes;
-    return kHeaderBytes + (uint64_t(sizeof(RGBQUAD)) << (bitsPerPixel % 32));
+        return 0;
+    return uint64_t(sizeof(RGBQUAD)) << (bitsPerPixel % 32);
 }
 
 // The header's 32-bit size fields must hold the row length in bits and the
@@ -56,7 +56,7 @@ void FillColorTable(RGBQUAD *table, uint32_t count, ColorFill fill)
 
 DibHeader::DibHeader(int32_t width, int32_t height, uint32_t bitsPerPixel, ColorFill fill, const DWORD *bitFields)
 {
-    const uint64_t tableBytes = HeaderBlockBytes(bitsPerPixel) - kHeaderBytes;
+    const uint64_t tableBytes = ColorTableBytes(bitsPerPixel);
     const uint64_t blockBytes = kHeaderBytes + (bitFields != nullptr ? kBitFieldBytes : 0) + tableBytes;
     if (!IsDescribable(width, height, bitsPerPixel) || blockBytes > UINT32_MAX)
         return;
