@@ -34,6 +34,12 @@ with open(path, 'wb') as f:
 PY
 }
 
+# The middle one of its arguments, as numbers (the lower middle of an even
+# count).
+middle() {
+  printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
+}
+
 # The median wall times of two commands run by turns $runs times each, so
 # that a machine busy with other work slows both alike.
 alternate() {
@@ -42,8 +48,7 @@ alternate() {
     a+=("$(seconds_of sh -c "$1")")
     b+=("$(seconds_of sh -c "$2")")
   done
-  echo "$(printf '%s\n' "${a[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")" \
-       "$(printf '%s\n' "${b[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")"
+  echo "$(middle "${a[@]}")" "$(middle "${b[@]}")"
 }
 
 # Wall time in seconds of one run of "$@", its output dropped.
@@ -61,7 +66,7 @@ median() {
   for _ in $(seq "$runs"); do
     times+=("$(seconds_of "$@")")
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+  middle "${times[@]}"
 }
 
 # The issue's 4000 x 3000 (too short a run for the bar to appear) and a

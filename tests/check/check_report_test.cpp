@@ -6,16 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 size_t Occurrences(const std::string &text, const std::string &part)
 {
@@ -35,7 +26,7 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1u) << result.err;
 
-    const nlohmann::json report = nlohmann::json::parse(ReadFile(scratch.path("report.json")), nullptr, false);
+    const nlohmann::json report = nlohmann::json::parse(FileBytes(scratch.path("report.json")), nullptr, false);
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["plugin"], BuildOutputDir() + "fault_leak_palette.dll");
     ASSERT_FALSE(report["findings"].empty());
@@ -48,7 +39,7 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     EXPECT_EQ(report["summary"]["errors"], 1) << report.dump(2);
 
     // One test case per case run: the library's two and the filter's thirteen.
-    const std::string junit = ReadFile(scratch.path("report.xml"));
+    const std::string junit = FileBytes(scratch.path("report.xml"));
     EXPECT_EQ(Occurrences(junit, "<testcase "), 15u) << junit;
     EXPECT_NE(junit.find("<failure message=\"handle-leak"), std::string::npos) << junit;
     EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 1 info\n") << result.out;

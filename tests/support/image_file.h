@@ -26,7 +26,9 @@ struct ImageFile {
 // False (with a test failure) when the file is missing or malformed.
 bool ReadImageFile(const std::string &path, ImageFile &image);
 
-// Writes a section as the host's writer does; fails the test when it cannot.
+// Writes a section as a plain bottom-up BMP, independently of the host's
+// writer, so that the host reads what another program wrote; fails the test
+// when it cannot.
 class TestSection;
 void WriteImageFile(const std::string &path, const TestSection &section);
 
