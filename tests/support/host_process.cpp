@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -67,14 +68,15 @@ std::vector<std::string> ScratchDir::files() const
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir_ + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const HANDLE first = FindFirstFileA((dir_ + "*").c_str(), &found);
+    if (first == INVALID_HANDLE_VALUE)
         return names;
+    // A search is closed with FindClose, not CloseHandle as KernelHandle does.
+    const std::unique_ptr<void, BOOL(WINAPI *)(HANDLE)> search(first, FindClose);
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }
