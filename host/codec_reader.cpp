@@ -2,6 +2,7 @@
 
 #include "imaging_factory.h"
 #include "section_view.h"
+#include "wide_text.h"
 
 #include <cstring>
 #include <vector>
