@@ -295,7 +295,7 @@ bool ReadPixels(const BmpFile &file, const BmpLayout &layout, const SectionView 
         }
         return DecodeRle(data, view, error);
     }
-    const uint64_t bytes = view.stride * static_cast<uint64_t>(view.height);
+    const uint64_t bytes = view.pixelBytes();
     BringInPages(view.bits, bytes);
     if (!file.ReadAt(layout.pixelOffset, view.bits, bytes)) {
         error = "cannot read its pixel data";

@@ -131,8 +131,8 @@ HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const
         }
         return S_OK;
     }
-    const uint64_t bytes = view.stride * static_cast<uint64_t>(view.height);
-    const HRESULT result = source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(bytes), view.bits);
+    const HRESULT result =
+        source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(view.pixelBytes()), view.bits);
     if (FAILED(result))
         return result;
     ReverseRows(view);
