@@ -162,7 +162,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
     WICPixelFormatGUID format = {};
     frame->GetSize(&width, &height);
     frame->GetPixelFormat(&format);
-    if (width == 0 || height == 0 || width > (1u << 16) || height > (1u << 16)) {
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }
