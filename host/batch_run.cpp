@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "host_core.h"
 #include "lower_case.h"
+#include "report_line.h"
 
 #include <windows.h>
 

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint16_t kBmpMagic = 0x4D42; // "BM"
-constexpr uint32_t kMaxDimension = 1u << 16;
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kMaxHeaderSize = 124; // the V5 header
@@ -173,7 +172,7 @@ bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
                 std::to_string(layout.compression) + ")";
         return false;
     }
-    if (layout.width <= 0 || rows == 0 || layout.width > kMaxDimension || rows > kMaxDimension) {
+    if (layout.width <= 0 || rows == 0 || layout.width > kMaxImageSide || rows > kMaxImageSide) {
         error = "width and height must be 1 to 65536 pixels";
         return false;
     }
@@ -295,7 +294,7 @@ bool ReadPixels(const BmpFile &file, const BmpLayout &layout, const SectionView 
         }
         return DecodeRle(data, view, error);
     }
-    const uint64_t bytes = view.stride * static_cast<uint64_t>(view.height);
+    const uint64_t bytes = view.pixelBytes();
     BringInPages(view.bits, bytes);
     if (!file.ReadAt(layout.pixelOffset, view.bits, bytes)) {
         error = "cannot read its pixel data";

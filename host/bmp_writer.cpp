@@ -48,7 +48,7 @@ bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, s
     const uint32_t headerSize = withAlpha ? sizeof(BITMAPV4HEADER) : sizeof(BITMAPINFOHEADER);
     const uint32_t masksSize = view.bitFields && !withAlpha ? 3 * sizeof(DWORD) : 0;
     const uint32_t tableSize = static_cast<uint32_t>(view.colors.size() * sizeof(RGBQUAD));
-    const uint64_t pixelBytes = view.stride * static_cast<uint64_t>(view.height);
+    const uint64_t pixelBytes = view.pixelBytes();
 
     BITMAPV4HEADER header = {};
     header.bV4Size = headerSize;

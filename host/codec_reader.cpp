@@ -2,6 +2,7 @@
 
 #include "imaging_factory.h"
 #include "section_view.h"
+#include "wide_text.h"
 
 #include <cstring>
 #include <vector>
@@ -130,8 +131,8 @@ HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const
         }
         return S_OK;
     }
-    const uint64_t bytes = view.stride * static_cast<uint64_t>(view.height);
-    const HRESULT result = source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(bytes), view.bits);
+    const HRESULT result =
+        source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(view.pixelBytes()), view.bits);
     if (FAILED(result))
         return result;
     ReverseRows(view);
@@ -161,7 +162,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
     WICPixelFormatGUID format = {};
     frame->GetSize(&width, &height);
     frame->GetPixelFormat(&format);
-    if (width == 0 || height == 0 || width > (1u << 16) || height > (1u << 16)) {
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }

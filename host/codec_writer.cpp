@@ -1,6 +1,7 @@
 #include "codec_writer.h"
 
 #include "imaging_factory.h"
+#include "wide_text.h"
 
 #include <vector>
 

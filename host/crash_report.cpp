@@ -1,6 +1,7 @@
 #include "crash_report.h"
 
 #include "exit_status.h"
+#include "report_line.h"
 
 #include <cstdio>
 
@@ -63,9 +64,7 @@ std::string Location(void *address)
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
 {
-    const std::string line = DescribeCrash(*exception->ExceptionRecord, g_pluginCalls > 0);
-    std::fprintf(stderr, "kelhost: %s\n", line.c_str());
-    std::fflush(stderr);
+    ReportLine(DescribeCrash(*exception->ExceptionRecord, g_pluginCalls > 0));
     // Not ExitProcess: the crashed plug-in's library entry would run again.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::PluginCrashed)));
     return EXCEPTION_EXECUTE_HANDLER;

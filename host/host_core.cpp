@@ -5,11 +5,10 @@
 #include "image_files.h"
 #include "param_dialog.h"
 #include "parameter_values.h"
+#include "report_line.h"
 #include "run_callbacks.h"
 #include "selection.h"
 #include "watchdog.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -116,12 +115,6 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
 }
 
 } // namespace
-
-void ReportLine(const std::string &text)
-{
-    std::fprintf(stderr, "kelhost: %s\n", text.c_str());
-    std::fflush(stderr);
-}
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
 {

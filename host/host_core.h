@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "host_request.h"
 #include "plugin_library.h"
+#include "report_line.h" // its failures are reported this way
 
 #include <memory>
 
@@ -20,6 +21,3 @@ ExitStatus ShowAbout(const HostRequest &request);
 // Runs the request's filter on its one input and writes `outputPath`, or
 // nothing at all.
 ExitStatus RunFilterOnFile(const HostRequest &request);
-
-// Prints "kelhost: TEXT" on one line of stderr.
-void ReportLine(const std::string &text);

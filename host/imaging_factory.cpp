@@ -23,12 +23,3 @@ std::string DescribeResult(HRESULT result)
     std::snprintf(text, sizeof(text), "Windows error 0x%08lx", static_cast<unsigned long>(result));
     return text;
 }
-
-std::wstring WideText(const std::string &text)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}

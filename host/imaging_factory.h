@@ -12,5 +12,3 @@ IWICImagingFactory *ImagingFactory(std::string &error);
 
 // "Windows error 0x88982f50" for a failed call.
 std::string DescribeResult(HRESULT result);
-
-std::wstring WideText(const std::string &text);

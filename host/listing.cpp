@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include "host_core.h"
+#include "wide_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +27,7 @@ bool HasDialogHooks(const kelFilterHeader &filter)
 // Plug-in texts are single-byte in the system's code page; JSON is UTF-8.
 std::string Utf8(const char *text)
 {
-    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], wideLength);
+    const std::wstring wide = WideText(text);
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);

@@ -5,8 +5,13 @@
 
 #include "gdi_object.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The widest and tallest picture the host reads, whatever the format: the
+// readers of every format refuse a larger one with the same line.
+constexpr uint32_t kMaxImageSide = 1u << 16;
 
 struct LoadedImage {
     BitmapObject image;

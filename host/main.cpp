@@ -7,6 +7,7 @@
 #include "crash_report.h"
 #include "host_core.h"
 #include "listing.h"
+#include "report_line.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -129,12 +129,13 @@ std::optional<uint32_t> PluginLibrary::FindFilter(const std::string &idOrIndex) 
 
 std::string PluginLibrary::DescribeUnknownFilter(const std::string &idOrIndex) const
 {
+    const std::string wanted = Lower(idOrIndex);
     std::string nearest;
     size_t nearestDistance = SIZE_MAX;
     std::string all;
     for (uint32_t i = 0; i < filterCount(); ++i) {
         const std::string id = filterHeader(i).id;
-        const size_t distance = EditDistance(Lower(idOrIndex), Lower(id));
+        const size_t distance = EditDistance(wanted, Lower(id));
         if (distance < nearestDistance)
             nearest = id, nearestDistance = distance;
         all += (all.empty() ? "" : ", ") + id;

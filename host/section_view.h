@@ -22,6 +22,7 @@ struct SectionView {
 
     BYTE *pictureRow(int row) const { return bits + stride * static_cast<size_t>(topDown ? row : height - 1 - row); }
     BYTE *memoryRow(int row) const { return bits + stride * static_cast<size_t>(row); }
+    uint64_t pixelBytes() const { return stride * static_cast<uint64_t>(height); }
 };
 
 // False when `image` is no device-independent section (a device bitmap, a

@@ -1,0 +1,7 @@
+// The one form of kelhost's messages on stderr: "kelhost: TEXT" on a line
+// of its own, flushed at once, since the process may be ended right after.
+#pragma once
+
+#include <string>
+
+void ReportLine(const std::string &text);
