@@ -2,6 +2,7 @@
 
 #include "bench_context.h"
 #include "bench_image.h"
+#include "cache_eviction.h"
 #include "gdi_object.h"
 #include "stopwatch.h"
 
@@ -57,6 +58,17 @@ ByteRows RectangleBytes(const BenchRectangle &r, int bitsPerPixel, size_t stride
 }
 
 using TimedRun = std::function<double()>;
+
+// The same run, started with the caches emptied. A picture of 2048 x 2048
+// fits the last-level cache here, one of 8192 x 8192 does not: their costs
+// per pixel are compared this way, each read from memory.
+TimedRun Cold(TimedRun run)
+{
+    return [run] {
+        EmptyCaches();
+        return run();
+    };
+}
 
 // One timed copy of the rectangle's bytes per call. Both buffers are made
 // and touched once, before the first run, as the image is.
@@ -146,9 +158,16 @@ CaseResult PaintRed(const PluginLibrary &plugin, long size, int repeat)
     const char *id = "EXMPL_RAINT_RED";
     BenchImage image(size, 24);
     BenchContext context(image.handle());
-    const double ms = MedianOf(repeat, InPlaceRun(Filter(plugin, id), id, context));
-    return {"EXMPL_RAINT_RED 24-bit", size, ms, "memcpy", MedianOf(repeat, MemcpyRun(WholeImage(size, image.stride()))),
-            0.9, double(size) * size};
+    const TimedRun filter = InPlaceRun(Filter(plugin, id), id, context);
+    const double ms = MedianOf(repeat, filter);
+    return {"EXMPL_RAINT_RED 24-bit",
+            size,
+            ms,
+            MedianOf(repeat, Cold(filter)),
+            "memcpy",
+            MedianOf(repeat, MemcpyRun(WholeImage(size, image.stride()))),
+            0.9,
+            double(size) * size};
 }
 
 // A filter that paints the selection in place: the whole image, or the
@@ -184,6 +203,7 @@ CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c,
     return {std::string(c.id) + (quarter ? " middle quarter" : " whole"),
             size,
             ms,
+            MedianOf(repeat, Cold(filter)),
             c.reference,
             referenceMs,
             quarter ? c.quarterGoal : c.wholeGoal,
@@ -212,11 +232,15 @@ TimedRun RotationFloorRun(long size, int bitsPerPixel)
     };
 }
 
-TimedRun RotationRun(kelFilterProc filter, const char *id, long size, int bitsPerPixel)
+// Each run rotates a new picture, made just before: with `cold`, the caches
+// are emptied between making it and the run.
+TimedRun RotationRun(kelFilterProc filter, const char *id, long size, int bitsPerPixel, bool cold = false)
 {
-    return [filter, id, size, bitsPerPixel] {
+    return [filter, id, size, bitsPerPixel, cold] {
         BenchImage source(size, bitsPerPixel);
         BenchContext context(source.release());
+        if (cold)
+            EmptyCaches();
         const Stopwatch watch;
         ExpectDone(filter(context.get()), id);
         const double elapsed = watch.ElapsedMs();
@@ -228,11 +252,13 @@ TimedRun RotationRun(kelFilterProc filter, const char *id, long size, int bitsPe
 CaseResult Rotate(const PluginLibrary &plugin, long size, int bitsPerPixel, int repeat)
 {
     const char *id = "EXMPL_ROT_90_DEG";
-    const auto [ms, floorMs] = MediansByTurns(repeat, RotationRun(Filter(plugin, id), id, size, bitsPerPixel),
-                                              RotationFloorRun(size, bitsPerPixel));
+    const kelFilterProc filter = Filter(plugin, id);
+    const auto [ms, floorMs] =
+        MediansByTurns(repeat, RotationRun(filter, id, size, bitsPerPixel), RotationFloorRun(size, bitsPerPixel));
     return {"EXMPL_ROT_90_DEG " + std::to_string(bitsPerPixel) + "-bit",
             size,
             ms,
+            MedianOf(repeat, RotationRun(filter, id, size, bitsPerPixel, true)),
             "rotation floor",
             floorMs,
             bitsPerPixel < 8 ? 2.0 : 1.3,

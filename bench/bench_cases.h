@@ -11,6 +11,7 @@ struct CaseResult {
     std::string name;        // what ran, such as "EXMPL_ROT_90_DEG 16-bit"
     long size = 0;           // the image's side in pixels
     double filterMs = 0;     // median time of the filter
+    double coldMs = 0;       // ... and of the filter run after the caches were emptied
     std::string reference;   // "memcpy", "memset" or "rotation floor"
     double referenceMs = 0;  // median time of the reference, same bytes, same process
     double goal = 0;         // the ratio the filter should stay at or under

@@ -6,7 +6,8 @@
 namespace {
 
 // The cost per pixel may grow this much from the smallest size to the
-// largest, once both are out of cache.
+// largest, once both are out of cache: the runs after the caches were
+// emptied are compared.
 constexpr double kScalingGoal = 1.3;
 
 struct Scaling {
@@ -40,7 +41,7 @@ std::vector<Scaling> ScalingOf(const std::vector<CaseResult> &results)
         if (small.size == large.size)
             continue;
         scaling.push_back({name, small.size, large.size,
-                           (large.filterMs / large.pixels) / (small.filterMs / small.pixels)});
+                           (large.coldMs / large.pixels) / (small.coldMs / small.pixels)});
     }
     return scaling;
 }
@@ -57,7 +58,8 @@ void PrintTable(const std::vector<CaseResult> &results)
     const std::vector<Scaling> scaling = ScalingOf(results);
     if (scaling.empty())
         return;
-    std::printf("\ncost per pixel, largest size against smallest (goal <= %.2f)\n", kScalingGoal);
+    std::printf("\ncost per pixel, largest size against smallest, each run after the caches were emptied (goal <= %.2f)\n",
+                kScalingGoal);
     for (const Scaling &s : scaling)
         std::printf("%-34s %5ld -> %-5ld %7.2f  %s\n", s.name.c_str(), s.from, s.to, s.ratio,
                     s.Met() ? "met" : "MISSED");
@@ -74,9 +76,9 @@ void PrintJson(const std::string &pluginPath, int repeat, const std::vector<Case
     std::printf("{\"plugin\": \"%s\", \"repeat\": %d, \"cases\": [", path.c_str(), repeat);
     for (size_t i = 0; i < results.size(); ++i) {
         const CaseResult &r = results[i];
-        std::printf("%s\n  {\"case\": \"%s\", \"size\": %ld, \"filterMs\": %.3f, \"reference\": \"%s\", "
-                    "\"referenceMs\": %.3f, \"ratio\": %.3f, \"goal\": %.2f, \"met\": %s}",
-                    i ? "," : "", r.name.c_str(), r.size, r.filterMs, r.reference.c_str(), r.referenceMs, r.Ratio(),
+        std::printf("%s\n  {\"case\": \"%s\", \"size\": %ld, \"filterMs\": %.3f, \"coldMs\": %.3f, "
+                    "\"reference\": \"%s\", \"referenceMs\": %.3f, \"ratio\": %.3f, \"goal\": %.2f, \"met\": %s}",
+                    i ? "," : "", r.name.c_str(), r.size, r.filterMs, r.coldMs, r.reference.c_str(), r.referenceMs, r.Ratio(),
                     r.goal, r.Met() ? "true" : "false");
     }
     std::printf("],\n \"scaling\": [");

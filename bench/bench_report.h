@@ -1,8 +1,9 @@
 // kelbench's output: a table for people, or one JSON document for programs.
 //
 // The JSON shape: {"plugin": path, "repeat": n, "cases": [{"case": name,
-// "size": side, "filterMs": t, "reference": name, "referenceMs": t,
-// "ratio": r, "goal": g, "met": bool}, ...], "scaling": [{"case": name,
+// "size": side, "filterMs": t, "coldMs": t, "reference": name,
+// "referenceMs": t, "ratio": r, "goal": g, "met": bool}, ...],
+// "scaling": [{"case": name,
 // "from": side, "to": side, "ratio": r, "goal": 1.3, "met": bool}, ...]}
 #pragma once
 

@@ -14,17 +14,17 @@ namespace {
 // time. Both ends want long runs: each destination row, and at these sizes
 // each source row, lies in pages of its own, and memory serves a run of
 // neighbouring lines far faster than the same number of lines a row apart.
-// So the whole-byte depths read 512 pixels of each source row per tile, the
-// buffer then being as large as the second-level cache takes with room to
-// spare. The 24-bit copy, a pixel at a time, is bound by its own work and
-// gained nothing from wider tiles: it stays at 64 columns. The 1- and 4-bit
+// So the whole-byte depths read 512 pixels of each source row per tile (256
+// at 24 bits, as fast and half the buffer), the buffer then being as large
+// as the second-level cache takes with room to spare. The 1- and 4-bit
 // gathers work on 64 pixels of a row.
 constexpr uint32_t kTileRunBytes = 256;
 constexpr uint32_t kPackedTileColumns = 64;
 constexpr uint32_t kWideTileColumns = 512;
 // A tile row holds its run and a spare 16 bytes, so that rows start on 16
 // bytes: a packed row needs a byte more where it starts inside a
-// destination byte, and the 24-bit copy stores one byte past its last pixel.
+// destination byte, and the 24-bit copy stores four bytes past its last
+// pixel.
 constexpr size_t kTileRowBytes = kTileRunBytes + 16;
 
 struct TileShape {
@@ -46,7 +46,7 @@ TileShape TileShapeFor(uint32_t bitsPerPixel)
     case 16:
         return {kWideTileColumns, 128};
     case 24:
-        return {64, 64};
+        return {256, 64};
     default:
         return {kWideTileColumns, 64};
     }
@@ -210,16 +210,59 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
     CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
 }
 
-// Three-byte pixels fit no cheap register pattern (spreading four of them
-// to 32-bit lanes and back costs more than it saves): each moves as one
-// 4-byte load and store. The store's fourth byte lands on the next tile column, which
-// the next source row down overwrites, so rows go from the strip's last up;
-// the tile rows have room for the spare byte of the last column. The load's
-// fourth byte is the next pixel's, so a row's last pixel is copied as three.
+// Three-byte pixels fit no cheap transpose, but four source rows of one
+// column are twelve bytes of one tile row: each pixel is loaded as four
+// bytes into a register of its own, its fourth byte cleared, moved to its
+// place in the twelve and put in with the others, and the twelve go out in
+// one 16-byte store. A load and a store per pixel cost twice as much here:
+// the store, not the copy, is what a pixel costs. The store's last four
+// bytes land on the next group's place, which the next four source rows
+// down overwrite, so groups go from the strip's last row up; the tile rows
+// have room for the spare bytes of the last group. A load's fourth byte is
+// the next pixel's, so a row's last pixel is read as three bytes.
+
+inline __m128i LoadPixel(const BYTE *from)
+{
+    int32_t bytes;
+    std::memcpy(&bytes, from, 4);
+    return _mm_cvtsi32_si128(bytes);
+}
+
+inline __m128i LoadLastPixel(const BYTE *from)
+{
+    int32_t bytes = 0;
+    std::memcpy(&bytes, from, 3);
+    return _mm_cvtsi32_si128(bytes);
+}
+
+// Pixels of rows i, i - 1, i - 2 and i - 3 side by side, row i first: the
+// last one keeps its fourth byte, which the next group overwrites.
+inline __m128i FourPixels(__m128i top, __m128i second, __m128i third, __m128i bottom)
+{
+    const __m128i pixel = _mm_cvtsi32_si128(0x00FFFFFF);
+    const __m128i upper = _mm_or_si128(_mm_and_si128(top, pixel), _mm_slli_si128(_mm_and_si128(second, pixel), 3));
+    const __m128i lower = _mm_or_si128(_mm_slli_si128(_mm_and_si128(third, pixel), 6), _mm_slli_si128(bottom, 9));
+    return _mm_or_si128(upper, lower);
+}
+
 void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
 {
     const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
-    for (uint32_t i = area.end; i-- > area.first;) {
+    const size_t stride = turn.sourceStride;
+    uint32_t i = area.end;
+    for (; i >= area.first + 4; i -= 4) {
+        const BYTE *from = SourceRow(turn, i - 1) + size_t(area.j0) * 3;
+        BYTE *to = tile.Row(0) + size_t(area.end - i) * 3;
+        uint32_t j = area.j0;
+        for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
+            Store16(to, FourPixels(LoadPixel(from), LoadPixel(from - stride), LoadPixel(from - 2 * stride),
+                                   LoadPixel(from - 3 * stride)));
+        if (j < area.j1)
+            Store16(to, FourPixels(LoadLastPixel(from), LoadLastPixel(from - stride),
+                                   LoadLastPixel(from - 2 * stride), LoadLastPixel(from - 3 * stride)));
+    }
+    // The rows left over, fewer than four, one at a time in the same way.
+    for (; i-- > area.first;) {
         const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
         BYTE *to = tile.Row(0) + size_t(area.end - 1 - i) * 3;
         uint32_t j = area.j0;
