@@ -5,6 +5,7 @@
 #include "dib_image.h"
 #include "filter_descriptor.h"
 #include "filter_entry.h"
+#include "fresh_pages.h"
 #include "host_callbacks.h"
 #include "rotate_kernels.h"
 
@@ -77,6 +78,8 @@ int32_t Rotate90Filter(kelFilterContext &context)
                               source.bitsPerPixel,
                               static_cast<BYTE *>(made.Pixels()),
                               DibStride(uint32_t(source.height), source.bitsPerPixel)};
+
+    TouchPagesInOrder(made.Pixels(), turn.destinationStride * turn.width);
 
     const HBITMAP oldImage = context.image;
     context.image = made.ReleaseImage();

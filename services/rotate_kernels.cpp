@@ -14,10 +14,14 @@ namespace {
 // time. Both ends want long runs: each destination row, and at these sizes
 // each source row, lies in pages of its own, and memory serves a run of
 // neighbouring lines far faster than the same number of lines a row apart.
-// So the whole-byte depths read 512 pixels of each source row per tile (256
-// at 24 bits, as fast and half the buffer), the buffer then being as large
-// as the second-level cache takes with room to spare. The 1- and 4-bit
-// gathers work on 64 pixels of a row.
+// So the whole-byte depths read 512 pixels of each source row per tile, the
+// buffer then being as large as the second-level cache takes with room to
+// spare. The 1- and 4-bit gathers work on 64 pixels of a row.
+//
+// The 24-bit copy is the exception. It fills its tile rows with 16-byte
+// stores of its own, not with block transposes, so its runs need not be
+// 256 bytes: 256 source rows make 768 bytes of each destination row, over
+// 128 columns, a quarter less time than runs of 192 bytes over 256 columns.
 constexpr uint32_t kTileRunBytes = 256;
 constexpr uint32_t kPackedTileColumns = 64;
 constexpr uint32_t kWideTileColumns = 512;
@@ -26,14 +30,17 @@ constexpr uint32_t kWideTileColumns = 512;
 // destination byte, and the 24-bit copy stores four bytes past its last
 // pixel.
 constexpr size_t kTileRowBytes = kTileRunBytes + 16;
+constexpr uint32_t kThreeByteTileRows = 256;
+constexpr uint32_t kThreeByteTileColumns = 128;
+constexpr size_t kThreeByteRowBytes = kThreeByteTileRows * 3 + 16;
 
 struct TileShape {
     uint32_t columns, rows;
 };
 
-// 256 bytes of each destination row, rounded down to a power of two rows:
-// a multiple of 8 that divides the strips, so tiles start on whole
-// destination bytes.
+// 256 bytes of each destination row (768 at 24 bits), rounded down to a
+// power of two rows: a multiple of 8 that divides the strips, so tiles
+// start on whole destination bytes.
 TileShape TileShapeFor(uint32_t bitsPerPixel)
 {
     switch (bitsPerPixel) {
@@ -46,7 +53,7 @@ TileShape TileShapeFor(uint32_t bitsPerPixel)
     case 16:
         return {kWideTileColumns, 128};
     case 24:
-        return {256, 64};
+        return {kThreeByteTileColumns, kThreeByteTileRows};
     default:
         return {kWideTileColumns, 64};
     }
@@ -65,7 +72,10 @@ struct alignas(16) Tile {
     BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
     BYTE *Row(uint32_t r) { return rows + size_t(r) * kTileRowBytes; }
     const BYTE *Row(uint32_t r) const { return rows + size_t(r) * kTileRowBytes; }
+    BYTE *ThreeByteRow(uint32_t r) { return rows + size_t(r) * kThreeByteRowBytes; }
+    const BYTE *ThreeByteRow(uint32_t r) const { return rows + size_t(r) * kThreeByteRowBytes; }
 };
+static_assert(kThreeByteTileColumns * kThreeByteRowBytes <= sizeof(Tile::rows), "24-bit tiles fit the buffer");
 
 // The part of the images that one tile covers.
 struct TileArea {
@@ -252,9 +262,9 @@ void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     uint32_t i = area.end;
     for (; i >= area.first + 4; i -= 4) {
         const BYTE *from = SourceRow(turn, i - 1) + size_t(area.j0) * 3;
-        BYTE *to = tile.Row(0) + size_t(area.end - i) * 3;
+        BYTE *to = tile.ThreeByteRow(0) + size_t(area.end - i) * 3;
         uint32_t j = area.j0;
-        for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
+        for (; j < wideEnd; ++j, from += 3, to += kThreeByteRowBytes)
             Store16(to, FourPixels(LoadPixel(from), LoadPixel(from - stride), LoadPixel(from - 2 * stride),
                                    LoadPixel(from - 3 * stride)));
         if (j < area.j1)
@@ -264,9 +274,9 @@ void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     // The rows left over, fewer than four, one at a time in the same way.
     for (; i-- > area.first;) {
         const BYTE *from = SourceRow(turn, i) + size_t(area.j0) * 3;
-        BYTE *to = tile.Row(0) + size_t(area.end - 1 - i) * 3;
+        BYTE *to = tile.ThreeByteRow(0) + size_t(area.end - 1 - i) * 3;
         uint32_t j = area.j0;
-        for (; j < wideEnd; ++j, from += 3, to += kTileRowBytes)
+        for (; j < wideEnd; ++j, from += 3, to += kThreeByteRowBytes)
             std::memcpy(to, from, 4);
         if (j < area.j1)
             std::memcpy(to, from, 3);
@@ -328,8 +338,10 @@ void FlushTileWholeBytes(const QuarterTurn &turn, const Tile &tile, const TileAr
     const size_t offset = size_t(turn.height - area.end) * pixelBytes;
     const size_t bytes = size_t(area.end - area.first) * pixelBytes;
     const bool rowsOn16Bytes = RowsOn16Bytes(turn);
-    for (uint32_t j = area.j0; j < area.j1; ++j)
-        CopyRun(DestinationRow(turn, j) + offset, tile.Row(j - area.j0), bytes, rowsOn16Bytes);
+    for (uint32_t j = area.j0; j < area.j1; ++j) {
+        const BYTE *run = pixelBytes == 3 ? tile.ThreeByteRow(j - area.j0) : tile.Row(j - area.j0);
+        CopyRun(DestinationRow(turn, j) + offset, run, bytes, rowsOn16Bytes);
+    }
 }
 
 // ---- 1 and 4 bits: several pixels per byte --------------------------------

@@ -99,7 +99,7 @@ struct SizeCase {
 };
 
 // Odd sizes, and widths and heights on both sides of the 4- and 8-pixel
-// blocks and the 24-bit copy's four-row groups, the 64-, 256- and 512-column
+// blocks and the 24-bit copy's four-row groups, the 64-, 128- and 512-column
 // tiles, the 16-byte registers, the tile rows of every depth (64 to 2048)
 // and the 2048-row strips: 600 rows make tiles of 88 and 512 rows at 4 bits,
 // 4200 rows strips of 104, 2048 and 2048.
@@ -107,7 +107,7 @@ const SizeCase kSizes[] = {{1, 1},     {9, 7},     {61, 45},   {7, 9},     {8, 8
                            {64, 63},   {64, 64},   {65, 65},   {127, 3},   {3, 129},  {129, 130}, {200, 71},
                            {71, 200},  {1, 77},    {77, 1},    {33, 250},  {40, 600}, {600, 40},  {511, 9},
                            {512, 5},   {513, 17},  {1030, 6},  {5, 511},   {3, 513},  {11, 2047}, {6, 2048},
-                           {5, 2049},  {70, 2100}, {9, 4200},  {255, 11}, {256, 6},  {257, 13}};
+                           {5, 2049},  {70, 2100}, {9, 4200},  {127, 255}, {128, 257}, {130, 256}};
 
 std::string Describe(const SizeCase &size, uint32_t bits, uint32_t placement = 0)
 {
