@@ -63,42 +63,19 @@ TileShape TileShapeFor(uint32_t bitsPerPixel)
 constexpr size_t kPackedCopyBytes = 32;
 
 // One tile in destination order: row r is what destination row j0 + r gets
-// from the strip. Beside it, at 1 and 4 bits, for the last tile of a row, a
-// copy of the source bytes that the gathers can read 64 pixels from without
-// going past the row. The rows are one array, so that a kernel that writes
-// many tile rows may step from one to the next.
-struct Tile {
-    BYTE *rows;                              // on 16 bytes
-    BYTE (*packedCopy)[kPackedCopyBytes];    // kTurnStripRows of them
-    BYTE *Row(uint32_t r) const { return rows + size_t(r) * kTileRowBytes; }
-    BYTE *ThreeByteRow(uint32_t r) const { return rows + size_t(r) * kThreeByteRowBytes; }
+// from the strip. Beside it, for the last tile of a packed row, a copy of
+// the source bytes that the gathers can read 64 pixels from without going
+// past the row. The rows are one array, so that a kernel that writes many
+// tile rows may step from one to the next.
+struct alignas(16) Tile {
+    BYTE rows[kWideTileColumns * kTileRowBytes];
+    BYTE packedCopy[kTurnStripRows][kPackedCopyBytes];
+    BYTE *Row(uint32_t r) { return rows + size_t(r) * kTileRowBytes; }
+    const BYTE *Row(uint32_t r) const { return rows + size_t(r) * kTileRowBytes; }
+    BYTE *ThreeByteRow(uint32_t r) { return rows + size_t(r) * kThreeByteRowBytes; }
+    const BYTE *ThreeByteRow(uint32_t r) const { return rows + size_t(r) * kThreeByteRowBytes; }
 };
-
-// The bytes of a depth's tile rows, and of its copy of source bytes: no
-// more than its tiles use. Blocks of up to about 100 KB come back from this
-// runtime's heap in pages already touched, where larger ones come as fresh
-// pages, each a fault on its first touch: 200 KB for every depth cost 60
-// microseconds a strip, a tenth of a 1-bit turn of 2048 x 2048.
-struct TileBytes {
-    size_t rows, packedCopy;
-};
-
-struct alignas(16) Block16 {
-    BYTE bytes[16];
-};
-
-TileBytes TileBytesFor(uint32_t bitsPerPixel)
-{
-    switch (bitsPerPixel) {
-    case 1:
-    case 4:
-        return {kPackedTileColumns * kTileRowBytes, kTurnStripRows * kPackedCopyBytes};
-    case 24:
-        return {kThreeByteTileColumns * kThreeByteRowBytes, 0};
-    default:
-        return {kWideTileColumns * kTileRowBytes, 0};
-    }
-}
+static_assert(kThreeByteTileColumns * kThreeByteRowBytes <= sizeof(Tile::rows), "24-bit tiles fit the buffer");
 
 // The part of the images that one tile covers.
 struct TileArea {
@@ -703,17 +680,11 @@ void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
 {
     if (first >= end)
         return;
-    // Too large for the stack of a host's thread. Both parts are multiples
-    // of 16 bytes, so the copy starts on 16 bytes too.
-    const TileBytes bytes = TileBytesFor(turn.bitsPerPixel);
-    const std::unique_ptr<Block16[]> buffer(new Block16[(bytes.rows + bytes.packedCopy) / sizeof(Block16)]);
-    BYTE *const rows = reinterpret_cast<BYTE *>(buffer.get());
-    Tile tile = {rows, nullptr};
-    if (bytes.packedCopy != 0)
-        tile.packedCopy = reinterpret_cast<BYTE(*)[kPackedCopyBytes]>(rows + bytes.rows);
+    // Too large for the stack of a host's thread.
+    const std::unique_ptr<Tile> tile(new Tile);
     for (uint32_t from = first; from < end;) {
         const uint32_t to = std::min(end, TurnStripEnd(turn.height, from));
-        TurnStrip(turn, tile, from, to);
+        TurnStrip(turn, *tile, from, to);
         from = to;
     }
     // Stores past the cache are not ordered with other stores: the rows must

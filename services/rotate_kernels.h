@@ -44,6 +44,6 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first);
 // Only those pixels are written: at 1 and 4 bits the other pixels that share
 // a destination byte, and the padding bits, keep their value. Source padding
 // is not read. Any range of rows works; strips as TurnStripEnd cuts them are
-// the fast case. The tiles are gathered in 80 to 140 KB from the heap: with
+// the fast case. The tiles are gathered in some 200 KB from the heap: with
 // none to be had, std::bad_alloc is thrown before anything is written.
 void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end);
