@@ -416,13 +416,13 @@ inline void StoreBitPlanes(__m128i bytes, BYTE *low)
     StoreSigns(bytes, low + 7 * P, high + 7 * P);
 }
 
-// Eight source rows, the lowest first, each with 64 pixels from `offset`:
-// after a byte transpose, each register holds two source bytes of all eight
-// rows, and the sign bits of each byte column are one destination byte.
-// `out` is tile row 0 at the destination byte; tile row k is source pixel k.
-inline void GatherBits8x64(const BYTE *lowestRow, size_t stride, uint32_t offset, BYTE *out)
+// Eight source rows, the lowest first, each with 64 pixels: after a byte
+// transpose, each register holds two source bytes of all eight rows, and
+// the sign bits of each byte column are one destination byte. `out` is
+// tile row 0 at the destination byte; tile row k is source pixel k.
+inline void GatherBits8x64(const BYTE *lowestRow, size_t stride, BYTE *out)
 {
-    const Bytes8x8 t = TransposeBytes(lowestRow + offset, static_cast<ptrdiff_t>(stride));
+    const Bytes8x8 t = TransposeBytes(lowestRow, static_cast<ptrdiff_t>(stride));
     StoreBitPlanes(t.rows01, out);
     StoreBitPlanes(t.rows23, out + 16 * kTileRowBytes);
     StoreBitPlanes(t.rows45, out + 32 * kTileRowBytes);
@@ -598,7 +598,7 @@ void FillTilePacked(const QuarterTurn &turn, Tile &tile, const TileArea &area, c
             GatherBits16x64(source.Row(i), source.stride, tile.Row(0) + outByte - 1);
             i += 8;
         } else if (turn.bitsPerPixel == 1) {
-            GatherBits8x64(source.Row(i), source.stride, 0, tile.Row(0) + outByte);
+            GatherBits8x64(source.Row(i), source.stride, tile.Row(0) + outByte);
         } else {
             GatherNibbles2x32(source.Row(i + 1), source.Row(i), 0, tile.Row(0) + outByte);
             GatherNibbles2x32(source.Row(i + 1), source.Row(i), 16, tile.Row(32) + outByte);

@@ -366,10 +366,11 @@ TEST(Rotate90, KeepsTheHostsImageWhenTheNewSectionCannotBeMade)
 namespace {
 
 // The tiled copy against the plain rule, through the DLL: sizes around the
-// 8-pixel blocks, the 64- and 512-pixel tiles and the 2048-row strips,
-// every depth, a stop at a random row (or none). Rows before the stop are in their columns, the columns of the
-// others keep the new section's zeros, and the host saw one report and one
-// query per row up to the stop.
+// 8-pixel blocks, the 64-, 128- and 512-pixel tiles and the 2048-row
+// strips, every depth, a stop at a random row (or none). Rows before the
+// stop are in their columns, the columns of the others keep the new
+// section's zeros, and the host saw one report and one query per row up to
+// the stop.
 TEST(Rotate90, EveryDepthSizeAndStopRowGivesThePlainCopysPixels)
 {
     const struct {
