@@ -79,7 +79,7 @@ int32_t Rotate90Filter(kelFilterContext &context)
                               static_cast<BYTE *>(made.Pixels()),
                               DibStride(uint32_t(source.height), source.bitsPerPixel)};
 
-    TouchPagesInOrder(made.Pixels(), turn.destinationStride * turn.width);
+    MapPagesInOrder(made.Pixels(), turn.destinationStride * turn.width);
 
     const HBITMAP oldImage = context.image;
     context.image = made.ReleaseImage();

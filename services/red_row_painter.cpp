@@ -8,19 +8,33 @@
 
 namespace {
 
-// Lines of 64 bytes asked for ahead: enough for the prefetcher to take the
-// stream over. Two do as well as four; eight or sixteen made the middle
-// quarter about a tenth slower, so more is not better.
-constexpr int kLinesAhead = 4;
+// Pixels painted between two hints, and the lines of the next row's span
+// asked for with each: 64 pixels are 192 bytes, three lines.
+constexpr size_t kPixelsPerHint = 64;
+constexpr int kLinesPerHint = 3;
 
 // A prefetch is a hint that never faults, so a guess that falls outside
 // the image (one row past the last) costs nothing but the hint. The address is
 // made as a number: the guess need not point into any object.
-void FetchAhead(const BYTE *from, ptrdiff_t distance)
+void FetchLines(const BYTE *from, ptrdiff_t distance)
 {
     const uintptr_t at = reinterpret_cast<uintptr_t>(from) + uintptr_t(distance);
-    for (int line = 0; line < kLinesAhead; ++line)
+    for (int line = 0; line < kLinesPerHint; ++line)
         _mm_prefetch(reinterpret_cast<const char *>(at + 64 * line), _MM_HINT_T0);
+}
+
+// Paints `count` pixels from `first` on and, as it goes, asks for the same
+// bytes `step` further on, where the next row's span lies: the next span
+// then arrives while this one is painted, all of its lines in flight
+// together, instead of line by line once the painting reaches it.
+void PaintFetchingNext(BYTE *first, size_t count, ptrdiff_t step)
+{
+    size_t done = 0;
+    for (; done + kPixelsPerHint <= count; done += kPixelsPerHint) {
+        FetchLines(first + 3 * done, step);
+        PaintPixelsRed(first + 3 * done, kPixelsPerHint);
+    }
+    PaintPixelsRed(first + 3 * done, count - done);
 }
 
 } // namespace
@@ -42,6 +56,7 @@ void RedRowPainter::Paint(BYTE *row, int32_t width, const ColumnSpan &span)
     }
     // Part of a row is a stream of its own, and so is the next row's part.
     if (step != 0)
-        FetchAhead(first, step);
-    PaintPixelsRed(first, span.Count());
+        PaintFetchingNext(first, span.Count(), step);
+    else
+        PaintPixelsRed(first, span.Count());
 }

@@ -13,12 +13,13 @@
 //   the picture) are painted from their ends: the pass then reads one
 //   stream downward instead of starting a new one at every row (at 8192 x
 //   8192, 14.3 ms against 16.6 ms).
-// - Any other span is painted forward, and the first lines of the span one
-//   row further on are asked for ahead. The spans of a rectangle do not join
-//   up, and the processor's prefetcher follows a new stream only after some
-//   misses; fetched ahead, the start of the next span is in the cache by the
-//   time the row's callbacks are over (a tenth to a fifth off the middle
-//   quarter).
+// - Any other span is painted forward, and as it goes, the same part of the
+//   next row is asked for a few lines at a time. The spans of a rectangle do
+//   not join up, and the processor's prefetcher follows a new stream only
+//   after some misses; asked for while this row is painted, the next span's
+//   lines come in together and are in the cache by the time the row's
+//   callbacks are over (the middle quarter of 2048 x 2048 from memory: 0.40
+//   ms against 0.51 with only its first four lines asked for ahead).
 #pragma once
 
 #include "column_span.h"
