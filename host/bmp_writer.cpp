@@ -1,7 +1,5 @@
 #include "bmp_writer.h"
 
-#include "kernel_handle.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -12,37 +10,32 @@ constexpr DWORD kSrgbColorSpace = 0x73524742; // 'sRGB'
 
 class OutputFile {
 public:
-    explicit OutputFile(const std::string &path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    bool opened() const { return static_cast<bool>(handle_); }
+    explicit OutputFile(HANDLE handle) : handle_(handle) {}
     bool Write(const void *data, uint64_t count)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        while (ok_ && count != 0) {
+        while (error_ == ERROR_SUCCESS && count != 0) {
             const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
             DWORD written = 0;
-            ok_ = WriteFile(handle_.get(), bytes, chunk, &written, nullptr) && written == chunk;
+            if (!WriteFile(handle_, bytes, chunk, &written, nullptr))
+                error_ = GetLastError();
+            else if (written != chunk)
+                error_ = ERROR_DISK_FULL; // a short write without an error
             bytes += chunk;
             count -= chunk;
         }
-        return ok_;
+        return error_ == ERROR_SUCCESS;
     }
-    bool Close()
-    {
-        ok_ = ok_ && CloseHandle(handle_.release());
-        return ok_;
-    }
+    DWORD error() const { return error_; }
 
 private:
-    KernelHandle handle_;
-    bool ok_ = true;
+    HANDLE handle_;
+    DWORD error_ = ERROR_SUCCESS;
 };
 
 } // namespace
 
-bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, std::string &error)
+bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, std::string &error)
 {
     const bool withAlpha = alpha && view.bitsPerPixel == 32;
     const uint32_t headerSize = withAlpha ? sizeof(BITMAPV4HEADER) : sizeof(BITMAPINFOHEADER);
@@ -71,11 +64,7 @@ bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, s
     fileHeader.bfOffBits = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + headerSize + masksSize + tableSize);
     fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + pixelBytes);
 
-    OutputFile file(path);
-    if (!file.opened()) {
-        error = "cannot create '" + path + "' (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
+    OutputFile file(handle);
     file.Write(&fileHeader, sizeof(fileHeader));
     file.Write(&header, headerSize);
     file.Write(view.masks, masksSize);
@@ -86,8 +75,8 @@ bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, s
         for (int row = view.height - 1; row >= 0; --row)
             file.Write(view.memoryRow(row), view.stride);
     }
-    if (!file.Close()) {
-        error = "cannot write '" + path + "' (Windows error " + std::to_string(GetLastError()) + ")";
+    if (file.error() != ERROR_SUCCESS) {
+        error = "Windows error " + std::to_string(file.error());
         return false;
     }
     return true;

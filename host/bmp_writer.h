@@ -12,4 +12,8 @@
 
 #include <string>
 
-bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, std::string &error);
+#include <windows.h>
+
+// Writes through `file`, a new empty file open for writing. False, with the
+// reason in `error`, when a write fails.
+bool SaveBmpFile(HANDLE file, const SectionView &view, bool alpha, std::string &error);

@@ -1,7 +1,7 @@
 #include "codec_writer.h"
 
 #include "imaging_factory.h"
-#include "wide_text.h"
+#include "handle_stream.h"
 
 #include <vector>
 
@@ -134,17 +134,17 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
     return S_OK;
 }
 
-HRESULT Encode(IWICImagingFactory *factory, const std::string &path, const SectionView &view, ImageFormat format,
-               int jpegQuality, const FramePlan &plan)
+HRESULT Encode(IWICImagingFactory *factory, HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality,
+               const FramePlan &plan)
 {
+    ComPtr<IStream> fileStream = StreamOnHandle(file);
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    const std::wstring name = WideText(path);
-    HRESULT result = factory->CreateStream(stream.put());
+    HRESULT result = fileStream ? factory->CreateStream(stream.put()) : E_OUTOFMEMORY;
     if (SUCCEEDED(result))
-        result = stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE);
+        result = stream->InitializeFromIStream(fileStream.get());
     if (SUCCEEDED(result))
         result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
     if (SUCCEEDED(result))
@@ -177,15 +177,15 @@ HRESULT Encode(IWICImagingFactory *factory, const std::string &path, const Secti
 
 } // namespace
 
-bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
+bool SaveWithCodec(HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
                    std::string &error)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const HRESULT result = Encode(factory, path, view, format, jpegQuality, PlanFor(view, format, alpha));
+    const HRESULT result = Encode(factory, file, view, format, jpegQuality, PlanFor(view, format, alpha));
     if (FAILED(result)) {
-        error = "cannot write '" + path + "' (" + DescribeResult(result) + ")";
+        error = DescribeResult(result);
         return false;
     }
     return true;

@@ -10,5 +10,9 @@
 
 #include <string>
 
-bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
+#include <windows.h>
+
+// Writes through `file`, a new empty file open for reading and writing. False,
+// with the reason in `error`, when the codec fails.
+bool SaveWithCodec(HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
                    std::string &error);

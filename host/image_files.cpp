@@ -42,11 +42,13 @@ bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &op
     if (!DescribeWritable(image, view, error))
         return false;
     ReplacementFile output(path);
+    if (!output.Opened(error))
+        return false;
     const bool written = options.format == ImageFormat::Bmp
-                             ? SaveBmpFile(output.path(), view, options.alpha, error)
-                             : SaveWithCodec(output.path(), view, options.format, options.jpegQuality, options.alpha, error);
+                             ? SaveBmpFile(output.handle(), view, options.alpha, error)
+                             : SaveWithCodec(output.handle(), view, options.format, options.jpegQuality, options.alpha, error);
     if (!written) {
-        error = "cannot write '" + path + "': " + error;
+        error = "cannot write '" + path + "' (" + error + "); it was left as it was";
         return false;
     }
     return output.Commit(error);

@@ -7,6 +7,7 @@
 #include "crash_report.h"
 #include "host_core.h"
 #include "listing.h"
+#include "plugin_loader.h"
 #include "report_line.h"
 
 #include <fcntl.h>
@@ -38,6 +39,9 @@ ExitStatus Carry(const HostRequest &request)
 
 int main(int argc, char **argv)
 {
+    // Before anything is loaded: no DLL of ours or of a plug-in's may come
+    // from the current folder or PATH.
+    RestrictDllSearch();
     // A case of `check` runs in a child of its own, with its own fault handling.
     CaseRequest caseRequest;
     if (argc > 1 && std::strcmp(argv[1], kCaseVerb) == 0)

@@ -2,6 +2,7 @@
 
 #include "crash_report.h"
 #include "lower_case.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,25 +52,33 @@ size_t EditDistance(const std::string &a, const std::string &b)
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string &path, std::string &error)
 {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        error = "cannot find plug-in '" + path + "'";
-        return nullptr;
-    }
-    // No "insert disk" or "missing DLL" dialogs from the system: errors are ours to report.
     const PluginCall call; // its library entry runs now
-    UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(path.c_str());
-    SetErrorMode(oldMode);
-    if (module == nullptr) {
-        error = "cannot load '" + path + "' as a DLL (Windows error " + std::to_string(GetLastError()) + ")";
+    const PluginModule plugin = LoadPluginModule(WideText(path));
+    if (plugin.module == nullptr) {
+        error = DescribeLoadFailure(plugin, path);
         return nullptr;
     }
-    std::unique_ptr<PluginLibrary> library(new PluginLibrary(module));
+    std::unique_ptr<PluginLibrary> library(new PluginLibrary(plugin.module));
     if (!library->Validate(error)) {
         error = "'" + path + "' is not a KELPO filter plug-in: " + error;
         return nullptr;
     }
     return library;
+}
+
+std::string DescribeLoadFailure(const PluginModule &plugin, const std::string &path)
+{
+    switch (plugin.failure) {
+    case PluginLoadFailure::NotFound:
+        return "cannot find plug-in '" + path + "'";
+    case PluginLoadFailure::NamesakeLoaded:
+        return "cannot load '" + path + "': a different file of that name, '" + NarrowText(plugin.loadedPath) +
+               "', is already loaded";
+    case PluginLoadFailure::NotLoadable:
+    case PluginLoadFailure::None:
+        break;
+    }
+    return "cannot load '" + path + "' as a DLL (Windows error " + std::to_string(plugin.windowsError) + ")";
 }
 
 PluginLibrary::~PluginLibrary()

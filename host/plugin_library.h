@@ -5,11 +5,16 @@
 #pragma once
 
 #include "kelpo_plugin.h"
+#include "plugin_loader.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+// One line for a plug-in that LoadPluginModule could not load, naming it as
+// the user gave it.
+std::string DescribeLoadFailure(const PluginModule &plugin, const std::string &path);
 
 class PluginLibrary {
 public:

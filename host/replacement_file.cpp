@@ -1,50 +1,42 @@
 #include "replacement_file.h"
 
-#include "kernel_handle.h"
-
-#include <windows.h>
+#include "wide_text.h"
 
 namespace {
 
-bool Exists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+constexpr wchar_t kProgram[] = L"kelhost";
 
-// Until the system has written them, new contents renamed over old ones
-// could be lost together with them if it stopped: so the new file goes to
-// the disk first. A new target has nothing to lose, and leaving the flush
-// out there saves most of a large picture's write.
-bool FlushToDisk(const std::string &path)
+std::string FolderOf(const std::string &path)
 {
-    const KernelHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && FlushFileBuffers(file.get());
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 } // namespace
 
 ReplacementFile::ReplacementFile(const std::string &target)
-    : target_(target), temporary_(target + ".kelhost-" + std::to_string(GetCurrentProcessId()) + ".tmp")
+    : target_(target), temporary_(WideText(target), kProgram, createError_)
 {
 }
 
-ReplacementFile::~ReplacementFile()
+bool ReplacementFile::Opened(std::string &error) const
 {
-    if (!committed_)
-        DeleteFileA(temporary_.c_str());
+    if (temporary_.open())
+        return true;
+    if (createError_ == ERROR_PATH_NOT_FOUND)
+        error = "cannot write '" + target_ + "': the folder '" + FolderOf(target_) + "' does not exist";
+    else
+        error = "cannot write '" + target_ + "': no new file can be made beside it (Windows error " +
+                std::to_string(createError_) + ")";
+    return false;
 }
 
 bool ReplacementFile::Commit(std::string &error)
 {
-    const bool replaced = (!Exists(target_) || FlushToDisk(temporary_)) &&
-                          MoveFileExA(temporary_.c_str(), target_.c_str(),
-                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
-        error = "cannot write '" + target_ + "' (Windows error " + std::to_string(GetLastError()) +
-                "); it was left as it was";
-        return false;
-    }
-    committed_ = true;
-    return true;
+    DWORD windowsError = 0;
+    if (temporary_.ReplaceTarget(windowsError))
+        return true;
+    error = "cannot write '" + target_ + "' (Windows error " + std::to_string(windowsError) +
+            "); it was left as it was";
+    return false;
 }

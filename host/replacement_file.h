@@ -1,20 +1,21 @@
 // An output written under a temporary name beside its target and renamed
 // over the target only once complete, so that a failed, cancelled or killed
-// run leaves whatever was there before, byte for byte.
+// run leaves whatever was there before, byte for byte. The writers write
+// through handle(): the temporary file is never opened again by name.
 #pragma once
+
+#include "temporary_file.h"
 
 #include <string>
 
 class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string &target);
-    // Removes the temporary file unless it was committed.
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile &) = delete;
-    ReplacementFile &operator=(const ReplacementFile &) = delete;
 
-    // Where to write the new contents.
-    const std::string &path() const { return temporary_; }
+    // False, with a reason in `error`, when no temporary file could be made
+    // beside the target.
+    bool Opened(std::string &error) const;
+    HANDLE handle() const { return temporary_.handle(); }
 
     // Puts the written file in the target's place; false, with a reason in
     // `error`, when it cannot (the target is then untouched).
@@ -22,6 +23,6 @@ public:
 
 private:
     std::string target_;
-    std::string temporary_;
-    bool committed_ = false;
+    DWORD createError_ = 0;
+    TemporaryFile temporary_;
 };

@@ -10,3 +10,12 @@ std::wstring WideText(const std::string &text)
     wide.resize(wide.size() - 1);
     return wide;
 }
+
+std::string NarrowText(const std::wstring &text)
+{
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}

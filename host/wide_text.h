@@ -5,3 +5,5 @@
 #include <string>
 
 std::wstring WideText(const std::string &text);
+// The other way, for printing a name the system gave.
+std::string NarrowText(const std::wstring &text);

@@ -2,9 +2,10 @@
 
 #include "check_report.h"
 #include "host_core.h"
+#include "temporary_file.h"
+#include "wide_text.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -15,11 +16,10 @@ bool WriteReport(const std::string &path, const std::string &text)
         std::fputs(text.c_str(), stdout);
         return true;
     }
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (file.flush())
+    DWORD windowsError = 0;
+    if (WriteWholeFile(WideText(path), text, L"kelhost", windowsError))
         return true;
-    ReportLine("cannot write " + path);
+    ReportLine("cannot write '" + path + "' (Windows error " + std::to_string(windowsError) + ")");
     return false;
 }
 

@@ -2,7 +2,9 @@
 
 #include "box_recorder.h"
 #include "fault_handlers.h"
+#include "plugin_library.h"
 #include "resource_ledger.h"
+#include "wide_text.h"
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
 
@@ -10,12 +12,13 @@ std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, Case
                                                    std::string &error)
 {
     ArmWatchdog();
-    HMODULE module = LoadLibraryA(path.c_str());
+    const PluginModule loaded = LoadPluginModule(WideText(path));
     DisarmWatchdog();
-    if (module == nullptr) {
-        error = "cannot load the library (error " + std::to_string(GetLastError()) + ")";
+    if (loaded.module == nullptr) {
+        error = DescribeLoadFailure(loaded, path);
         return nullptr;
     }
+    HMODULE module = loaded.module;
     std::unique_ptr<CheckedPlugin> plugin(new CheckedPlugin(module, reporter));
     const void **entries[3] = {&plugin->getPluginHeader_, &plugin->getFilterHeader_, &plugin->getFilter_};
     for (int i = 0; i < 3; ++i) {

@@ -5,7 +5,9 @@
 #include "case_cases.h"
 
 #include "fault_handlers.h"
+#include "plugin_library.h"
 #include "readable_memory.h"
+#include "wide_text.h"
 
 #include <set>
 
@@ -20,14 +22,13 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
     for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
         ArmWatchdog();
-        HMODULE module = LoadLibraryA(path.c_str());
-        const DWORD loadError = GetLastError();
-        const BOOL freed = module != nullptr && FreeLibrary(module);
+        const PluginModule loaded = LoadPluginModule(WideText(path));
+        const BOOL freed = loaded.module != nullptr && FreeLibrary(loaded.module);
         DisarmWatchdog();
-        if (module == nullptr) {
+        if (loaded.module == nullptr) {
             reporter.Report(FindingSeverity::Error, "load-failed",
                             "loading the library failed at attempt " + std::to_string(cycle) + " of " +
-                                std::to_string(kLoadCycles) + " (error " + std::to_string(loadError) +
+                                std::to_string(kLoadCycles) + " (" + DescribeLoadFailure(loaded, path) +
                                 "); expected it to load every time");
             return false;
         }
