@@ -66,7 +66,8 @@ struct StartedChild {
     KernelHandle errRead;
 };
 
-bool StartChild(const std::string &commandLine, StartedChild &child, std::string &error)
+bool StartChild(const std::string &commandLine, const std::string &workingFolder, StartedChild &child,
+                std::string &error)
 {
     const std::lock_guard<std::mutex> lock(g_startLock);
     Pipe out;
@@ -85,8 +86,8 @@ bool StartChild(const std::string &commandLine, StartedChild &child, std::string
     PROCESS_INFORMATION info = {};
     std::string mutableLine = commandLine;
     // Suspended until it sits in its job, so that nothing it starts escapes.
-    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info)) {
         error = "cannot start " + commandLine + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
@@ -147,11 +148,11 @@ std::string BuildCommandLine(const std::string &program, const std::vector<std::
     return line;
 }
 
-ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs)
+ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, const std::string &workingFolder)
 {
     ChildResult result;
     StartedChild child;
-    if (!StartChild(commandLine, child, result.error))
+    if (!StartChild(commandLine, workingFolder, child, result.error))
         return result;
     result.started = true;
     std::thread outReader(ReadAll, child.outRead.get(), std::ref(result.out));

@@ -31,5 +31,7 @@ std::string CurrentProgramPath();
 std::string BuildCommandLine(const std::string &program, const std::vector<std::string> &arguments);
 
 // Starts `commandLine` (program first, as BuildCommandLine makes it) with no
-// standard input and waits at most `timeoutMs` (INFINITE for no limit).
-ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs);
+// standard input and waits at most `timeoutMs` (INFINITE for no limit), in
+// `workingFolder`, or in this process's current folder when it is empty.
+ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs,
+                            const std::string &workingFolder = std::string());

@@ -30,7 +30,13 @@ std::string UniqueName(const char *prefix)
 
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs)
 {
-    const ChildResult child = RunChildProcess(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args), timeoutMs);
+    return RunProgramIn(std::string(), BuildOutputDir() + "kelhost.exe", args, timeoutMs);
+}
+
+ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
+                           const std::vector<std::string> &args, unsigned long timeoutMs)
+{
+    const ChildResult child = RunChildProcess(BuildCommandLine(program, args), timeoutMs, workingFolder);
     ProcessResult result;
     result.exitCode = child.started ? child.exitCode : ~0ul;
     result.timedOut = child.timedOut;
