@@ -81,6 +81,24 @@ TEST(HostPluginLoading, APluginsOwnDllComesFromBesideThePlugin)
     }
 }
 
+// A DLL that a plug-in loads by its bare name as it runs is searched for in
+// the system's folders only: never the current folder, whatever it holds.
+TEST(HostPluginLoading, ADllLoadedByNameLaterIsNeverTakenFromTheCurrentFolder)
+{
+    ScratchDir scratch;
+    const std::string input = scratch.path("in.bmp");
+    const std::string output = scratch.path("out.bmp");
+    WriteColourPicture(input);
+    const ProcessResult result =
+        RunProgramIn(BuildOutputDir() + "impostor\\", BuildOutputDir() + "kelhost.exe",
+                     {"run", BuildOutputDir() + "dependent\\dependent_plugin_run_time.dll", "0", input, "-o", output});
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    ImageFile out;
+    ASSERT_TRUE(ReadImageFile(output, out));
+    const BYTE *pixel = out.pixel(4, 2);
+    EXPECT_NE(RGB(pixel[2], pixel[1], pixel[0]), RGB(255, 0, 255)) << "magenta is the impostor's colour";
+}
+
 // A plug-in file named like a DLL the process already holds: the system may
 // hand back the module it has instead of loading the file. Running that
 // would run other code than the user named, so it is a clear error; a

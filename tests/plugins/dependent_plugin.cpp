@@ -1,11 +1,31 @@
-// A plug-in of one filter, "PAINT_DEPENDENCY_COLOUR", that imports its colour
+// A plug-in of one filter, "PAINT_DEPENDENCY_COLOUR", that takes its colour
 // from a DLL shipped beside it (colour_source.cpp) and paints every pixel of
 // a 24-bit image with it: the output shows which copy of that DLL was loaded.
+// It imports the DLL, or, built with KELPO_LOAD_AT_RUN_TIME, loads it by its
+// bare name while the filter runs, as some plug-ins do; black then means it
+// was found nowhere.
 #include "kelpo_plugin.h"
 
+#if !defined(KELPO_LOAD_AT_RUN_TIME)
 extern "C" __declspec(dllimport) COLORREF WINAPI ColourFromDependency();
+#endif
 
 namespace {
+
+#if defined(KELPO_LOAD_AT_RUN_TIME)
+COLORREF ColourFromDependency()
+{
+    using ColourProc = COLORREF(WINAPI *)();
+    const HMODULE source = LoadLibraryA("kelpo_colour_source.dll");
+    if (source == nullptr)
+        return RGB(0, 0, 0);
+    const auto colour = reinterpret_cast<ColourProc>(
+        reinterpret_cast<void *>(GetProcAddress(source, "ColourFromDependency@0")));
+    const COLORREF result = colour != nullptr ? colour() : RGB(0, 0, 0);
+    FreeLibrary(source);
+    return result;
+}
+#endif
 
 int32_t KEL_API PaintDependencyColour(kelFilterContext *context)
 {
