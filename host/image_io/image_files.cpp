@@ -22,7 +22,7 @@ namespace {
 
 bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
 {
-    if (DescribeSection(image, view))
+    if (ViewSection(image, view))
         return true;
     error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
     return false;

@@ -344,7 +344,7 @@ bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &erro
                                        bitFields ? layout.masks : nullptr, colors.data(),
                                        static_cast<unsigned>(colors.size()), error);
     SectionView view;
-    if (!image || !DescribeSection(image.get(), view))
+    if (!image || !ViewSection(image.get(), view))
         return false;
     if (!ReadPixels(file, layout, view, error)) {
         error = "'" + path + "' is not a readable BMP image: " + error;
