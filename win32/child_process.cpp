@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "kernel_handle.h"
+#include "wide_text.h"
 
 #include <mutex>
 #include <thread>
@@ -76,16 +77,16 @@ bool StartChild(const std::string &commandLine, StartedChild &child, std::string
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info = {};
-    std::string mutableLine = commandLine;
+    std::wstring mutableLine = WideText(commandLine);
     // Suspended until it sits in its job, so that nothing it starts escapes.
-    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
                         &startup, &info)) {
         error = "cannot start " + commandLine + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -114,9 +115,9 @@ void EndChild(const StartedChild &child)
 
 std::string CurrentProgramPath()
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Utf8Text(path);
 }
 
 std::string QuoteArgument(const std::string &argument)

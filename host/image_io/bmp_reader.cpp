@@ -2,6 +2,7 @@
 
 #include "kernel_handle.h"
 #include "section_view.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +33,7 @@ struct BmpLayout {
 class BmpFile {
 public:
     explicit BmpFile(const std::string &path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        : handle_(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
         LARGE_INTEGER size = {};

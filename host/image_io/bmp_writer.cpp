@@ -1,6 +1,7 @@
 #include "bmp_writer.h"
 
 #include "kernel_handle.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,7 +14,7 @@ constexpr DWORD kSrgbColorSpace = 0x73524742; // 'sRGB'
 class OutputFile {
 public:
     explicit OutputFile(const std::string &path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+        : handle_(CreateFileW(WideText(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     bool opened() const { return static_cast<bool>(handle_); }

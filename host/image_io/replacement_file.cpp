@@ -1,6 +1,7 @@
 #include "replacement_file.h"
 
 #include "kernel_handle.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 bool Exists(const std::string &path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Until the system has written them, new contents renamed over old ones
@@ -18,7 +19,7 @@ bool Exists(const std::string &path)
 bool FlushToDisk(const std::string &path)
 {
     const KernelHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(WideText(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file && FlushFileBuffers(file.get());
 }
 
@@ -32,13 +33,13 @@ ReplacementFile::ReplacementFile(const std::string &target)
 ReplacementFile::~ReplacementFile()
 {
     if (!committed_)
-        DeleteFileA(temporary_.c_str());
+        DeleteFileW(WideText(temporary_).c_str());
 }
 
 bool ReplacementFile::Commit(std::string &error)
 {
     const bool replaced = (!Exists(target_) || FlushToDisk(temporary_)) &&
-                          MoveFileExA(temporary_.c_str(), target_.c_str(),
+                          MoveFileExW(WideText(temporary_).c_str(), WideText(target_).c_str(),
                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         error = "cannot write '" + target_ + "' (Windows error " + std::to_string(GetLastError()) +

@@ -2,6 +2,7 @@
 
 #include "crash_report.h"
 #include "lower_case.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +52,7 @@ size_t EditDistance(const std::string &a, const std::string &b)
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string &path, std::string &error)
 {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(WideText(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = "cannot find plug-in '" + path + "'";
         return nullptr;
     }
