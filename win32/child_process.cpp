@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "kernel_handle.h"
+#include "wide_text.h"
 
 #include <mutex>
 #include <thread>
@@ -77,17 +78,18 @@ bool StartChild(const std::string &commandLine, const std::string &workingFolder
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info = {};
-    std::string mutableLine = commandLine;
+    std::wstring mutableLine = WideText(commandLine);
     // Suspended until it sits in its job, so that nothing it starts escapes.
-    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info)) {
+    const std::wstring folder = WideText(workingFolder);
+    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         error = "cannot start " + commandLine + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
@@ -115,9 +117,9 @@ void EndChild(const StartedChild &child)
 
 std::string CurrentProgramPath()
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Utf8Text(path);
 }
 
 std::string QuoteArgument(const std::string &argument)

@@ -1,4 +1,5 @@
-// Runs a program as a child process and collects what it printed.
+// Runs a program as a child process and collects what it printed. Command
+// lines and paths are UTF-8, so that any file name reaches the child whole.
 //
 // Standard output and standard error are read by threads of their own while
 // the child runs, so a child that fills one pipe never blocks on it. The

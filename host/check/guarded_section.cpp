@@ -1,6 +1,6 @@
 #include "guarded_section.h"
 
-#include "section_view.h"
+#include "image_files.h"
 
 #include <cstring>
 

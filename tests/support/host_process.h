@@ -1,5 +1,6 @@
 // Runs the reference host as a separate process, the way a user runs it, and
 // collects its exit status and output. Also a scratch folder for its files.
+// Paths are UTF-8, as kelhost takes them.
 #pragma once
 
 #include <string>

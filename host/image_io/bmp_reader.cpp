@@ -2,6 +2,7 @@
 
 #include "kernel_handle.h"
 #include "section_view.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +33,7 @@ struct BmpLayout {
 class BmpFile {
 public:
     explicit BmpFile(const std::string &path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        : handle_(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
         LARGE_INTEGER size = {};
@@ -344,7 +345,7 @@ bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &erro
                                        bitFields ? layout.masks : nullptr, colors.data(),
                                        static_cast<unsigned>(colors.size()), error);
     SectionView view;
-    if (!image || !DescribeSection(image.get(), view))
+    if (!image || !ViewSection(image.get(), view))
         return false;
     if (!ReadPixels(file, layout, view, error)) {
         error = "'" + path + "' is not a readable BMP image: " + error;

@@ -1,6 +1,6 @@
 // Points entries of a loaded module's import address table at functions of
-// the checker's own. Only that module's calls are redirected: the system's
-// own callers, and the checker, still reach the real functions.
+// the caller's own. Only that module's calls are redirected: the system's
+// own callers, and the caller itself, still reach the real functions.
 #pragma once
 
 #include <windows.h>

@@ -27,12 +27,7 @@ bool HasDialogHooks(const kelFilterHeader &filter)
 // Plug-in texts are single-byte in the system's code page; JSON is UTF-8.
 std::string Utf8(const char *text)
 {
-    const std::wstring wide = WideText(text);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
+    return Utf8FromCodePage(text);
 }
 
 nlohmann::ordered_json TextOrNull(const char *text)

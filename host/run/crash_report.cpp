@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "report_line.h"
+#include "wide_text.h"
 
 #include <cstdio>
 
@@ -47,19 +48,19 @@ std::string Hex(ULONG_PTR value)
 std::string Location(void *address)
 {
     HMODULE module = nullptr;
-    char path[MAX_PATH] = {};
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(address), &module) ||
-        GetModuleFileNameA(module, path, MAX_PATH) == 0)
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module) ||
+        GetModuleFileNameW(module, path, MAX_PATH) == 0)
         return Hex(reinterpret_cast<ULONG_PTR>(address));
-    const char *name = path;
-    for (const char *c = path; *c != '\0'; ++c)
-        if (*c == '\\' || *c == '/')
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c != L'\0'; ++c)
+        if (*c == L'\\' || *c == L'/')
             name = c + 1;
     char offset[16];
     std::snprintf(offset, sizeof(offset), "+0x%lx",
                   static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(address) - reinterpret_cast<ULONG_PTR>(module)));
-    return std::string(name) + offset;
+    return Utf8Text(name) + offset;
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)

@@ -180,7 +180,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
     BitmapObject image = CreateSection(static_cast<int>(width), static_cast<int>(height), plan.bits, plan.masks,
                                        colors.data(), static_cast<unsigned>(colors.size()), error);
     SectionView view;
-    if (!image || !DescribeSection(image.get(), view))
+    if (!image || !ViewSection(image.get(), view))
         return false;
     result = CopyIntoSection(source.get(), plan, view);
     if (FAILED(result)) {

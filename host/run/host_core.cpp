@@ -4,6 +4,7 @@
 #include "crash_report.h"
 #include "image_files.h"
 #include "param_dialog.h"
+#include "plugin_file_name.h"
 #include "parameter_values.h"
 #include "report_line.h"
 #include "run_callbacks.h"
@@ -178,7 +179,8 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     context.size = sizeof(context);
     context.image = loaded.image.release();
     context.palette = loaded.palette.release();
-    context.fileName = input.c_str();
+    const std::string fileName = PluginFileName(input);
+    context.fileName = fileName.c_str();
     context.progressProc = OnProgress;
     context.cancelProc = OnCancelQuery;
     context.paramBlock = request.dialog ? dialogValues.block() : params.block();

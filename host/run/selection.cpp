@@ -2,9 +2,11 @@
 
 #include "image_files.h"
 #include "gdi_object.h"
+#include "wide_text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -127,7 +129,7 @@ bool ParsePointLine(const std::string &line, kelPoint &point)
 
 bool FilePoints(const std::string &path, std::vector<kelPoint> &points, std::string &error)
 {
-    std::ifstream file(path);
+    std::ifstream file(std::filesystem::path(WideText(path)));
     if (!file) {
         error = "cannot open points file '" + path + "'";
         return false;

@@ -5,6 +5,7 @@
 #include "host_core.h"
 #include "lower_case.h"
 #include "report_line.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
@@ -126,7 +127,7 @@ ExitStatus RunBatch(const HostRequest &request)
     std::vector<BatchItem> items;
     if (!PlanOutputs(request, items))
         return ExitStatus::BadInput;
-    if (!CreateDirectoryA(request.outputDir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(WideText(request.outputDir).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         ReportLine("cannot make the output folder '" + request.outputDir + "'");
         return ExitStatus::BadInput;
     }

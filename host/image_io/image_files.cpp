@@ -6,12 +6,13 @@
 #include "codec_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
 bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &error)
 {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(WideText(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = "cannot open image '" + path + "'";
         return false;
     }
@@ -22,7 +23,7 @@ namespace {
 
 bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
 {
-    if (DescribeSection(image, view))
+    if (ViewSection(image, view))
         return true;
     error = "the plug-in left no device-independent image (a device bitmap or a deleted handle)";
     return false;

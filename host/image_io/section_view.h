@@ -27,7 +27,7 @@ struct SectionView {
 
 // False when `image` is no device-independent section (a device bitmap, a
 // deleted or foreign handle), which has no pixel memory to read.
-bool DescribeSection(HBITMAP image, SectionView &view);
+bool ViewSection(HBITMAP image, SectionView &view);
 
 // Bytes in one row of `width` pixels, rounded up to four; 64-bit so that no
 // header can overflow it.

@@ -4,10 +4,14 @@
 // palette (see bmp_reader.h and codec_reader.h for what each format gives).
 // Writing picks the format by the output's extension and replaces the
 // target only once the new file is complete.
+//
+// This is the folder's one public header: the formats, the loaded image and
+// the view of a section come with it.
 #pragma once
 
 #include "image_format.h"
 #include "loaded_image.h"
+#include "section_view.h"
 
 #include <string>
 

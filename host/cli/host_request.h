@@ -2,7 +2,7 @@
 // it; the host core and the batch runner take it and know nothing of options.
 #pragma once
 
-#include "image_format.h"
+#include "image_files.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,7 +9,7 @@ uint64_t RowStride(uint64_t width, uint32_t bitsPerPixel)
     return ((width * bitsPerPixel + 31) / 32) * 4;
 }
 
-bool DescribeSection(HBITMAP image, SectionView &view)
+bool ViewSection(HBITMAP image, SectionView &view)
 {
     DIBSECTION section = {};
     if (image == nullptr || GetObjectA(image, sizeof(section), &section) != sizeof(section) ||

@@ -72,7 +72,7 @@ std::string DescribeLoadFailure(const PluginModule &plugin, const std::string &p
     case PluginLoadFailure::NotFound:
         return "cannot find plug-in '" + path + "'";
     case PluginLoadFailure::NamesakeLoaded:
-        return "cannot load '" + path + "': a different file of that name, '" + NarrowText(plugin.loadedPath) +
+        return "cannot load '" + path + "': a different file of that name, '" + Utf8Text(plugin.loadedPath) +
                "', is already loaded";
     case PluginLoadFailure::NotLoadable:
     case PluginLoadFailure::None:

@@ -1,12 +1,14 @@
 #include "box_printer.h"
 
+#include "wide_text.h"
+
 #include <cstdio>
 
 namespace {
 
 void PrintMessageBox(const CaughtMessageBox &box)
 {
-    std::printf("[%s] %s\n", box.title.c_str(), box.text.c_str());
+    std::printf("[%s] %s\n", Utf8FromCodePage(box.title).c_str(), Utf8FromCodePage(box.text).c_str());
     std::fflush(stdout);
 }
 
