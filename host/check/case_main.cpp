@@ -43,7 +43,7 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
     std::string error;
     std::unique_ptr<CheckedPlugin> plugin = CheckedPlugin::Load(request.plugin, reporter, error);
     if (!plugin) {
-        reporter.Report(FindingSeverity::Error, "load-failed", error);
+        reporter.Report(FindingCode::LoadFailed, error);
         return 0;
     }
     const kelFilterHeader *filter = plugin->FilterHeader(request.filterIndex);
@@ -87,7 +87,7 @@ int RunCase(const CaseRequest &request)
     } else if (FilterCaseRunner runCase = FindFilterCase(request.caseName)) {
         status = RunOneFilterCase(request, runCase, reporter);
     } else {
-        reporter.Report(FindingSeverity::Error, "checker-limit", "no case is called '" + request.caseName + "'");
+        reporter.Report(FindingCode::CheckerLimit, "no case is called '" + request.caseName + "'");
         return 2;
     }
     reporter.Done();

@@ -44,8 +44,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     const CheckedCall call = CallStdcall(function, args, count);
     DisarmWatchdog();
     if (call.stackDelta != 0) {
-        reporter_.ReportOnce(FindingSeverity::Error, "stack-imbalance",
-                             what + " left the stack pointer " + std::to_string(call.stackDelta) +
+        reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
                                  " bytes off after a call with " + std::to_string(count * 4) +
                                  " bytes of arguments; expected the standard calling convention, in which it "
                                  "removes exactly its arguments" +
@@ -53,8 +52,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
                                                                          : ""));
     }
     if (call.clobbered != 0)
-        reporter_.ReportOnce(FindingSeverity::Error, "register-clobbered",
-                             what + " did not give back " + SavedRegisterNames(call.clobbered) +
+        reporter_.ReportOnce(FindingCode::RegisterClobbered, what + " did not give back " + SavedRegisterNames(call.clobbered) +
                                  "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
                                  "are the caller's");
     return call.result;

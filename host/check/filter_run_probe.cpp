@@ -203,8 +203,7 @@ void JudgeReplacedHandle(CaseReporter &reporter, HGDIOBJ returned, HGDIOBJ host,
                          const std::string &what)
 {
     if (host != nullptr && returned != host && !hostDeleted)
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "the filter replaced the host's " + what + " in the context but did not delete it; "
+        reporter.ReportOnce(FindingCode::HandleLeak, "the filter replaced the host's " + what + " in the context but did not delete it; "
                             "expected a replaced " + what + " to be deleted");
 }
 
@@ -213,15 +212,13 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.image == nullptr) {
         if (hostImage != nullptr)
-            reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                                std::string("the context holds a null image after the run") +
+            reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds a null image after the run") +
                                     (ledger.hostImageDeleted() ? " and the host's image was deleted" : "") +
                                     "; expected the host's image or a new device-independent section");
         return;
     }
     if (const char *problem = ImageProblem(returned.image)) {
-        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                            std::string("the context holds ") + problem +
+        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") + problem +
                                 " as its image after the run; expected the host's image or a new "
                                 "device-independent section");
         return;
@@ -233,8 +230,7 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
 {
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.palette != nullptr && GetObjectType(returned.palette) != OBJ_PAL) {
-        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                            std::string("the context holds ") +
+        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") +
                                 (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
                                 " as its palette after the run; expected a live palette or null");
         return;
@@ -253,8 +249,7 @@ void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
         left += (left.empty() ? "" : ", ") + std::string("a ") + KindName(resource.kind) + " from " + resource.creator;
     }
     if (!left.empty())
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "after the run the plug-in still held " + left +
+        reporter.ReportOnce(FindingCode::HandleLeak, "after the run the plug-in still held " + left +
                                 " that the context does not hand back; expected everything it made deleted or in "
                                 "the context");
 }
@@ -297,8 +292,7 @@ void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, 
             offset >= offsetof(kelFilterContext, image) && offset < offsetof(kelFilterContext, fileName);
         if (replaceable || before[offset] == after[offset])
             continue;
-        reporter.ReportOnce(FindingSeverity::Error, "context-written",
-                            "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
+        reporter.ReportOnce(FindingCode::ContextWritten, "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
                                 ContextFieldAt(offset) + "); expected only image and palette to change");
         return;
     }
@@ -317,8 +311,7 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
             ++reportsAfter;
     }
     if (reportsAfter != 0)
-        reporter.ReportOnce(FindingSeverity::Error, "cancel-ignored",
-                            "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
+        reporter.ReportOnce(FindingCode::CancelIgnored, "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
                                 "went on to report progress " + Plural(reportsAfter, "more time") +
                                 "; expected no progress report after the stop");
 }
@@ -353,7 +346,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingCode::CheckerLimit, "this run could not be set up: " + error);
         return outcome;
     }
     const HBITMAP hostImage = setup.hostImage();
@@ -364,14 +357,12 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
     if (!boxes.empty())
-        reporter_.ReportOnce(FindingSeverity::Info, "message-box",
-                             "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
+        reporter_.ReportOnce(FindingCode::MessageBoxShown, "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
                                  ", answered with OK");
 
     const kelFilterContext returned = setup.Returned();
     if (outcome.result > 1)
-        reporter_.ReportOnce(FindingSeverity::Warning, "bad-result",
-                             "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
+        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
     JudgeContextBytes(reporter_, contextBefore, setup.context.data());
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
@@ -386,7 +377,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingCode::CheckerLimit, "this run could not be set up: " + error);
         return;
     }
     const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
@@ -411,8 +402,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
         std::string what;
         for (const std::string &part : done)
             what += (what.empty() ? "" : ", ") + part;
-        reporter_.ReportOnce(FindingSeverity::Error, "short-context-accepted",
-                             "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
+        reporter_.ReportOnce(FindingCode::ShortContextAccepted, "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
                                  "; expected 1 at once, with nothing called, written or created");
     }
     TakeBackHandles(setup, setup.Returned());

@@ -28,7 +28,7 @@ void PumpMessages()
 void ReportBoxes(CaseReporter &reporter)
 {
     for (const RecordedBox &box : TakeRecordedBoxes())
-        reporter.Report(FindingSeverity::Info, "message-box", "showed the message box [" + box.title + "] " + box.text);
+        reporter.Report(FindingCode::MessageBoxShown, "showed the message box [" + box.title + "] " + box.text);
 }
 
 void CallDialogHooks(CheckedPlugin &plugin, const kelParamBlock &block, CaseReporter &reporter)
@@ -36,7 +36,7 @@ void CallDialogHooks(CheckedPlugin &plugin, const kelParamBlock &block, CaseRepo
     DialogTemplate layout(WS_POPUP | WS_CAPTION | DS_SETFONT, "Parameters", 200, 120, 8, "MS Shell Dlg");
     HWND dialog = CreateDialogIndirectParamA(nullptr, layout.get(), nullptr, PlainDialogProc, 0);
     if (dialog == nullptr) {
-        reporter.Report(FindingSeverity::Info, "checker-limit", "no dialog window could be made to call the dialog hooks on");
+        reporter.Report(FindingCode::CheckerLimit, "no dialog window could be made to call the dialog hooks on");
         return;
     }
     const uint32_t openArgs[2] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)), 0};
