@@ -1,7 +1,7 @@
 // The cases about the context itself and the pictures in it: a context too
 // short to read, larger ones, no image, and every depth at odd sizes with
 // the pixel memory guarded on either side.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "run_plans.h"
 

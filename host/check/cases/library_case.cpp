@@ -2,7 +2,7 @@
 // three entry points by name and as ordinals 1 to 3, and describes itself
 // with well-formed records. It ends by telling the checker which filters
 // there are, so that their own cases can follow.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "fault_handlers.h"
 #include "readable_memory.h"

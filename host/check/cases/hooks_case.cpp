@@ -1,7 +1,7 @@
 // The hooks that descriptors name besides the filter: each About hook once,
 // and each pair of dialog hooks on a real dialog window, all through the
 // stack-checking thunk. Message boxes are answered and recorded.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "box_recorder.h"
 #include "dialog_template.h"

@@ -1,4 +1,4 @@
-#include "case_cases.h"
+#include "cases.h"
 
 #include "fault_handlers.h"
 #include "message_box_watcher.h"

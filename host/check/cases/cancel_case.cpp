@@ -1,7 +1,7 @@
 // Cancel answered 1 at the first, a middle and the last query that a run
 // makes: after the stop the filter may clean up and return, but it must not
 // report progress on more rows.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "run_plans.h"
 

@@ -5,7 +5,7 @@
 // Besides each run's own verdict, what the plug-in holds after the first
 // run is compared with what it holds after the last: growth is a leak that
 // one run alone is too small to show.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "resource_ledger.h"
 #include "run_plans.h"

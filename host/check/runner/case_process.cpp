@@ -1,4 +1,4 @@
-#include "case_child.h"
+#include "case_process.h"
 
 #include "child_process.h"
 #include "fault_handlers.h"
