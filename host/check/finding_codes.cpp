@@ -9,8 +9,10 @@ const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::BadDescriptor, "bad-descriptor", FindingSeverity::Error,
      "a header or descriptor that cannot be read or has the wrong size; a null, unreadable or unterminated name or "
      "id; an id used twice; no filters or too many; a non-null answer past the filter count; `kelGetFilter(i)` not "
-     "the descriptor's procedure; a parameter with an unknown type or a default outside minimum..maximum; one dialog "
+     "the descriptor's procedure; a parameter with an unknown type, an unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one dialog "
      "hook without the other"},
+    {FindingCode::LongText, "long-text", FindingSeverity::Warning,
+     "a name, id or label longer than 255 characters, which a host may cut"},
     {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,
      "a call left the stack pointer off: the function does not use the standard calling convention (or takes other "
      "arguments)"},
@@ -32,8 +34,8 @@ const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::ContextWritten, "context-written", FindingSeverity::Error,
      "the filter changed a context field other than `image` and `palette`"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
-     "after a run the plug-in still holds something it made that the context does not hand back; a replaced image "
-     "or palette was not deleted; or what it holds grew from the first random run to the last"},
+     "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
+     "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null, deleted or non-section image (or a dead palette), or the host's image "
      "was deleted without a replacement"},
@@ -49,7 +51,12 @@ const FindingCodeInfo kFindingCodes[] = {
      "after the cancel query answered 1 the filter reported progress again"},
     {FindingCode::BadResult, "bad-result", FindingSeverity::Warning,
      "a filter returned something other than 0 or 1"},
+    {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
+     "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
     {FindingCode::MessageBoxShown, "message-box", FindingSeverity::Info, "a box the plug-in showed, answered with OK"},
+    {FindingCode::WindowClosed, "window-closed", FindingSeverity::Info,
+     "a window other than a message box that the plug-in opened on the calling thread (a dialog of its own), closed "
+     "by the checker"},
     {FindingCode::NoCancelQueries, "no-cancel-queries", FindingSeverity::Info,
      "the filter asked no cancel query on any test picture, so its cancel path was not tried"},
     {FindingCode::Skipped, "skipped", FindingSeverity::Info, "a case not run because the filter hung earlier"},

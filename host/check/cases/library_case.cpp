@@ -13,7 +13,11 @@ namespace {
 
 constexpr int kLoadCycles = 20;
 constexpr uint32_t kMaxFilters = 1024;
-constexpr size_t kMaxTextLength = 255;
+// The interface sets no limit on a text; past this a host's list or title
+// bar may cut it, which is worth a warning. Past the second a text that
+// goes on is taken as one that has no end.
+constexpr size_t kLongTextLength = 255;
+constexpr size_t kMaxTextLength = 4096;
 constexpr int32_t kParamTypeCount = 13;
 
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
@@ -60,8 +64,12 @@ std::optional<std::string> CheckText(const char *address, const std::string &wha
     }
     std::optional<std::string> text = ReadTerminatedText(address, kMaxTextLength);
     if (!text)
-        reporter.Report(FindingCode::BadDescriptor, what + " is not a readable text ending within " + std::to_string(kMaxTextLength) +
-                            " characters");
+        reporter.Report(FindingCode::BadDescriptor, what + " is not a readable text ending within " +
+                                                        std::to_string(kMaxTextLength) + " characters");
+    else if (text->size() > kLongTextLength)
+        reporter.Report(FindingCode::LongText, what + " is " + std::to_string(text->size()) +
+                                                   " characters long; a host may show only its first " +
+                                                   std::to_string(kLongTextLength));
     return text;
 }
 
@@ -89,11 +97,14 @@ void CheckParam(const kelParam &param, const std::string &what, CaseReporter &re
 {
     if (param.type < 0 || param.type >= kParamTypeCount)
         reporter.Report(FindingCode::BadDescriptor, what + " has type code " + std::to_string(param.type) + "; expected 0 to 12");
-    if (!(param.minimum <= param.value && param.value <= param.maximum))
+    // A minimum above the maximum is the header's "no bounds".
+    if (param.minimum <= param.maximum && !(param.minimum <= param.value && param.value <= param.maximum))
         reporter.Report(FindingCode::BadDescriptor, what + " has minimum " + std::to_string(param.minimum) + ", default " +
                             std::to_string(param.value) + ", maximum " + std::to_string(param.maximum) +
                             "; expected minimum <= default <= maximum");
-    CheckText(param.label, what + "'s label", reporter);
+    // A label may be null: the host then shows none.
+    if (param.label != nullptr)
+        CheckText(param.label, what + "'s label", reporter);
 }
 
 void CheckParamBlock(const kelParamBlock *block, const std::string &filter, CaseReporter &reporter)

@@ -2,6 +2,7 @@
 
 #include "fault_handlers.h"
 #include "message_box_watcher.h"
+#include "window_closer.h"
 
 #include <memory>
 
@@ -52,9 +53,14 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
         return 0;
     reporter.SetFilter(filter->id != nullptr ? std::optional<std::string>(filter->id) : std::nullopt);
     reporter.BeginRun("");
-    FilterRunProbe probe(*plugin, *filter, procedure, reporter);
-    FilterCase check{request, reporter, probe};
-    runCase(check);
+    {
+        FilterRunProbe probe(*plugin, *filter, procedure, reporter);
+        FilterCase check{request, reporter, probe};
+        runCase(check);
+    }
+    reporter.BeginRun("unload");
+    plugin.reset();
+    ReportLeftAfterUnload(reporter);
     return 0;
 }
 
@@ -78,6 +84,7 @@ int RunCase(const CaseRequest &request)
     // Boxes that the plug-in shows by other means than MessageBox are
     // answered too, so that nothing waits for a user.
     MessageBoxWatcher watcher(IDOK);
+    WindowCloser closer;
     CaseReporter reporter(std::nullopt, request.caseName);
     int status = 0;
     if (request.caseName == kLibraryCase) {

@@ -3,6 +3,7 @@
 #include "box_recorder.h"
 #include "fault_handlers.h"
 #include "resource_ledger.h"
+#include "window_closer.h"
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
 
@@ -41,7 +42,9 @@ CheckedPlugin::~CheckedPlugin()
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
 {
     ArmWatchdog();
+    CloseWindowsDuringCall(true);
     const CheckedCall call = CallStdcall(function, args, count);
+    CloseWindowsDuringCall(false);
     DisarmWatchdog();
     if (call.stackDelta != 0) {
         reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
@@ -71,4 +74,17 @@ const kelFilterHeader *CheckedPlugin::FilterHeader(uint32_t index)
 const void *CheckedPlugin::Filter(uint32_t index)
 {
     return reinterpret_cast<const void *>(Call(getFilter_, &index, 1, "kelGetFilter"));
+}
+
+void ReportLeftAfterUnload(CaseReporter &reporter)
+{
+    std::string left;
+    for (const auto &kind : ResourceLedger::Instance().LiveCounts()) {
+        if (IsCountedPerRun(kind.first))
+            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " + KindName(kind.first) +
+                    (kind.second == 1 ? "" : "s");
+    }
+    if (!left.empty())
+        reporter.Report(FindingCode::HandleLeak, "after the library unloaded, what it made was still alive: " + left +
+                                                     "; expected everything it made deleted by the time it unloads");
 }

@@ -35,6 +35,34 @@ volatile ULONGLONG g_deadline = 0;
 constexpr DWORD kCppExceptionMsvc = 0xE06D7363;
 constexpr DWORD kCppExceptionGcc = 0x20474343;
 
+// What an exception code means, for a reader who does not know them by heart.
+const char *ExceptionName(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer divide by zero";
+    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "floating-point divide by zero";
+    case EXCEPTION_FLT_INVALID_OPERATION: return "invalid floating-point operation";
+    case EXCEPTION_FLT_OVERFLOW: return "floating-point overflow";
+    case EXCEPTION_FLT_UNDERFLOW: return "floating-point underflow";
+    case EXCEPTION_FLT_INEXACT_RESULT: return "inexact floating-point result";
+    case EXCEPTION_FLT_DENORMAL_OPERAND: return "denormal floating-point operand";
+    case EXCEPTION_FLT_STACK_CHECK: return "floating-point stack over- or underflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    case EXCEPTION_BREAKPOINT: return "breakpoint";
+    case EXCEPTION_SINGLE_STEP: return "single step";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
+    case EXCEPTION_IN_PAGE_ERROR: return "page could not be read in";
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "continued after a non-continuable exception";
+    case EXCEPTION_INVALID_DISPOSITION: return "invalid disposition from an exception handler";
+    case 0xC0000409: return "stack buffer overrun (the runtime's fast fail)";
+    case 0xC0000374: return "heap corruption";
+    default: return "an exception the checker does not know";
+    }
+}
+
 [[noreturn]] void ReportAndEnd(FindingCode code, const char *message)
 {
     const int length = std::snprintf(g_line, sizeof(g_line),
@@ -93,7 +121,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
                       record.ExceptionCode, where);
         ReportAndEnd(FindingCode::UncaughtException, message);
     default:
-        std::snprintf(message, sizeof(message), "exception 0x%08lx at %s", record.ExceptionCode, where);
+        std::snprintf(message, sizeof(message), "%s (exception 0x%08lx) at %s", ExceptionName(record.ExceptionCode),
+                      static_cast<unsigned long>(record.ExceptionCode), where);
         ReportAndEnd(FindingCode::Crash, message);
     }
 }

@@ -3,6 +3,7 @@
 #include "box_recorder.h"
 #include "gdi_object.h"
 #include "resource_ledger.h"
+#include "window_closer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -238,20 +239,22 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
     JudgeReplacedHandle(reporter, returned.palette, hostPalette, ledger.hostPaletteDeleted(), "palette");
 }
 
-void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
+// What this run made, is still alive and is not in the context, by kind
+// ("a palette from CreatePalette, ...").
+std::map<ResourceKind, std::string> LeftOvers(const kelFilterContext &returned)
 {
-    std::string left;
+    std::map<ResourceKind, std::string> left;
     for (const LiveResource &resource : ResourceLedger::Instance().LiveFromThisRun()) {
         const bool handedBack = resource.handle == reinterpret_cast<uintptr_t>(returned.image) ||
                                 resource.handle == reinterpret_cast<uintptr_t>(returned.palette);
         if (handedBack || !IsCountedPerRun(resource.kind))
             continue;
-        left += (left.empty() ? "" : ", ") + std::string("a ") + KindName(resource.kind) + " from " + resource.creator;
+        std::string &text = left[resource.kind];
+        const char *kind = KindName(resource.kind);
+        text += (text.empty() ? "" : ", ") + std::string(*kind == 'i' ? "an " : "a ") + kind + " from " +
+                resource.creator;
     }
-    if (!left.empty())
-        reporter.ReportOnce(FindingCode::HandleLeak, "after the run the plug-in still held " + left +
-                                " that the context does not hand back; expected everything it made deleted or in "
-                                "the context");
+    return left;
 }
 
 // The context's field at a byte offset, for a message.
@@ -340,6 +343,40 @@ FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &fil
 {
 }
 
+// A plug-in may keep what it made for the next run, a cache, and free it at
+// unload: held at a constant count that is no leak. Growth is, when the
+// count of a kind rises in two runs in a row (one rise alone may be a cache
+// made for a case met later).
+void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
+{
+    const std::map<ResourceKind, std::string> left = LeftOvers(returned);
+    const std::map<ResourceKind, uint32_t> counts = ResourceLedger::Instance().LiveCounts();
+    for (const auto &kind : left) {
+        const uint32_t count = counts.at(kind.first);
+        HeldCount &held = held_[kind.first];
+        const bool rose = runsJudged_ != 0 && count > held.most;
+        if (runsJudged_ == 0)
+            reporter_.ReportOnce(FindingCode::ResourcesHeld,
+                                 "after its first run the plug-in still held " + kind.second +
+                                     ", which the context does not hand back; held at a constant count this is a "
+                                     "cache, freed at unload");
+        if (rose && held.roseLastRun)
+            reporter_.ReportOnce(FindingCode::HandleLeak,
+                                 "after this run the plug-in held " + std::to_string(count) + " " +
+                                     KindName(kind.first) + "s, more than after the run before, which was already "
+                                     "more than before it (this run left " + kind.second +
+                                     "); expected everything it made deleted or in the context, or held at a "
+                                     "constant count");
+        held.roseLastRun = rose;
+        held.most = std::max(held.most, count);
+    }
+    for (auto &kind : held_) {
+        if (left.count(kind.first) == 0)
+            kind.second.roseLastRun = false;
+    }
+    ++runsJudged_;
+}
+
 RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 {
     RunOutcome outcome;
@@ -359,14 +396,19 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     if (!boxes.empty())
         reporter_.ReportOnce(FindingCode::MessageBoxShown, "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
                                  ", answered with OK");
+    const std::vector<std::string> windows = TakeClosedWindows();
+    if (!windows.empty())
+        reporter_.ReportOnce(FindingCode::WindowClosed,
+                             "opened " + WindowName(windows.front()) + ", which the checker closed");
 
     const kelFilterContext returned = setup.Returned();
     if (outcome.result > 1)
-        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
+        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " + std::to_string(static_cast<int32_t>(outcome.result)) +
+                                 "; expected 0 or 1");
     JudgeContextBytes(reporter_, contextBefore, setup.context.data());
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
-    JudgeLeftovers(reporter_, returned);
+    JudgeHeld(returned);
     JudgeCancel(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned);
     return outcome;
@@ -387,7 +429,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     const ResourceLedger &ledger = ResourceLedger::Instance();
     std::vector<std::string> done;
     if (result != KEL_RESULT_FAILED)
-        done.push_back("returned " + std::to_string(result));
+        done.push_back("returned " + std::to_string(static_cast<int32_t>(result)));
     if (!CurrentCallbackLog().events.empty())
         done.push_back("called the host's callbacks " + Plural(CurrentCallbackLog().events.size(), "time"));
     if (const size_t boxes = TakeRecordedBoxes().size())
