@@ -185,7 +185,9 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
 
 void AddCheckOptions(CLI::App &check, CheckRequest &request)
 {
-    check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")->required()->check(CLI::ExistingFile);
+    // Required unless --codes asks only for the table of findings.
+    check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")->check(CLI::ExistingFile);
+    check.add_flag("--codes", request.listCodes, "print every finding code with its severity and meaning, and stop");
     check.add_option("--json", request.jsonPath, "write the findings as JSON to FILE ('-': standard output)")
         ->option_text("FILE|-");
     check.add_option("--junit", request.junitPath, "write one JUnit test case per case run to FILE")
@@ -272,7 +274,10 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     }
     if (list->parsed())
         request.action = HostAction::List;
-    else if (check->parsed())
+    else if (check->parsed() && request.check.plugin.empty() && !request.check.listCodes) {
+        exitCode = UsageError("PLUGIN is required", "see 'kelhost check --help'");
+        return false;
+    } else if (check->parsed())
         request.action = HostAction::Check;
     else if (about->parsed())
         request.action = HostAction::About;

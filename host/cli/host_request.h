@@ -35,6 +35,7 @@ struct CheckRequest {
     double timeoutSeconds = 10;           // for each call into the plug-in
     std::optional<std::string> filter;    // an id (any case) or an index; none: every filter
     bool strict = false;                  // warnings fail too
+    bool listCodes = false;               // print the table of finding codes instead of checking
 };
 
 struct HostRequest {

@@ -1,7 +1,8 @@
-#include "case_cases.h"
+#include "cases.h"
 
 #include "fault_handlers.h"
 #include "message_box_watcher.h"
+#include "window_closer.h"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
     std::string error;
     std::unique_ptr<CheckedPlugin> plugin = CheckedPlugin::Load(request.plugin, reporter, error);
     if (!plugin) {
-        reporter.Report(FindingSeverity::Error, "load-failed", error);
+        reporter.Report(FindingCode::LoadFailed, error);
         return 0;
     }
     const kelFilterHeader *filter = plugin->FilterHeader(request.filterIndex);
@@ -52,9 +53,14 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
         return 0;
     reporter.SetFilter(filter->id != nullptr ? std::optional<std::string>(filter->id) : std::nullopt);
     reporter.BeginRun("");
-    FilterRunProbe probe(*plugin, *filter, procedure, reporter);
-    FilterCase check{request, reporter, probe};
-    runCase(check);
+    {
+        FilterRunProbe probe(*plugin, *filter, procedure, reporter);
+        FilterCase check{request, reporter, probe};
+        runCase(check);
+    }
+    reporter.BeginRun("unload");
+    plugin.reset();
+    ReportLeftAfterUnload(reporter);
     return 0;
 }
 
@@ -78,6 +84,7 @@ int RunCase(const CaseRequest &request)
     // Boxes that the plug-in shows by other means than MessageBox are
     // answered too, so that nothing waits for a user.
     MessageBoxWatcher watcher(IDOK);
+    WindowCloser closer;
     CaseReporter reporter(std::nullopt, request.caseName);
     int status = 0;
     if (request.caseName == kLibraryCase) {
@@ -87,7 +94,7 @@ int RunCase(const CaseRequest &request)
     } else if (FilterCaseRunner runCase = FindFilterCase(request.caseName)) {
         status = RunOneFilterCase(request, runCase, reporter);
     } else {
-        reporter.Report(FindingSeverity::Error, "checker-limit", "no case is called '" + request.caseName + "'");
+        reporter.Report(FindingCode::CheckerLimit, "no case is called '" + request.caseName + "'");
         return 2;
     }
     reporter.Done();

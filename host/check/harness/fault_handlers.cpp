@@ -2,6 +2,7 @@
 
 #include "case_reporter.h"
 #include "code_location.h"
+#include "finding_codes.h"
 #include "guard_regions.h"
 #include "import_redirect.h"
 #include "kernel_handle.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-// Filled while all is well, read when it is not: the start of the finding
-// line up to its code, already in JSON.
-char g_findingStart[2048] = "{\"type\":\"finding\",\"severity\":\"error\",\"filter\":null,\"case\":\"\"";
+// Filled while all is well, read when it is not: the finding line's filter
+// and case, already in JSON.
+char g_findingPlace[2048] = "\"filter\":null,\"case\":\"\"";
 char g_line[4096];
 
 DWORD g_timeoutMs = 10000;
@@ -34,10 +35,39 @@ volatile ULONGLONG g_deadline = 0;
 constexpr DWORD kCppExceptionMsvc = 0xE06D7363;
 constexpr DWORD kCppExceptionGcc = 0x20474343;
 
-[[noreturn]] void ReportAndEnd(const char *code, const char *message)
+// What an exception code means, for a reader who does not know them by heart.
+const char *ExceptionName(DWORD code)
 {
-    const int length = std::snprintf(g_line, sizeof(g_line), "%s,\"code\":\"%s\",\"message\":\"%s\"}",
-                                     g_findingStart, code, message);
+    switch (code) {
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer divide by zero";
+    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "floating-point divide by zero";
+    case EXCEPTION_FLT_INVALID_OPERATION: return "invalid floating-point operation";
+    case EXCEPTION_FLT_OVERFLOW: return "floating-point overflow";
+    case EXCEPTION_FLT_UNDERFLOW: return "floating-point underflow";
+    case EXCEPTION_FLT_INEXACT_RESULT: return "inexact floating-point result";
+    case EXCEPTION_FLT_DENORMAL_OPERAND: return "denormal floating-point operand";
+    case EXCEPTION_FLT_STACK_CHECK: return "floating-point stack over- or underflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    case EXCEPTION_BREAKPOINT: return "breakpoint";
+    case EXCEPTION_SINGLE_STEP: return "single step";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
+    case EXCEPTION_IN_PAGE_ERROR: return "page could not be read in";
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "continued after a non-continuable exception";
+    case EXCEPTION_INVALID_DISPOSITION: return "invalid disposition from an exception handler";
+    case 0xC0000409: return "stack buffer overrun (the runtime's fast fail)";
+    case 0xC0000374: return "heap corruption";
+    default: return "an exception the checker does not know";
+    }
+}
+
+[[noreturn]] void ReportAndEnd(FindingCode code, const char *message)
+{
+    const int length = std::snprintf(g_line, sizeof(g_line),
+                                     "{\"type\":\"finding\",\"severity\":\"%s\",%s,\"code\":\"%s\",\"message\":\"%s\"}",
+                                     SeverityName(CodeSeverity(code)), g_findingPlace, CodeName(code), message);
     WriteOutputLine(g_line, length > 0 ? static_cast<size_t>(length) : 0);
     TerminateProcess(GetCurrentProcess(), kFaultExitCode);
     ExitProcess(kFaultExitCode);
@@ -54,14 +84,14 @@ constexpr DWORD kCppExceptionGcc = 0x20474343;
         const char *access = record.ExceptionInformation[0] == 8 ? "executing" : write ? "writing" : "reading";
         std::snprintf(message, room, "access violation (exception 0xc0000005) %s 0x%08lx at %s", access,
                       static_cast<unsigned long>(address), where);
-        ReportAndEnd("crash", message);
+        ReportAndEnd(FindingCode::Crash, message);
     }
     if (guard->place == GuardPlace::ReadOnlyObject) {
         std::snprintf(message, room,
                       "wrote byte %lu of %s (exception 0xc0000005) at %s; expected it only to be read, as the host "
                       "hands it over",
                       static_cast<unsigned long>(address - guard->objectEdge), guard->object, where);
-        ReportAndEnd("read-only-written", message);
+        ReportAndEnd(FindingCode::ReadOnlyWritten, message);
     }
     const bool after = guard->place == GuardPlace::AfterObject;
     const unsigned long distance = static_cast<unsigned long>(after ? address - guard->objectEdge + 1
@@ -69,7 +99,7 @@ constexpr DWORD kCppExceptionGcc = 0x20474343;
     std::snprintf(message, room, "%s byte %lu %s %s (exception 0xc0000005) at %s; expected no access outside it",
                   write ? "wrote" : "read", distance, after ? "past the end of" : "before the start of",
                   guard->object, where);
-    ReportAndEnd(write ? "out-of-bounds-write" : "out-of-bounds-read", message);
+    ReportAndEnd(write ? FindingCode::OutOfBoundsWrite : FindingCode::OutOfBoundsRead, message);
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
@@ -83,16 +113,17 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
         ReportAccessViolation(record, where, message, sizeof(message));
     case EXCEPTION_STACK_OVERFLOW:
         std::snprintf(message, sizeof(message), "stack overflow (exception 0xc00000fd) at %s", where);
-        ReportAndEnd("crash", message);
+        ReportAndEnd(FindingCode::Crash, message);
     case kCppExceptionMsvc:
     case kCppExceptionGcc:
         std::snprintf(message, sizeof(message),
                       "a C++ exception (0x%08lx) left the plug-in, raised at %s; expected a result code",
                       record.ExceptionCode, where);
-        ReportAndEnd("uncaught-exception", message);
+        ReportAndEnd(FindingCode::UncaughtException, message);
     default:
-        std::snprintf(message, sizeof(message), "exception 0x%08lx at %s", record.ExceptionCode, where);
-        ReportAndEnd("crash", message);
+        std::snprintf(message, sizeof(message), "%s (exception 0x%08lx) at %s", ExceptionName(record.ExceptionCode),
+                      static_cast<unsigned long>(record.ExceptionCode), where);
+        ReportAndEnd(FindingCode::Crash, message);
     }
 }
 
@@ -113,7 +144,7 @@ void ReportTimeout()
     }
     std::snprintf(message, sizeof(message), "the call did not return within %lu ms; it was at %s%s",
                   static_cast<unsigned long>(g_timeoutMs), where, caller);
-    ReportAndEnd("timeout", message);
+    ReportAndEnd(FindingCode::Timeout, message);
 }
 
 DWORD WINAPI WatchdogThread(void *started)
@@ -132,7 +163,7 @@ DWORD WINAPI WatchdogThread(void *started)
     static char message[1024];
     DescribeCodeAddress(caller, where, sizeof(where));
     std::snprintf(message, sizeof(message), "the plug-in called %s at %s and would have ended the host", call, where);
-    ReportAndEnd("crash", message);
+    ReportAndEnd(FindingCode::Crash, message);
 }
 
 void __cdecl InterceptedAbort()
@@ -177,11 +208,11 @@ void InstallFaultHandlers(DWORD timeoutMs)
 void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName)
 {
     const nlohmann::json filterJson = filter ? nlohmann::json(*filter) : nlohmann::json(nullptr);
-    const std::string start = "{\"type\":\"finding\",\"severity\":\"error\",\"filter\":" +
+    const std::string place = "\"filter\":" +
                               filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                               ",\"case\":" +
                               nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::snprintf(g_findingStart, sizeof(g_findingStart), "%s", start.c_str());
+    std::snprintf(g_findingPlace, sizeof(g_findingPlace), "%s", place.c_str());
 }
 
 void ArmWatchdog()

@@ -1,7 +1,7 @@
 // The cases about the context itself and the pictures in it: a context too
 // short to read, larger ones, no image, and every depth at odd sizes with
 // the pixel memory guarded on either side.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "run_plans.h"
 
@@ -34,8 +34,7 @@ void RunContextSizesCase(FilterCase &check)
             check.reporter.BeginRun(DescribePicture(plan) + ", " + std::to_string(size) + "-byte context");
             const RunOutcome larger = check.probe.Run(plan, ++run);
             if (base.ran && larger.ran && base.result == KEL_RESULT_DONE && larger.result != KEL_RESULT_DONE)
-                check.reporter.ReportOnce(FindingSeverity::Error, "large-context-refused",
-                                          "with a context of " + std::to_string(size) + " bytes the filter returned " +
+                check.reporter.ReportOnce(FindingCode::LargeContextRefused, "with a context of " + std::to_string(size) + " bytes the filter returned " +
                                               std::to_string(larger.result) +
                                               ", with 124 bytes 0; expected a larger context to be accepted like "
                                               "one of 124 bytes");

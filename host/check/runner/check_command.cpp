@@ -23,10 +23,22 @@ bool WriteReport(const std::string &path, const std::string &text)
     return false;
 }
 
+void PrintCodes()
+{
+    for (size_t i = 0; i < kFindingCodeCount; ++i) {
+        const FindingCodeInfo &info = kFindingCodes[i];
+        std::printf("%-24s %-8s %s\n", info.name, SeverityName(info.severity), info.meaning);
+    }
+}
+
 } // namespace
 
 int RunCheckCommand(const CheckRequest &request)
 {
+    if (request.listCodes) {
+        PrintCodes();
+        return kCheckPassed;
+    }
     CheckReport report;
     std::string error;
     if (!RunCheck(request, report, error)) {

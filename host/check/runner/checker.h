@@ -4,7 +4,7 @@
 // findings are merged and ranked.
 #pragma once
 
-#include "case_child.h"
+#include "case_process.h"
 #include "finding.h"
 #include "host_request.h"
 

@@ -9,6 +9,9 @@
 #include "checked_plugin.h"
 #include "guarded_section.h"
 #include "guarded_selection.h"
+#include "resource_ledger.h"
+
+#include <map>
 
 #include <optional>
 #include <string>
@@ -44,8 +47,16 @@ public:
     void RunShortContext(const RunPlan &plan, uint32_t run);
 
 private:
+    struct HeldCount {
+        uint32_t most = 0;        // the most of one kind held after any run so far
+        bool roseLastRun = false;
+    };
+    void JudgeHeld(const kelFilterContext &returned);
+
     CheckedPlugin &plugin_;
     const kelFilterHeader &filter_;
     const void *procedure_;
     CaseReporter &reporter_;
+    std::map<ResourceKind, HeldCount> held_;
+    uint32_t runsJudged_ = 0;
 };

@@ -2,7 +2,7 @@
 // CreateDIBSection and of CreatePalette that a run makes is failed in turn
 // (the first few of each). Afterwards the context must still hold live
 // handles, the host's or new ones, and nothing may be left over.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "resource_ledger.h"
 #include "run_plans.h"

@@ -5,6 +5,7 @@
 #include "plugin_library.h"
 #include "resource_ledger.h"
 #include "wide_text.h"
+#include "window_closer.h"
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
 
@@ -44,11 +45,12 @@ CheckedPlugin::~CheckedPlugin()
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
 {
     ArmWatchdog();
+    CloseWindowsDuringCall(true);
     const CheckedCall call = CallStdcall(function, args, count);
+    CloseWindowsDuringCall(false);
     DisarmWatchdog();
     if (call.stackDelta != 0) {
-        reporter_.ReportOnce(FindingSeverity::Error, "stack-imbalance",
-                             what + " left the stack pointer " + std::to_string(call.stackDelta) +
+        reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
                                  " bytes off after a call with " + std::to_string(count * 4) +
                                  " bytes of arguments; expected the standard calling convention, in which it "
                                  "removes exactly its arguments" +
@@ -56,8 +58,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
                                                                          : ""));
     }
     if (call.clobbered != 0)
-        reporter_.ReportOnce(FindingSeverity::Error, "register-clobbered",
-                             what + " did not give back " + SavedRegisterNames(call.clobbered) +
+        reporter_.ReportOnce(FindingCode::RegisterClobbered, what + " did not give back " + SavedRegisterNames(call.clobbered) +
                                  "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
                                  "are the caller's");
     return call.result;
@@ -76,4 +77,17 @@ const kelFilterHeader *CheckedPlugin::FilterHeader(uint32_t index)
 const void *CheckedPlugin::Filter(uint32_t index)
 {
     return reinterpret_cast<const void *>(Call(getFilter_, &index, 1, "kelGetFilter"));
+}
+
+void ReportLeftAfterUnload(CaseReporter &reporter)
+{
+    std::string left;
+    for (const auto &kind : ResourceLedger::Instance().LiveCounts()) {
+        if (IsCountedPerRun(kind.first))
+            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " + KindName(kind.first) +
+                    (kind.second == 1 ? "" : "s");
+    }
+    if (!left.empty())
+        reporter.Report(FindingCode::HandleLeak, "after the library unloaded, what it made was still alive: " + left +
+                                                     "; expected everything it made deleted by the time it unloads");
 }

@@ -1,7 +1,7 @@
 // Every selection of selection_plans.h on the pictures that filters work
 // on, with the pixel memory guarded on either side: a filter that does not
 // clip a hostile span writes outside the picture and is caught.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "run_plans.h"
 #include "selection_plans.h"

@@ -20,10 +20,10 @@ public:
 
     // Names the run that follows; a crash or time-out is reported against it.
     void BeginRun(const std::string &label);
-    void Report(FindingSeverity severity, const std::string &code, const std::string &message);
+    void Report(FindingCode code, const std::string &message);
     // Reports a code only the first time in this case: a fault that repeats
     // in every run of a case is one finding, not hundreds.
-    void ReportOnce(FindingSeverity severity, const std::string &code, const std::string &message);
+    void ReportOnce(FindingCode code, const std::string &message);
     void SetFilter(std::optional<std::string> filter) { filter_ = std::move(filter); }
     void Send(const nlohmann::json &line);
     void Done();
@@ -32,7 +32,7 @@ private:
     std::optional<std::string> filter_;
     std::string caseName_;
     std::string current_;
-    std::vector<std::string> reported_;
+    std::vector<FindingCode> reported_;
 };
 
 // Keeps standard output for the report lines alone: whatever the plug-in

@@ -3,6 +3,7 @@
 #include "box_recorder.h"
 #include "gdi_object.h"
 #include "resource_ledger.h"
+#include "window_closer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -203,8 +204,7 @@ void JudgeReplacedHandle(CaseReporter &reporter, HGDIOBJ returned, HGDIOBJ host,
                          const std::string &what)
 {
     if (host != nullptr && returned != host && !hostDeleted)
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "the filter replaced the host's " + what + " in the context but did not delete it; "
+        reporter.ReportOnce(FindingCode::HandleLeak, "the filter replaced the host's " + what + " in the context but did not delete it; "
                             "expected a replaced " + what + " to be deleted");
 }
 
@@ -213,15 +213,13 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.image == nullptr) {
         if (hostImage != nullptr)
-            reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                                std::string("the context holds a null image after the run") +
+            reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds a null image after the run") +
                                     (ledger.hostImageDeleted() ? " and the host's image was deleted" : "") +
                                     "; expected the host's image or a new device-independent section");
         return;
     }
     if (const char *problem = ImageProblem(returned.image)) {
-        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                            std::string("the context holds ") + problem +
+        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") + problem +
                                 " as its image after the run; expected the host's image or a new "
                                 "device-independent section");
         return;
@@ -233,8 +231,7 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
 {
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.palette != nullptr && GetObjectType(returned.palette) != OBJ_PAL) {
-        reporter.ReportOnce(FindingSeverity::Error, "host-image-lost",
-                            std::string("the context holds ") +
+        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") +
                                 (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
                                 " as its palette after the run; expected a live palette or null");
         return;
@@ -242,21 +239,22 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
     JudgeReplacedHandle(reporter, returned.palette, hostPalette, ledger.hostPaletteDeleted(), "palette");
 }
 
-void JudgeLeftovers(CaseReporter &reporter, const kelFilterContext &returned)
+// What this run made, is still alive and is not in the context, by kind
+// ("a palette from CreatePalette, ...").
+std::map<ResourceKind, std::string> LeftOvers(const kelFilterContext &returned)
 {
-    std::string left;
+    std::map<ResourceKind, std::string> left;
     for (const LiveResource &resource : ResourceLedger::Instance().LiveFromThisRun()) {
         const bool handedBack = resource.handle == reinterpret_cast<uintptr_t>(returned.image) ||
                                 resource.handle == reinterpret_cast<uintptr_t>(returned.palette);
         if (handedBack || !IsCountedPerRun(resource.kind))
             continue;
-        left += (left.empty() ? "" : ", ") + std::string("a ") + KindName(resource.kind) + " from " + resource.creator;
+        std::string &text = left[resource.kind];
+        const char *kind = KindName(resource.kind);
+        text += (text.empty() ? "" : ", ") + std::string(*kind == 'i' ? "an " : "a ") + kind + " from " +
+                resource.creator;
     }
-    if (!left.empty())
-        reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                            "after the run the plug-in still held " + left +
-                                " that the context does not hand back; expected everything it made deleted or in "
-                                "the context");
+    return left;
 }
 
 // The context's field at a byte offset, for a message.
@@ -297,8 +295,7 @@ void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, 
             offset >= offsetof(kelFilterContext, image) && offset < offsetof(kelFilterContext, fileName);
         if (replaceable || before[offset] == after[offset])
             continue;
-        reporter.ReportOnce(FindingSeverity::Error, "context-written",
-                            "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
+        reporter.ReportOnce(FindingCode::ContextWritten, "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
                                 ContextFieldAt(offset) + "); expected only image and palette to change");
         return;
     }
@@ -317,8 +314,7 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
             ++reportsAfter;
     }
     if (reportsAfter != 0)
-        reporter.ReportOnce(FindingSeverity::Error, "cancel-ignored",
-                            "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
+        reporter.ReportOnce(FindingCode::CancelIgnored, "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
                                 "went on to report progress " + Plural(reportsAfter, "more time") +
                                 "; expected no progress report after the stop");
 }
@@ -347,13 +343,47 @@ FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &fil
 {
 }
 
+// A plug-in may keep what it made for the next run, a cache, and free it at
+// unload: held at a constant count that is no leak. Growth is, when the
+// count of a kind rises in two runs in a row (one rise alone may be a cache
+// made for a case met later).
+void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
+{
+    const std::map<ResourceKind, std::string> left = LeftOvers(returned);
+    const std::map<ResourceKind, uint32_t> counts = ResourceLedger::Instance().LiveCounts();
+    for (const auto &kind : left) {
+        const uint32_t count = counts.at(kind.first);
+        HeldCount &held = held_[kind.first];
+        const bool rose = runsJudged_ != 0 && count > held.most;
+        if (runsJudged_ == 0)
+            reporter_.ReportOnce(FindingCode::ResourcesHeld,
+                                 "after its first run the plug-in still held " + kind.second +
+                                     ", which the context does not hand back; held at a constant count this is a "
+                                     "cache, freed at unload");
+        if (rose && held.roseLastRun)
+            reporter_.ReportOnce(FindingCode::HandleLeak,
+                                 "after this run the plug-in held " + std::to_string(count) + " " +
+                                     KindName(kind.first) + "s, more than after the run before, which was already "
+                                     "more than before it (this run left " + kind.second +
+                                     "); expected everything it made deleted or in the context, or held at a "
+                                     "constant count");
+        held.roseLastRun = rose;
+        held.most = std::max(held.most, count);
+    }
+    for (auto &kind : held_) {
+        if (left.count(kind.first) == 0)
+            kind.second.roseLastRun = false;
+    }
+    ++runsJudged_;
+}
+
 RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 {
     RunOutcome outcome;
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingCode::CheckerLimit, "this run could not be set up: " + error);
         return outcome;
     }
     const HBITMAP hostImage = setup.hostImage();
@@ -364,18 +394,21 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
     if (!boxes.empty())
-        reporter_.ReportOnce(FindingSeverity::Info, "message-box",
-                             "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
+        reporter_.ReportOnce(FindingCode::MessageBoxShown, "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
                                  ", answered with OK");
+    const std::vector<std::string> windows = TakeClosedWindows();
+    if (!windows.empty())
+        reporter_.ReportOnce(FindingCode::WindowClosed,
+                             "opened " + WindowName(windows.front()) + ", which the checker closed");
 
     const kelFilterContext returned = setup.Returned();
     if (outcome.result > 1)
-        reporter_.ReportOnce(FindingSeverity::Warning, "bad-result",
-                             "the filter returned " + std::to_string(outcome.result) + "; expected 0 or 1");
+        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " + std::to_string(static_cast<int32_t>(outcome.result)) +
+                                 "; expected 0 or 1");
     JudgeContextBytes(reporter_, contextBefore, setup.context.data());
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
-    JudgeLeftovers(reporter_, returned);
+    JudgeHeld(returned);
     JudgeCancel(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned);
     return outcome;
@@ -386,7 +419,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
-        reporter_.ReportOnce(FindingSeverity::Info, "checker-limit", "this run could not be set up: " + error);
+        reporter_.ReportOnce(FindingCode::CheckerLimit, "this run could not be set up: " + error);
         return;
     }
     const std::vector<BYTE> contextBefore(setup.context.data(), setup.context.data() + setup.context.size());
@@ -396,7 +429,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
     const ResourceLedger &ledger = ResourceLedger::Instance();
     std::vector<std::string> done;
     if (result != KEL_RESULT_FAILED)
-        done.push_back("returned " + std::to_string(result));
+        done.push_back("returned " + std::to_string(static_cast<int32_t>(result)));
     if (!CurrentCallbackLog().events.empty())
         done.push_back("called the host's callbacks " + Plural(CurrentCallbackLog().events.size(), "time"));
     if (const size_t boxes = TakeRecordedBoxes().size())
@@ -411,8 +444,7 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
         std::string what;
         for (const std::string &part : done)
             what += (what.empty() ? "" : ", ") + part;
-        reporter_.ReportOnce(FindingSeverity::Error, "short-context-accepted",
-                             "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
+        reporter_.ReportOnce(FindingCode::ShortContextAccepted, "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
                                  "; expected 1 at once, with nothing called, written or created");
     }
     TakeBackHandles(setup, setup.Returned());

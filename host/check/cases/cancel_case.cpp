@@ -1,7 +1,7 @@
 // Cancel answered 1 at the first, a middle and the last query that a run
 // makes: after the stop the filter may clean up and return, but it must not
 // report progress on more rows.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "run_plans.h"
 
@@ -28,7 +28,6 @@ void RunCancelCase(FilterCase &check)
     }
     if (!asked) {
         check.reporter.BeginRun("");
-        check.reporter.Report(FindingSeverity::Info, "no-cancel-queries",
-                              "the filter asked no cancel query on any test picture; its cancel path was not tried");
+        check.reporter.Report(FindingCode::NoCancelQueries, "the filter asked no cancel query on any test picture; its cancel path was not tried");
     }
 }

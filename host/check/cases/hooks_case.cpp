@@ -1,11 +1,12 @@
 // The hooks that descriptors name besides the filter: each About hook once,
 // and each pair of dialog hooks on a real dialog window, all through the
 // stack-checking thunk. Message boxes are answered and recorded.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "box_recorder.h"
 #include "dialog_template.h"
 #include "readable_memory.h"
+#include "window_closer.h"
 
 #include <set>
 
@@ -25,10 +26,12 @@ void PumpMessages()
     }
 }
 
-void ReportBoxes(CaseReporter &reporter)
+void ReportWindows(CaseReporter &reporter)
 {
     for (const RecordedBox &box : TakeRecordedBoxes())
-        reporter.Report(FindingSeverity::Info, "message-box", "showed the message box [" + box.title + "] " + box.text);
+        reporter.Report(FindingCode::MessageBoxShown, "showed the message box [" + box.title + "] " + box.text);
+    for (const std::string &title : TakeClosedWindows())
+        reporter.Report(FindingCode::WindowClosed, "opened " + WindowName(title) + ", which the checker closed");
 }
 
 void CallDialogHooks(CheckedPlugin &plugin, const kelParamBlock &block, CaseReporter &reporter)
@@ -36,9 +39,10 @@ void CallDialogHooks(CheckedPlugin &plugin, const kelParamBlock &block, CaseRepo
     DialogTemplate layout(WS_POPUP | WS_CAPTION | DS_SETFONT, "Parameters", 200, 120, 8, "MS Shell Dlg");
     HWND dialog = CreateDialogIndirectParamA(nullptr, layout.get(), nullptr, PlainDialogProc, 0);
     if (dialog == nullptr) {
-        reporter.Report(FindingSeverity::Info, "checker-limit", "no dialog window could be made to call the dialog hooks on");
+        reporter.Report(FindingCode::CheckerLimit, "no dialog window could be made to call the dialog hooks on");
         return;
     }
+    ExemptFromClosing(dialog);
     const uint32_t openArgs[2] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)), 0};
     plugin.Call(reinterpret_cast<const void *>(block.dialogOpenProc), openArgs, 2, "the dialog-open hook");
     PumpMessages();
@@ -70,14 +74,18 @@ int RunHooksCase(const CaseRequest &request, CaseReporter &reporter)
             reporter.BeginRun("About hook");
             const uint32_t args[2] = {0, 0};
             plugin->Call(about, args, 2, "the About hook");
-            ReportBoxes(reporter);
+            ReportWindows(reporter);
         }
         const kelParamBlock *block = filter->paramBlock;
         if (block != nullptr && block->dialogOpenProc != nullptr && block->dialogCloseProc != nullptr) {
             reporter.BeginRun("dialog hooks");
             CallDialogHooks(*plugin, *block, reporter);
-            ReportBoxes(reporter);
+            ReportWindows(reporter);
         }
     }
+    reporter.SetFilter(std::nullopt);
+    reporter.BeginRun("unload");
+    plugin.reset();
+    ReportLeftAfterUnload(reporter);
     return 0;
 }

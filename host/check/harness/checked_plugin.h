@@ -40,6 +40,10 @@ private:
     const void *getFilter_ = nullptr;
 };
 
+// Once the plug-in is unloaded: whatever it made of the kinds counted per run
+// and never deleted, not even at unload, is a leak that stays with the host.
+void ReportLeftAfterUnload(CaseReporter &reporter);
+
 // The three entry points by name, in ordinal order.
 extern const char *const kEntryPointNames[3];
 

@@ -51,20 +51,19 @@ void CaseReporter::BeginRun(const std::string &label)
     Send({{"type", "run"}, {"case", current_}});
 }
 
-void CaseReporter::Report(FindingSeverity severity, const std::string &code, const std::string &message)
+void CaseReporter::Report(FindingCode code, const std::string &message)
 {
-    Finding finding{severity, code, filter_, current_, message};
-    nlohmann::json line = FindingToJson(finding);
+    nlohmann::json line = FindingToJson(MakeFinding(code, filter_, current_, message));
     line["type"] = "finding";
     Send(line);
 }
 
-void CaseReporter::ReportOnce(FindingSeverity severity, const std::string &code, const std::string &message)
+void CaseReporter::ReportOnce(FindingCode code, const std::string &message)
 {
     if (std::find(reported_.begin(), reported_.end(), code) != reported_.end())
         return;
     reported_.push_back(code);
-    Report(severity, code, message);
+    Report(code, message);
 }
 
 void CaseReporter::Send(const nlohmann::json &line)

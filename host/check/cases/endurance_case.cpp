@@ -5,7 +5,7 @@
 // Besides each run's own verdict, what the plug-in holds after the first
 // run is compared with what it holds after the last: growth is a leak that
 // one run alone is too small to show.
-#include "case_cases.h"
+#include "cases.h"
 
 #include "resource_ledger.h"
 #include "run_plans.h"
@@ -57,8 +57,7 @@ void CompareGrowth(CaseReporter &reporter, const std::map<ResourceKind, uint32_t
         const auto before = first.find(entry.first);
         const uint32_t start = before == first.end() ? 0 : before->second;
         if (entry.second > start + kOneTimeAllowance)
-            reporter.ReportOnce(FindingSeverity::Error, "handle-leak",
-                                std::string("the plug-in held ") + std::to_string(start) + " " + KindName(entry.first) +
+            reporter.ReportOnce(FindingCode::HandleLeak, std::string("the plug-in held ") + std::to_string(start) + " " + KindName(entry.first) +
                                     "s after the first run and " + std::to_string(entry.second) + " after run " +
                                     std::to_string(runs) + "; expected no growth from run to run");
     }

@@ -81,8 +81,8 @@ void RunFilterCases(const std::vector<CaseRequest> &requests, const std::vector<
                 std::lock_guard<std::mutex> lock(hungLock);
                 if (hung.count(request.filterIndex) != 0) {
                     results[i].request = request;
-                    results[i].findings.push_back({FindingSeverity::Info, "skipped", ids[i], request.caseName,
-                                                   "not run: the filter hung in an earlier case"});
+                    results[i].findings.push_back(MakeFinding(FindingCode::Skipped, ids[i], request.caseName,
+                                                              "not run: the filter hung in an earlier case"));
                     continue;
                 }
             }

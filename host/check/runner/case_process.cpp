@@ -1,4 +1,4 @@
-#include "case_child.h"
+#include "case_process.h"
 
 #include "child_process.h"
 #include "fault_handlers.h"
@@ -22,9 +22,9 @@ std::string TerminateLine(const std::string &errors)
 void NameUncaughtException(Finding &finding, const std::string &errors)
 {
     const std::string line = TerminateLine(errors);
-    if (finding.code != "crash" || line.empty())
+    if (finding.code != CodeName(FindingCode::Crash) || line.empty())
         return;
-    finding.code = "uncaught-exception";
+    finding.code = CodeName(FindingCode::UncaughtException);
     finding.message = "an exception left the plug-in (" + line + "); " + finding.message +
                       "; expected a result code";
 }
@@ -56,7 +56,7 @@ ChildLines ReadLines(const std::string &out, const std::string &errors)
             lines.done = true;
         else if (type == "finding" && FindingFromJson(line, finding)) {
             NameUncaughtException(finding, errors);
-            lines.faultReported = lines.faultReported || finding.code == "timeout";
+            lines.faultReported = lines.faultReported || finding.code == CodeName(FindingCode::Timeout);
             lines.findings.push_back(finding);
         }
     }
@@ -78,17 +78,17 @@ CaseResult RunCaseInChild(const CaseRequest &request, const std::optional<std::s
     result.timedOut = lines.faultReported || child.timedOut;
     const std::string caseName = lines.lastCase.empty() ? request.caseName : lines.lastCase;
     if (!child.started) {
-        result.findings.push_back({FindingSeverity::Error, "checker-limit", filterId, caseName,
-                                   "the case's process could not be started: " + child.error});
+        result.findings.push_back(MakeFinding(FindingCode::CheckerLimit, filterId, caseName,
+                                              "the case's process could not be started: " + child.error));
     } else if (child.timedOut) {
-        result.findings.push_back({FindingSeverity::Error, "timeout", filterId, caseName,
-                                   "the case did not end within " + std::to_string(budgetMs / 1000) +
-                                       " s and was ended"});
+        result.findings.push_back(MakeFinding(FindingCode::Timeout, filterId, caseName,
+                                              "the case did not end within " + std::to_string(budgetMs / 1000) +
+                                                  " s and was ended"));
     } else if (!lines.done && child.exitCode != kFaultExitCode) {
-        Finding ended{FindingSeverity::Error, "crash", filterId, caseName,
-                      "the case's process ended with status " + std::to_string(child.exitCode) +
-                          " before its end, without a report" +
-                          (child.err.empty() ? std::string() : ": " + child.err.substr(0, 300))};
+        Finding ended = MakeFinding(FindingCode::Crash, filterId, caseName,
+                                    "the case's process ended with status " + std::to_string(child.exitCode) +
+                                        " before its end, without a report" +
+                                        (child.err.empty() ? std::string() : ": " + child.err.substr(0, 300)));
         NameUncaughtException(ended, child.err);
         result.findings.push_back(ended);
     }
