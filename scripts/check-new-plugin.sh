@@ -2,9 +2,10 @@
 # Makes a plug-in from the template with new-plugin.sh in a temporary
 # folder, builds it there as an author would, checks its boundary (three
 # exports at ordinals 1 to 3, system imports only), puts it through
-# `kelhost check`, runs its filter through the reference host on the 24-bit
-# sample, and checks that every pixel byte of the output is the inverse of
-# the input's.
+# `kelhost check`, runs its two filters through the reference host on the
+# 24-bit sample, and checks every pixel byte of the outputs: the inverse of
+# the input's, and the parameter's grey level inside the selected rectangle
+# with the rest unchanged.
 #   check-new-plugin.sh KELHOST.exe
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,12 +23,22 @@ dll="$work/ciplugin/build/mingw/ciplugin.dll"
 "$here/scripts/wine-run" "$kelhost" check "$dll" --runs 20 --strict >/dev/null ||
   { echo "FAIL: kelhost check found faults in the made plug-in"; "$here/scripts/wine-run" "$kelhost" check "$dll" --runs 20; exit 1; }
 
-"$here/scripts/wine-run" "$kelhost" run "$dll" CIPLUGIN_INVERT "$here/samples/sample24.bmp" -o "$work/out.bmp"
+"$here/scripts/wine-run" "$kelhost" run "$dll" CIPLUGIN_INVERT "$here/samples/sample24.bmp" -o "$work/inverted.bmp"
+"$here/scripts/wine-run" "$kelhost" run "$dll" CIPLUGIN_FILL "$here/samples/sample24.bmp" -o "$work/filled.bmp" \
+  --select 10,20,30,10 --param 0=7
 
 # Both files as one stream of byte values; awk finds each file's pixel rows
 # from its own header and compares the pixel bytes (not the row padding).
-if ! od -An -v -tu1 -w1 "$here/samples/sample24.bmp" "$work/out.bmp" | awk -v inSize="$(stat -c %s "$here/samples/sample24.bmp")" '
+# mode "invert": every byte 255 - input; mode "fill": bytes of the pixels in
+# the rectangle (picture rows from the top) are 7, the others the input's.
+compare() {
+  od -An -v -tu1 -w1 "$here/samples/sample24.bmp" "$2" | awk -v mode="$1" -v inSize="$(stat -c %s "$here/samples/sample24.bmp")" '
   function word(base, at) { return b[base + at] + 256 * b[base + at + 1] + 65536 * b[base + at + 2] + 16777216 * b[base + at + 3] }
+  function expected(was, x, row) {
+    if (mode == "invert") return 255 - was
+    pictureRow = height[0] - 1 - row; column = int(x / 3)
+    return (column >= 10 && column < 40 && pictureRow >= 20 && pictureRow < 30) ? 7 : was
+  }
   { b[NR - 1] = $1 + 0 }
   END {
     out = inSize
@@ -35,16 +46,17 @@ if ! od -An -v -tu1 -w1 "$here/samples/sample24.bmp" "$work/out.bmp" | awk -v in
       offset[f] = word(f, 10); width[f] = word(f, 18); height[f] = word(f, 22); bits[f] = b[f + 28] + 256 * b[f + 29]
     }
     if (bits[0] != 24 || bits[out] != 24 || width[0] != width[out] || height[0] != height[out]) {
-      printf "FAIL: output is %dx%d at %d bits, expected %dx%d at 24\n", width[out], height[out], bits[out], width[0], height[0]
+      printf "FAIL: %s: output is %dx%d at %d bits, expected %dx%d at 24\n", mode, width[out], height[out], bits[out], width[0], height[0]
       exit 1
     }
     stride = int((width[0] * 24 + 31) / 32) * 4
     for (row = 0; row < height[0]; ++row)
       for (x = 0; x < 3 * width[0]; ++x) {
         got = b[out + offset[out] + row * stride + x]; was = b[offset[0] + row * stride + x]
-        if (got != 255 - was) { printf "FAIL: memory row %d byte %d is %d, expected %d (input %d)\n", row, x, got, 255 - was, was; exit 1 }
+        if (got != expected(was, x, row)) { printf "FAIL: %s: memory row %d byte %d is %d, expected %d (input %d)\n", mode, row, x, got, expected(was, x, row), was; exit 1 }
       }
-    printf "ok: %d x %d pixels inverted\n", width[0], height[0]
-  }'; then
-  exit 1
-fi
+    printf "ok: %s: %d x %d pixels\n", mode, width[0], height[0]
+  }'
+}
+compare invert "$work/inverted.bmp"
+compare fill "$work/filled.bmp"

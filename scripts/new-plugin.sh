@@ -2,11 +2,13 @@
 # Makes a new plug-in from template/: new-plugin.sh NAME DIR
 #
 # DIR (new, or empty) gets the template with NAME as the DLL's name and
-# NAME_INVERT (upper case) as its filter's id, and kelpo/ with everything the
-# template builds against, copied from this tree so that there is one source
-# of each: the interface header, the two plug-in helpers (boundary and
-# descriptors), the build function with its export file, and the cross
-# toolchain. DIR then builds on its own, outside this tree.
+# NAME_INVERT and NAME_FILL (upper case) as its filters' ids, and kelpo/ with
+# everything the template builds against, copied from this tree so that there
+# is one source of each: the interface header, the plug-in glue (header,
+# table of filters, entry points), the boundary and descriptor helpers, the
+# selection, column-span and parameter helpers, the build function with its
+# export file, and the cross toolchain. DIR then builds on its own, outside
+# this tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,11 +24,17 @@ fi
 upper=$(tr '[:lower:]' '[:upper:]' <<<"$name")
 
 mkdir -p "$dir/kelpo" "$dir/filters"
-for file in CMakeLists.txt CMakePresets.json README.md .gitignore plugin.cpp filter_list.h filters/invert.cpp; do
-  sed -e "s/kelpo_template/$name/g" -e "s/KELPO_TEMPLATE/$upper/g" "$here/template/$file" >"$dir/$file"
+dir=$(cd "$dir" && pwd)
+# Every filter of the template comes along, whatever their number.
+cd "$here/template"
+for file in CMakeLists.txt CMakePresets.json README.md .gitignore plugin.cpp filter_list.h filters/*.cpp; do
+  sed -e "s/kelpo_template/$name/g" -e "s/KELPO_TEMPLATE/$upper/g" "$file" >"$dir/$file"
 done
-cp "$here/interface/kelpo_plugin.h" \
+cp "$here/interface/kelpo_plugin.h" "$here/sdk/kelpo_plugin_table.h" \
    "$here/services/filter_entry.h" "$here/services/filter_descriptor.h" \
+   "$here/services/row_range.h" "$here/services/row_range.cpp" \
+   "$here/services/column_span.h" "$here/services/column_span.cpp" \
+   "$here/services/int_param.h" "$here/services/int_param.cpp" \
    "$here/cmake/KelpoPlugin.cmake" "$here/cmake/kelpo_exports.def" "$here/cmake/mingw-i686.cmake" \
    "$dir/kelpo/"
 echo "made $dir: build it with  cd $dir && cmake --preset mingw && cmake --build --preset mingw"

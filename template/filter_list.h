@@ -5,4 +5,5 @@
 #pragma once
 
 #define KELPO_FILTER_LIST(FILTER) \
-    FILTER(g_invertFilter)
+    FILTER(g_invertFilter)        \
+    FILTER(g_fillSelectionFilter)

@@ -1,50 +1,14 @@
-// What every KELPO plug-in has once: its header, the flat table of its
-// filters, the three exported entry points, its About box and its library
-// entry. Nothing here needs to change for a new filter.
-#include "filter_descriptor.h"
+// What every KELPO plug-in has once: its name, its About box and its
+// library entry. The header, the table of filters and the three entry
+// points come from kelpo/kelpo_plugin_table.h, built from filter_list.h;
+// nothing here needs to change for a new filter.
+#define KELPO_PLUGIN_NAME "kelpo_template plug-in"
 #include "filter_list.h"
+#include "kelpo_plugin_table.h"
+
+#include "filter_descriptor.h"
 
 #include <windows.h>
-
-#include <iterator>
-
-#define DECLARE_FILTER(descriptor) extern const kelFilterHeader descriptor;
-KELPO_FILTER_LIST(DECLARE_FILTER)
-#undef DECLARE_FILTER
-
-namespace {
-
-#define FILTER_ADDRESS(descriptor) &descriptor,
-const kelFilterHeader *const kFilters[] = {KELPO_FILTER_LIST(FILTER_ADDRESS)};
-#undef FILTER_ADDRESS
-constexpr uint32_t kFilterCount = static_cast<uint32_t>(std::size(kFilters));
-
-const kelPluginHeader kPluginHeader = {
-    sizeof(kelPluginHeader),
-    0,                         // info1, host-defined
-    0,                         // info2, host-defined
-    0,                         // info3, host-defined
-    kFilterCount,              // filterCount
-    "kelpo_template plug-in",  // name
-};
-
-} // namespace
-
-const kelPluginHeader *KEL_API kelGetPluginHeader(void)
-{
-    return &kPluginHeader;
-}
-
-// The index is unsigned: a "negative" one is simply out of range.
-const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
-{
-    return index < kFilterCount ? kFilters[index] : nullptr;
-}
-
-kelFilterProc KEL_API kelGetFilter(uint32_t index)
-{
-    return index < kFilterCount ? kFilters[index]->filterProc : nullptr;
-}
 
 int32_t KEL_API AboutPlugin(int32_t, int32_t)
 {

@@ -1,0 +1,59 @@
+// Hosts that each commit one fault, all from faulty_host.cpp: the probe
+// they load reports each fault with its code, as an error, and the sound
+// build with none.
+#include "child_process.h"
+#include "host_process.h"
+#include "plugin_under_test.h"
+#include "probe_report_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ChildResult RunFaultyHost(const std::string &name)
+{
+    return RunChildProcess(BuildCommandLine(BuildOutputDir() + name + ".exe", {ProbePath()}), 60000);
+}
+
+TEST(FaultyHosts, TheSoundHostLeavesNoFinding)
+{
+    ScratchDir scratch;
+    const std::string reportPath = scratch.path("report.json");
+    DirectProbeReportTo(reportPath);
+    const ChildResult child = RunFaultyHost("host_sound");
+    ASSERT_TRUE(child.started) << child.error;
+    EXPECT_EQ(child.exitCode, 0u) << child.err;
+    const nlohmann::json report = ReadProbeReport(reportPath);
+    EXPECT_EQ(FindingsOf(report, {"error", "warning", "info"}), "");
+    EXPECT_GT(report.value("calls", 0u), 5u) << "the probe saw too few calls: " << report.dump();
+}
+
+TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
+{
+    const struct {
+        const char *host;
+        const char *code;
+    } cases[] = {
+        {"host_short_context", "short-context"},
+        {"host_unsorted_points", "bad-selection"},
+        {"host_forms_disagree", "bad-selection"},
+        {"host_out_of_range", "bad-parameters"},
+        {"host_cdecl_callbacks", "callback-imbalance"},
+        {"host_top_down", "bad-image"},
+        {"host_deleted_image", "deleted-image-passed"},
+        {"host_second_thread", "wrong-thread"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.host);
+        ScratchDir scratch;
+        const std::string reportPath = scratch.path("report.json");
+        DirectProbeReportTo(reportPath);
+        const ChildResult child = RunFaultyHost(test.host);
+        ASSERT_TRUE(child.started) << child.error;
+        EXPECT_FALSE(child.timedOut);
+        const nlohmann::json report = ReadProbeReport(reportPath);
+        EXPECT_TRUE(HasFinding(report, test.code, "error")) << "no error " << test.code << " in " << report.dump();
+    }
+}
+
+} // namespace
