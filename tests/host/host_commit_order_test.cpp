@@ -74,6 +74,16 @@ public:
                 return;
             }
     }
+    // A rename through an open handle: what is renamed is its file.
+    void AddRenameOf(HANDLE handle, const std::string &to)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        for (const auto &open : paths_)
+            if (open.first == handle) {
+                calls_.push_back({"rename", open.second, to, 0});
+                return;
+            }
+    }
     void AddRename(const std::string &from, const std::string &to)
     {
         const std::lock_guard<std::mutex> lock(lock_);
@@ -153,6 +163,17 @@ BOOL WINAPI LoggedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
     return Real<decltype(MoveFileExW)>("MoveFileExW")(from, to, flags);
 }
 
+BOOL WINAPI LoggedSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                             DWORD size)
+{
+    if (kind == FileRenameInfo) {
+        const auto *rename = static_cast<const FILE_RENAME_INFO *>(information);
+        const std::wstring to(rename->FileName, rename->FileNameLength / sizeof(wchar_t));
+        g_log->AddRenameOf(file, Utf8(to.c_str()));
+    }
+    return Real<decltype(SetFileInformationByHandle)>("SetFileInformationByHandle")(file, kind, information, size);
+}
+
 const struct {
     const char *function;
     const void *wrapper;
@@ -164,6 +185,7 @@ const struct {
     {"FlushFileBuffers", reinterpret_cast<const void *>(LoggedFlushFileBuffers)},
     {"MoveFileExA", reinterpret_cast<const void *>(LoggedMoveFileExA)},
     {"MoveFileExW", reinterpret_cast<const void *>(LoggedMoveFileExW)},
+    {"SetFileInformationByHandle", reinterpret_cast<const void *>(LoggedSetFileInformationByHandle)},
 };
 
 // While it lives, this program's imports of the file functions go to the
@@ -199,10 +221,9 @@ const struct {
     const char *name;
     const char *file;
     ImageFormat format;
-    bool writesSeen; // false: the imaging component writes through calls of its own
 } kFormats[] = {
-    {"BMP, written by the host", "out.bmp", ImageFormat::Bmp, true},
-    {"PNG, written through the imaging component", "out.png", ImageFormat::Png, false},
+    {"BMP, written by the host", "out.bmp", ImageFormat::Bmp},
+    {"PNG, written through the imaging component", "out.png", ImageFormat::Png},
 };
 
 const char kOldContents[] = "the old contents";
@@ -266,7 +287,7 @@ TEST(HostCommitOrder, OverAnExistingFileTheOutputIsWrittenThenFlushedThenRenamed
                 ++writes;
                 EXPECT_LT(i, flush) << "written after the flush:\n" << described;
             }
-        EXPECT_EQ(writes != 0, format.writesSeen) << described;
+        EXPECT_NE(writes, 0u) << "the codec wrote past the host's handle:\n" << described;
         EXPECT_NE(finalBytes, kOldContents);
         EXPECT_EQ(scratch.files(), std::vector<std::string>{format.file});
     }
