@@ -57,27 +57,37 @@ TEST(HostPluginLoading, ABareNameIsTheFileInTheCurrentFolderNotANamesakeBesideTh
     EXPECT_EQ(out.pixel(2, 1)[2], 255) << "the example painted the picture red";
 }
 
+// The colour that one of the dependent test plug-ins paints when kelhost
+// runs it from `folder`; failures are recorded and give white.
+COLORREF ColourPaintedFrom(const std::string &folder, const std::string &plugin)
+{
+    ScratchDir scratch;
+    const std::string input = scratch.path("in.bmp");
+    const std::string output = scratch.path("out.bmp");
+    WriteColourPicture(input);
+    const ProcessResult result = RunProgramIn(folder, BuildOutputDir() + "kelhost.exe",
+                                              {"run", BuildOutputDir() + "dependent\\" + plugin, "0", input, "-o", output});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    ImageFile out;
+    if (result.exitCode != 0 || !ReadImageFile(output, out))
+        return RGB(255, 255, 255);
+    const BYTE *pixel = out.pixel(4, 2);
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+const COLORREF kRealColour = RGB(0, 255, 0);       // the DLL beside the plug-in
+const COLORREF kImpostorColour = RGB(255, 0, 255); // the one of that name elsewhere
+
 // A plug-in that imports a DLL shipped beside it works from any folder, and
 // the copy beside it is the one used even where the current folder holds an
-// impostor of the same name (its colour would show in the picture).
+// impostor of the same name.
 TEST(HostPluginLoading, APluginsOwnDllComesFromBesideThePlugin)
 {
     ScratchDir elsewhere;
-    const std::string plugin = BuildOutputDir() + "dependent\\dependent_plugin.dll";
     const std::string folders[] = {BuildOutputDir() + "impostor\\", elsewhere.path("")};
     for (const std::string &folder : folders) {
         SCOPED_TRACE(folder);
-        const std::string input = elsewhere.path("in.bmp");
-        const std::string output = elsewhere.path("out.bmp");
-        WriteColourPicture(input);
-        const ProcessResult result =
-            RunProgramIn(folder, BuildOutputDir() + "kelhost.exe", {"run", plugin, "0", input, "-o", output});
-        ASSERT_FALSE(result.timedOut);
-        ASSERT_EQ(result.exitCode, 0u) << result.err;
-        ImageFile out;
-        ASSERT_TRUE(ReadImageFile(output, out));
-        const BYTE *pixel = out.pixel(4, 2);
-        EXPECT_EQ(RGB(pixel[2], pixel[1], pixel[0]), RGB(0, 255, 0)) << "green is the colour of the real DLL";
+        EXPECT_EQ(ColourPaintedFrom(folder, "dependent_plugin.dll"), kRealColour);
     }
 }
 
@@ -85,18 +95,7 @@ TEST(HostPluginLoading, APluginsOwnDllComesFromBesideThePlugin)
 // the system's folders only: never the current folder, whatever it holds.
 TEST(HostPluginLoading, ADllLoadedByNameLaterIsNeverTakenFromTheCurrentFolder)
 {
-    ScratchDir scratch;
-    const std::string input = scratch.path("in.bmp");
-    const std::string output = scratch.path("out.bmp");
-    WriteColourPicture(input);
-    const ProcessResult result =
-        RunProgramIn(BuildOutputDir() + "impostor\\", BuildOutputDir() + "kelhost.exe",
-                     {"run", BuildOutputDir() + "dependent\\dependent_plugin_run_time.dll", "0", input, "-o", output});
-    ASSERT_EQ(result.exitCode, 0u) << result.err;
-    ImageFile out;
-    ASSERT_TRUE(ReadImageFile(output, out));
-    const BYTE *pixel = out.pixel(4, 2);
-    EXPECT_NE(RGB(pixel[2], pixel[1], pixel[0]), RGB(255, 0, 255)) << "magenta is the impostor's colour";
+    EXPECT_NE(ColourPaintedFrom(BuildOutputDir() + "impostor\\", "dependent_plugin_run_time.dll"), kImpostorColour);
 }
 
 // A plug-in file named like a DLL the process already holds: the system may
