@@ -69,7 +69,7 @@ bool EndsWithDll(const std::wstring &name)
 std::string FindPlugin(const std::string &name)
 {
     const std::wstring wide = WideText(name);
-    if (name.empty() || HasFolder(name) || IsFile(wide))
+    if (name.empty() || HasFolder(name) || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
         return name;
     for (const std::wstring &folder : SearchFolders()) {
         if (IsFile(folder + wide))
