@@ -1,6 +1,7 @@
 #include "bmp_writer.h"
 
 #include "kernel_handle.h"
+#include "system_error_text.h"
 #include "wide_text.h"
 
 #include <algorithm>
@@ -18,27 +19,38 @@ public:
     {
     }
     bool opened() const { return static_cast<bool>(handle_); }
-    bool Write(const void *data, uint64_t count)
+    // A short write without an error is a full disk.
+    void Write(const void *data, uint64_t count)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        while (ok_ && count != 0) {
+        while (error_ == 0 && count != 0) {
             const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
             DWORD written = 0;
-            ok_ = WriteFile(handle_.get(), bytes, chunk, &written, nullptr) && written == chunk;
+            if (!WriteFile(handle_.get(), bytes, chunk, &written, nullptr))
+                error_ = GetLastError();
+            else if (written != chunk)
+                error_ = ERROR_DISK_FULL;
+            written_ += written;
             bytes += chunk;
             count -= chunk;
         }
-        return ok_;
     }
-    bool Close()
+    // The first failure of any write or of the closing, or a file on disk
+    // shorter than what was written; 0 when all went well.
+    DWORD Close()
     {
-        ok_ = ok_ && CloseHandle(handle_.release());
-        return ok_;
+        LARGE_INTEGER size = {};
+        if (error_ == 0 && (!GetFileSizeEx(handle_.get(), &size) || uint64_t(size.QuadPart) != written_))
+            error_ = ERROR_DISK_FULL;
+        if (!CloseHandle(handle_.release()) && error_ == 0)
+            error_ = GetLastError();
+        return error_;
     }
 
 private:
     KernelHandle handle_;
-    bool ok_ = true;
+    DWORD error_ = 0;
+    uint64_t written_ = 0;
 };
 
 } // namespace
@@ -74,7 +86,7 @@ bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, s
 
     OutputFile file(path);
     if (!file.opened()) {
-        error = "cannot create '" + path + "' (Windows error " + std::to_string(GetLastError()) + ")";
+        error = SystemErrorText(GetLastError());
         return false;
     }
     file.Write(&fileHeader, sizeof(fileHeader));
@@ -87,8 +99,9 @@ bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, s
         for (int row = view.height - 1; row >= 0; --row)
             file.Write(view.memoryRow(row), view.stride);
     }
-    if (!file.Close()) {
-        error = "cannot write '" + path + "' (Windows error " + std::to_string(GetLastError()) + ")";
+    const DWORD failure = file.Close();
+    if (failure != 0) {
+        error = SystemErrorText(failure);
         return false;
     }
     return true;

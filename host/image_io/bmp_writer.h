@@ -12,4 +12,6 @@
 
 #include <string>
 
+// False, with the reason alone in `error`, when any write failed or the file
+// on disk is shorter than what was written.
 bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, std::string &error);

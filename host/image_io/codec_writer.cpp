@@ -1,7 +1,8 @@
 #include "codec_writer.h"
 
+#include "checked_file_stream.h"
 #include "imaging_factory.h"
-#include "wide_text.h"
+#include "system_error_text.h"
 
 #include <vector>
 
@@ -134,21 +135,15 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
     return S_OK;
 }
 
-HRESULT Encode(IWICImagingFactory *factory, const std::string &path, const SectionView &view, ImageFormat format,
+HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, ImageFormat format,
                int jpegQuality, const FramePlan &plan)
 {
-    ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    const std::wstring name = WideText(path);
-    HRESULT result = factory->CreateStream(stream.put());
+    HRESULT result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
     if (SUCCEEDED(result))
-        result = stream->InitializeFromFilename(name.c_str(), GENERIC_WRITE);
-    if (SUCCEEDED(result))
-        result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
-    if (SUCCEEDED(result))
-        result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+        result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
     if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
@@ -183,10 +178,14 @@ bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const HRESULT result = Encode(factory, path, view, format, jpegQuality, PlanFor(view, format, alpha));
-    if (FAILED(result)) {
-        error = "cannot write '" + path + "' (" + DescribeResult(result) + ")";
+    const ComPtr<CheckedFileStream> stream = CheckedFileStream::Create(path, error);
+    if (!stream)
         return false;
-    }
-    return true;
+    // A failed write is the stream's to tell first: an encoder may report it
+    // only as a failure of its own, or not at all.
+    const HRESULT result = Encode(factory, stream.get(), view, format, jpegQuality, PlanFor(view, format, alpha));
+    const bool written = stream->Finish(error);
+    if (written && FAILED(result))
+        error = "the codec failed (" + ResultText(result) + ")";
+    return written && SUCCEEDED(result);
 }

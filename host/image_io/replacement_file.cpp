@@ -1,6 +1,7 @@
 #include "replacement_file.h"
 
 #include "kernel_handle.h"
+#include "system_error_text.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -42,8 +43,7 @@ bool ReplacementFile::Commit(std::string &error)
                           MoveFileExW(WideText(temporary_).c_str(), WideText(target_).c_str(),
                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
-        error = "cannot write '" + target_ + "' (Windows error " + std::to_string(GetLastError()) +
-                "); it was left as it was";
+        error = "cannot write '" + target_ + "': " + SystemErrorText(GetLastError()) + "; it was left as it was";
         return false;
     }
     committed_ = true;
