@@ -5,6 +5,7 @@
 #include "image_files.h"
 #include "param_dialog.h"
 #include "plugin_file_name.h"
+#include "process_end_guard.h"
 #include "parameter_values.h"
 #include "report_line.h"
 #include "run_callbacks.h"
@@ -186,8 +187,10 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     context.paramBlock = request.dialog ? dialogValues.block() : params.block();
     selection.FillContext(context);
 
+    const kelFilterProc filterProc = library->filterProc(*index);
+    CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
     PrepareRunCallbacks(request.cancelAfter);
-    const int32_t result = CallFilter(library->filterProc(*index), context, request, filter.id);
+    const int32_t result = CallFilter(filterProc, context, request, filter.id);
     const RunCallbackRecord record = FinishRunCallbacks();
     const ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
     return Conclude(request, filter, result, record, returned, loaded.alpha);
