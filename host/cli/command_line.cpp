@@ -70,8 +70,10 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
 {
     verb.add_option("PLUGIN", request.pluginPath, "the plug-in DLL")->required();
     verb.add_option("--timeout", request.timeoutSeconds,
-                    "give up after SECONDS loading the plug-in, and again running the filter (status 6)")
-        ->check(CLI::Range(1u, 1000000u))
+                    "give up after SECONDS loading the plug-in, and again running the filter (status 6); 0: no "
+                    "limit, the default except in a batch, whose default is " +
+                        std::to_string(kBatchTimeoutSeconds) + " s a file")
+        ->check(CLI::Range(0u, 1000000u))
         ->option_text("SECONDS");
 }
 
@@ -280,6 +282,9 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         exitCode = UsageError(error, "see 'kelhost run --help'");
         return false;
     }
+    // A batch always ends: a file whose filter never returns fails alone.
+    if (request.action == HostAction::Batch && run->get_option("--timeout")->count() == 0)
+        request.timeoutSeconds = kBatchTimeoutSeconds;
     return true;
 }
 

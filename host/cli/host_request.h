@@ -37,6 +37,9 @@ struct CheckRequest {
     bool strict = false;                  // warnings fail too
 };
 
+// The time limit of each file of a batch when --timeout is not given.
+constexpr unsigned kBatchTimeoutSeconds = 300;
+
 struct HostRequest {
     HostAction action = HostAction::List;
     std::string pluginPath;
