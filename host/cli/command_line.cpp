@@ -107,6 +107,9 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->check(CLI::PositiveNumber)
         ->option_text("N");
     run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
+    run.add_flag("--strip", request.strip,
+                 "write none of the input's metadata (resolution, colour profile, EXIF, XMP, IPTC); a palette's "
+                 "transparency, part of the picture, is kept");
     run.add_flag("--dialog", request.dialog, "show the filter's parameter dialog first; the host presses OK");
     run.add_option("--choose", request.chooseWord, "in the dialog, first select WORD in the plug-in's drop-down list")
         ->option_text("WORD");
@@ -311,5 +314,7 @@ std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std:
         add("--cancel-after", std::to_string(batch.cancelAfter));
     if (batch.keepPartial)
         args.push_back("--keep-partial");
+    if (batch.strip)
+        args.push_back("--strip");
     return args;
 }

@@ -56,6 +56,7 @@ struct HostRequest {
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
+    bool strip = false;              // write none of the input's metadata
     bool dialog = false;             // show the filter's parameter dialog first
     std::string chooseWord;          // the entry to select in a plug-in's drop-down list; empty: none
     long cancelAfter = 0;            // answer 1 at this cancel query; 0: only Ctrl+C cancels

@@ -5,6 +5,8 @@
 #include "section_view.h"
 #include "wide_text.h"
 
+#include <wincodecsdk.h>
+
 #include <cstring>
 #include <vector>
 
@@ -148,7 +150,11 @@ bool ConvertedSource(IWICImagingFactory *factory, IWICBitmapSource *frame, const
     return true;
 }
 
-std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame, const SectionPlan &plan)
+// The palette's colours; an entry's opacity goes to `alpha` (which stays
+// empty when every entry is opaque), since a section's colour table has
+// none.
+std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame, const SectionPlan &plan,
+                              std::vector<BYTE> &alpha)
 {
     std::vector<RGBQUAD> colors;
     if (plan.greyLevels != 0) {
@@ -165,8 +171,14 @@ std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode
         return colors;
     std::vector<WICColor> entries(count);
     palette->GetColors(count, entries.data(), &count);
-    for (UINT i = 0; i < count && i < (1u << plan.bits); ++i)
+    bool transparent = false;
+    for (UINT i = 0; i < count && i < (1u << plan.bits); ++i) {
         colors.push_back({BYTE(entries[i]), BYTE(entries[i] >> 8), BYTE(entries[i] >> 16), 0});
+        alpha.push_back(BYTE(entries[i] >> 24));
+        transparent = transparent || alpha.back() != 0xFF;
+    }
+    if (!transparent)
+        alpha.clear();
     return colors;
 }
 
@@ -201,6 +213,53 @@ HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const
         return result;
     ReverseRows(view);
     return S_OK;
+}
+
+std::vector<std::string> ProfilesOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
+{
+    std::vector<std::string> profiles;
+    UINT count = 0;
+    if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0)
+        return profiles;
+    std::vector<ComPtr<IWICColorContext>> owned(count);
+    std::vector<IWICColorContext *> contexts;
+    for (ComPtr<IWICColorContext> &context : owned) {
+        if (FAILED(factory->CreateColorContext(context.put())))
+            return profiles;
+        contexts.push_back(context.get());
+    }
+    if (FAILED(frame->GetColorContexts(count, contexts.data(), &count)))
+        return profiles;
+    for (UINT i = 0; i < count; ++i) {
+        WICColorContextType type = WICColorContextUninitialized;
+        UINT size = 0;
+        if (FAILED(contexts[i]->GetType(&type)) || type != WICColorContextProfile ||
+            FAILED(contexts[i]->GetProfileBytes(0, nullptr, &size)) || size == 0)
+            continue;
+        std::string bytes(size, '\0');
+        if (SUCCEEDED(contexts[i]->GetProfileBytes(size, reinterpret_cast<BYTE *>(&bytes[0]), &size)))
+            profiles.push_back(bytes);
+    }
+    return profiles;
+}
+
+unsigned MetadataBlocksOf(IWICBitmapFrameDecode *frame)
+{
+    ComPtr<IWICMetadataBlockReader> blocks;
+    UINT count = 0;
+    if (SUCCEEDED(frame->QueryInterface(__uuidof(IWICMetadataBlockReader), reinterpret_cast<void **>(blocks.put()))))
+        blocks->GetCount(&count);
+    return count;
+}
+
+ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
+{
+    ImageMetadata metadata;
+    if (FAILED(frame->GetResolution(&metadata.dpiX, &metadata.dpiY)))
+        metadata.dpiX = metadata.dpiY = 0;
+    metadata.profiles = ProfilesOf(factory, frame);
+    metadata.metadataBlocks = MetadataBlocksOf(frame);
+    return metadata;
 }
 
 std::string JpegInTiffLine(const std::string &path)
@@ -252,7 +311,10 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "': " + error;
         return false;
     }
-    std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan);
+    ImageMetadata metadata = MetadataOf(factory, frame.get());
+    std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
+    if (!metadata.paletteAlpha.empty())
+        metadata.paletteColors = colors;
     if ((plan.paletted || plan.greyLevels != 0) && colors.empty()) {
         error = "'" + path + "' has no palette for its colour indexes";
         return false;
@@ -269,5 +331,8 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
                                              "truncated (" + DescribeResult(result) + ")";
         return false;
     }
-    return TakeImage(std::move(image), colors, plan.alpha, path, loaded, error);
+    if (!TakeImage(std::move(image), colors, plan.alpha, path, loaded, error))
+        return false;
+    loaded.metadata = std::move(metadata);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "checked_file_stream.h"
 #include "imaging_factory.h"
+#include "metadata_writer.h"
 #include "system_error_text.h"
 
 #include <vector>
@@ -92,11 +93,15 @@ void ToBgrRow(const SectionView &view, int y, BYTE *out)
     }
 }
 
-HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view)
+HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view,
+                   const std::vector<BYTE> &alpha)
 {
     std::vector<WICColor> colors;
-    for (const RGBQUAD &c : view.colors)
-        colors.push_back(0xFF000000u | (DWORD(c.rgbRed) << 16) | (DWORD(c.rgbGreen) << 8) | c.rgbBlue);
+    for (size_t i = 0; i < view.colors.size(); ++i) {
+        const RGBQUAD &c = view.colors[i];
+        const DWORD opacity = i < alpha.size() ? alpha[i] : 0xFF;
+        colors.push_back(opacity << 24 | (DWORD(c.rgbRed) << 16) | (DWORD(c.rgbGreen) << 8) | c.rgbBlue);
+    }
     ComPtr<IWICPalette> palette;
     HRESULT result = factory->CreatePalette(palette.put());
     if (SUCCEEDED(result))
@@ -135,9 +140,13 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
     return S_OK;
 }
 
-HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, ImageFormat format,
-               int jpegQuality, const FramePlan &plan)
+HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, const SaveOptions &saving,
+               const FramePlan &plan, const std::string &output, std::vector<std::string> &notes)
 {
+    const ImageFormat format = saving.format;
+    double dpiX = 0;
+    double dpiY = 0;
+    ResolutionToWrite(saving, dpiX, dpiY);
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
@@ -147,20 +156,22 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
     if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
-        result = SetQuality(options.get(), jpegQuality);
+        result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))
         result = frame->Initialize(options.get());
     if (SUCCEEDED(result))
         result = frame->SetSize(static_cast<UINT>(view.width), static_cast<UINT>(view.height));
     if (SUCCEEDED(result))
-        result = frame->SetResolution(96.0, 96.0);
+        result = frame->SetResolution(dpiX, dpiY);
     WICPixelFormatGUID granted = plan.format;
     if (SUCCEEDED(result))
         result = frame->SetPixelFormat(&granted);
     if (SUCCEEDED(result) && granted != plan.format)
         result = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT; // the codec would reinterpret our rows
     if (SUCCEEDED(result) && plan.paletted)
-        result = SetPalette(factory, frame.get(), view);
+        result = SetPalette(factory, frame.get(), view, PaletteAlphaToWrite(view, saving));
+    if (SUCCEEDED(result))
+        WriteMetadata(factory, frame.get(), ContainerOf(format), saving, output, notes);
     if (SUCCEEDED(result))
         result = WriteRows(frame.get(), view, plan);
     if (SUCCEEDED(result))
@@ -172,8 +183,8 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
 
 } // namespace
 
-bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
-                   std::string &error)
+bool SaveWithCodec(const std::string &path, const SectionView &view, const SaveOptions &options,
+                   const std::string &output, std::string &error, std::vector<std::string> &notes)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
@@ -183,7 +194,8 @@ bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat
         return false;
     // A failed write is the stream's to tell first: an encoder may report it
     // only as a failure of its own, or not at all.
-    const HRESULT result = Encode(factory, stream.get(), view, format, jpegQuality, PlanFor(view, format, alpha));
+    const HRESULT result =
+        Encode(factory, stream.get(), view, options, PlanFor(view, options.format, options.alpha), output, notes);
     const bool written = stream->Finish(error);
     if (written && FAILED(result))
         error = "the codec failed (" + ResultText(result) + ")";

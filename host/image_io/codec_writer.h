@@ -7,10 +7,12 @@
 // the codec wrote.
 #pragma once
 
-#include "image_format.h"
-#include "section_view.h"
+#include "image_files.h"
 
 #include <string>
+#include <vector>
 
-bool SaveWithCodec(const std::string &path, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
-                   std::string &error);
+// The metadata of `options` goes in as far as the codec takes it; `notes`
+// gets a line, naming `output`, for each piece it does not.
+bool SaveWithCodec(const std::string &path, const SectionView &view, const SaveOptions &options,
+                   const std::string &output, std::string &error, std::vector<std::string> &notes);

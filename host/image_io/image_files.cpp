@@ -4,6 +4,7 @@
 #include "bmp_writer.h"
 #include "codec_reader.h"
 #include "codec_writer.h"
+#include "metadata_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
 #include "wide_text.h"
@@ -61,7 +62,8 @@ bool IsWritableImage(HBITMAP image, std::string &error)
     return DescribeWritable(image, view, error);
 }
 
-bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error)
+bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error,
+                   std::vector<std::string> &notes)
 {
     SectionView view;
     if (!DescribeWritable(image, view, error))
@@ -72,12 +74,17 @@ bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &op
         return false;
     }
     ReplacementFile output(path);
+    std::vector<std::string> kept;
     const bool written = options.format == ImageFormat::Bmp
                              ? SaveBmpFile(output.path(), view, options.alpha, error)
-                             : SaveWithCodec(output.path(), view, options.format, options.jpegQuality, options.alpha, error);
+                             : SaveWithCodec(output.path(), view, options, path, error, kept);
     if (!written) {
         error = "cannot write '" + path + "': " + error + "; " + (Exists(path) ? "it was left as it was" : "nothing written");
         return false;
     }
-    return output.Commit(error);
+    if (!output.Commit(error))
+        return false;
+    NoteWhatIsNotKept(view, options, path, kept);
+    notes.insert(notes.end(), kept.begin(), kept.end());
+    return true;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wincodecsdk.h>
+
 namespace {
 
 ComPtr<IWICImagingFactory> Factory()
@@ -111,6 +113,29 @@ CodecFileInfo ReadCodecFileInfo(const std::string &path)
         SUCCEEDED(palette->GetColorCount(&count))) {
         info.palette.resize(count);
         palette->GetColors(count, info.palette.data(), &count);
+    }
+    UINT contexts = 0;
+    if (SUCCEEDED(frame->GetColorContexts(0, nullptr, &contexts)) && contexts != 0) {
+        std::vector<ComPtr<IWICColorContext>> owned(contexts);
+        std::vector<IWICColorContext *> raw;
+        for (ComPtr<IWICColorContext> &context : owned) {
+            factory->CreateColorContext(context.put());
+            raw.push_back(context.get());
+        }
+        frame->GetColorContexts(contexts, raw.data(), &contexts);
+        for (IWICColorContext *context : raw) {
+            UINT size = 0;
+            context->GetProfileBytes(0, nullptr, &size);
+            std::string bytes(size, '\0');
+            if (size != 0 && SUCCEEDED(context->GetProfileBytes(size, reinterpret_cast<BYTE *>(&bytes[0]), &size)))
+                info.profiles.push_back(bytes);
+        }
+    }
+    ComPtr<IWICMetadataBlockReader> blocks;
+    if (SUCCEEDED(frame->QueryInterface(__uuidof(IWICMetadataBlockReader), reinterpret_cast<void **>(blocks.put())))) {
+        UINT count = 0;
+        blocks->GetCount(&count);
+        info.metadataBlocks = count;
     }
     return info;
 }

@@ -38,5 +38,7 @@ struct CodecFileInfo {
     double dpiX = 0;
     double dpiY = 0;
     std::vector<WICColor> palette;
+    std::vector<std::string> profiles; // ICC colour profiles
+    unsigned metadataBlocks = 0;       // as the decoder counts them
 };
 CodecFileInfo ReadCodecFileInfo(const std::string &path);
