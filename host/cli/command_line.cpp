@@ -82,8 +82,10 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
         ->required()
         ->transform(kPluginSearch);
     verb.add_option("--timeout", request.timeoutSeconds,
-                    "give up after SECONDS loading the plug-in, and again running the filter (status 6)")
-        ->check(CLI::Range(1u, 1000000u))
+                    "give up after SECONDS loading the plug-in, and again running the filter (status 6); 0: no "
+                    "limit, the default except in a batch, whose default is " +
+                        std::to_string(kBatchTimeoutSeconds) + " s a file")
+        ->check(CLI::Range(0u, 1000000u))
         ->option_text("SECONDS");
 }
 
@@ -117,6 +119,9 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->check(CLI::PositiveNumber)
         ->option_text("N");
     run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
+    run.add_flag("--strip", request.strip,
+                 "write none of the input's metadata (resolution, colour profile, EXIF, XMP, IPTC); a palette's "
+                 "transparency, part of the picture, is kept");
     run.add_flag("--dialog", request.dialog, "show the filter's parameter dialog first; the host presses OK");
     run.add_option("--choose", request.chooseWord, "in the dialog, first select WORD in the plug-in's drop-down list")
         ->option_text("WORD");
@@ -299,6 +304,9 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         exitCode = UsageError(error, "see 'kelhost run --help'");
         return false;
     }
+    // A batch always ends: a file whose filter never returns fails alone.
+    if (request.action == HostAction::Batch && run->get_option("--timeout")->count() == 0)
+        request.timeoutSeconds = kBatchTimeoutSeconds;
     return true;
 }
 
@@ -325,5 +333,7 @@ std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std:
         add("--cancel-after", std::to_string(batch.cancelAfter));
     if (batch.keepPartial)
         args.push_back("--keep-partial");
+    if (batch.strip)
+        args.push_back("--strip");
     return args;
 }

@@ -38,6 +38,9 @@ struct CheckRequest {
     bool listCodes = false;               // print the table of finding codes instead of checking
 };
 
+// The time limit of each file of a batch when --timeout is not given.
+constexpr unsigned kBatchTimeoutSeconds = 300;
+
 struct HostRequest {
     HostAction action = HostAction::List;
     std::string pluginPath;
@@ -54,6 +57,7 @@ struct HostRequest {
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
+    bool strip = false;              // write none of the input's metadata
     bool dialog = false;             // show the filter's parameter dialog first
     std::string chooseWord;          // the entry to select in a plug-in's drop-down list; empty: none
     long cancelAfter = 0;            // answer 1 at this cancel query; 0: only Ctrl+C cancels

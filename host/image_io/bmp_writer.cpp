@@ -1,5 +1,7 @@
 #include "bmp_writer.h"
 
+#include "system_error_text.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -11,26 +13,36 @@ constexpr DWORD kSrgbColorSpace = 0x73524742; // 'sRGB'
 class OutputFile {
 public:
     explicit OutputFile(HANDLE handle) : handle_(handle) {}
-    bool Write(const void *data, uint64_t count)
+    // A short write without an error is a full disk.
+    void Write(const void *data, uint64_t count)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        while (error_ == ERROR_SUCCESS && count != 0) {
+        while (error_ == 0 && count != 0) {
             const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
             DWORD written = 0;
             if (!WriteFile(handle_, bytes, chunk, &written, nullptr))
                 error_ = GetLastError();
             else if (written != chunk)
-                error_ = ERROR_DISK_FULL; // a short write without an error
+                error_ = ERROR_DISK_FULL;
+            written_ += written;
             bytes += chunk;
             count -= chunk;
         }
-        return error_ == ERROR_SUCCESS;
     }
-    DWORD error() const { return error_; }
+    // The first failure of any write, or a file on disk shorter than what was
+    // written; 0 when all went well.
+    DWORD Finish()
+    {
+        LARGE_INTEGER size = {};
+        if (error_ == 0 && (!GetFileSizeEx(handle_, &size) || uint64_t(size.QuadPart) != written_))
+            error_ = ERROR_DISK_FULL;
+        return error_;
+    }
 
 private:
     HANDLE handle_;
-    DWORD error_ = ERROR_SUCCESS;
+    DWORD error_ = 0;
+    uint64_t written_ = 0;
 };
 
 } // namespace
@@ -75,8 +87,9 @@ bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, std::string
         for (int row = view.height - 1; row >= 0; --row)
             file.Write(view.memoryRow(row), view.stride);
     }
-    if (file.error() != ERROR_SUCCESS) {
-        error = "Windows error " + std::to_string(file.error());
+    const DWORD failure = file.Finish();
+    if (failure != 0) {
+        error = SystemErrorText(failure);
         return false;
     }
     return true;

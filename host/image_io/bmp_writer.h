@@ -15,5 +15,6 @@
 #include <windows.h>
 
 // Writes through `file`, a new empty file open for writing. False, with the
-// reason in `error`, when a write fails.
+// reason alone in `error`, when any write failed or the file on disk is
+// shorter than what was written.
 bool SaveBmpFile(HANDLE file, const SectionView &view, bool alpha, std::string &error);

@@ -1,8 +1,11 @@
 #include "codec_reader.h"
 
 #include "imaging_factory.h"
+#include "jpeg_in_tiff.h"
 #include "section_view.h"
 #include "wide_text.h"
+
+#include <wincodecsdk.h>
 
 #include <cstring>
 #include <vector>
@@ -17,10 +20,32 @@ struct SectionPlan {
     WICPixelFormatGUID copyFormat = GUID_WICPixelFormat24bppBGR; // what CopyPixels delivers
     const DWORD *masks = nullptr;
     bool paletted = false;
-    bool grey = false;       // 8-bit grey: a paletted section with the grey ramp
-    bool widenTwoBit = false; // 2-bit indexes, delivered as such, widened to 4 bits
+    unsigned greyLevels = 0;  // grey: a paletted section with this many evenly spaced greys
+    bool widenTwoBit = false; // 2-bit values, delivered as such, widened to 4 bits
+    bool narrowGrey = false;  // 16-bit grey, delivered as such, narrowed to its high byte
     bool alpha = false;
 };
+
+bool IsGrey(const WICPixelFormatGUID &format, int &bits, unsigned &levels)
+{
+    const struct {
+        const GUID *format;
+        int bits;
+        unsigned levels;
+    } greys[] = {
+        {&GUID_WICPixelFormatBlackWhite, 1, 2},
+        {&GUID_WICPixelFormat2bppGray, 4, 4},
+        {&GUID_WICPixelFormat4bppGray, 4, 16},
+        {&GUID_WICPixelFormat8bppGray, 8, 256},
+    };
+    for (const auto &grey : greys)
+        if (format == *grey.format) {
+            bits = grey.bits;
+            levels = grey.levels;
+            return true;
+        }
+    return false;
+}
 
 bool SupportsTransparency(IWICImagingFactory *factory, const WICPixelFormatGUID &format)
 {
@@ -45,9 +70,15 @@ SectionPlan PlanFor(IWICImagingFactory *factory, const WICPixelFormatGUID &forma
         plan.bits = 4;
         plan.paletted = true;
         plan.widenTwoBit = true;
-    } else if (format == GUID_WICPixelFormat8bppGray) {
+    } else if (IsGrey(format, plan.bits, plan.greyLevels)) {
+        plan.widenTwoBit = format == GUID_WICPixelFormat2bppGray;
+    } else if (format == GUID_WICPixelFormat16bppGray) {
+        // Not through the converter: this runtime's takes 16-bit grey for
+        // linear light and brightens it, though PNG and TIFF keep it on the
+        // same curve as 8-bit grey, whose value is the high byte.
         plan.bits = 8;
-        plan.grey = true;
+        plan.greyLevels = 256;
+        plan.narrowGrey = true;
     } else if (format == GUID_WICPixelFormat16bppBGR565) {
         plan.bits = 16;
         plan.masks = kMasks565;
@@ -67,8 +98,34 @@ SectionPlan PlanFor(IWICImagingFactory *factory, const WICPixelFormatGUID &forma
     return plan;
 }
 
+HRESULT Convert(IWICImagingFactory *factory, IWICBitmapSource *from, const WICPixelFormatGUID &to,
+                ComPtr<IWICBitmapSource> &converted)
+{
+    ComPtr<IWICFormatConverter> converter;
+    HRESULT result = factory->CreateFormatConverter(converter.put());
+    if (SUCCEEDED(result))
+        result = converter->Initialize(from, to, WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
+    if (SUCCEEDED(result))
+        result = converter->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void **>(converted.put()));
+    return result;
+}
+
+// Formats at 8 bits a channel, which every converter takes straight to the
+// kinds a section holds.
+bool IsEightBitsAChannel(const WICPixelFormatGUID &format)
+{
+    return format == GUID_WICPixelFormat24bppBGR || format == GUID_WICPixelFormat24bppRGB ||
+           format == GUID_WICPixelFormat32bppBGR || format == GUID_WICPixelFormat32bppBGRA ||
+           format == GUID_WICPixelFormat32bppRGBA || format == GUID_WICPixelFormat32bppPBGRA ||
+           format == GUID_WICPixelFormat8bppGray;
+}
+
 // The source in the format the plan copies; a converter works row by row
-// as pixels are asked for, so it holds no copy of the picture.
+// as pixels are asked for, so it holds no copy of the picture. Every
+// converter reaches 32-bit BGRA from any format, but not all reach the
+// narrower kinds directly (this runtime's takes neither 16 bits a channel
+// nor CMYK straight to 24 bits, though it accepts the request): those go
+// through 32-bit BGRA first, which loses nothing that 8 bits a channel keep.
 bool ConvertedSource(IWICImagingFactory *factory, IWICBitmapSource *frame, const WICPixelFormatGUID &from,
                      const SectionPlan &plan, ComPtr<IWICBitmapSource> &source, std::string &error)
 {
@@ -77,25 +134,34 @@ bool ConvertedSource(IWICImagingFactory *factory, IWICBitmapSource *frame, const
         *source.put() = frame;
         return true;
     }
-    ComPtr<IWICFormatConverter> converter;
-    HRESULT result = factory->CreateFormatConverter(converter.put());
+    ComPtr<IWICBitmapSource> wide;
+    IWICBitmapSource *start = frame;
+    HRESULT result = S_OK;
+    if (!IsEightBitsAChannel(from) && plan.copyFormat != GUID_WICPixelFormat32bppBGRA) {
+        result = Convert(factory, frame, GUID_WICPixelFormat32bppBGRA, wide);
+        start = wide.get();
+    }
     if (SUCCEEDED(result))
-        result = converter->Initialize(frame, plan.copyFormat, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                       WICBitmapPaletteTypeCustom);
+        result = Convert(factory, start, plan.copyFormat, source);
     if (FAILED(result)) {
         error = "cannot convert its pixels (" + DescribeResult(result) + ")";
         return false;
     }
-    converter->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void **>(source.put()));
     return true;
 }
 
-std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame, const SectionPlan &plan)
+// The palette's colours; an entry's opacity goes to `alpha` (which stays
+// empty when every entry is opaque), since a section's colour table has
+// none.
+std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame, const SectionPlan &plan,
+                              std::vector<BYTE> &alpha)
 {
     std::vector<RGBQUAD> colors;
-    if (plan.grey) {
-        for (int i = 0; i < 256; ++i)
-            colors.push_back({BYTE(i), BYTE(i), BYTE(i), 0});
+    if (plan.greyLevels != 0) {
+        for (unsigned i = 0; i < plan.greyLevels; ++i) {
+            const BYTE level = static_cast<BYTE>(i * 255 / (plan.greyLevels - 1));
+            colors.push_back({level, level, level, 0});
+        }
         return colors;
     }
     ComPtr<IWICPalette> palette;
@@ -105,8 +171,14 @@ std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode
         return colors;
     std::vector<WICColor> entries(count);
     palette->GetColors(count, entries.data(), &count);
-    for (UINT i = 0; i < count && i < (1u << plan.bits); ++i)
+    bool transparent = false;
+    for (UINT i = 0; i < count && i < (1u << plan.bits); ++i) {
         colors.push_back({BYTE(entries[i]), BYTE(entries[i] >> 8), BYTE(entries[i] >> 16), 0});
+        alpha.push_back(BYTE(entries[i] >> 24));
+        transparent = transparent || alpha.back() != 0xFF;
+    }
+    if (!transparent)
+        alpha.clear();
     return colors;
 }
 
@@ -115,17 +187,21 @@ std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode
 // order in place.
 HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const SectionView &view)
 {
-    if (plan.widenTwoBit) {
-        std::vector<BYTE> packed((view.width + 3) / 4);
+    if (plan.widenTwoBit || plan.narrowGrey) {
+        std::vector<BYTE> delivered(plan.widenTwoBit ? (view.width + 3) / 4 : view.width * 2);
         for (int y = 0; y < view.height; ++y) {
             const WICRect row = {0, y, view.width, 1};
-            const HRESULT result = source->CopyPixels(&row, static_cast<UINT>(packed.size()),
-                                                      static_cast<UINT>(packed.size()), packed.data());
+            const HRESULT result = source->CopyPixels(&row, static_cast<UINT>(delivered.size()),
+                                                      static_cast<UINT>(delivered.size()), delivered.data());
             if (FAILED(result))
                 return result;
             BYTE *target = view.pictureRow(y);
             for (int x = 0; x < view.width; ++x) {
-                const unsigned index = (packed[x / 4] >> (6 - 2 * (x % 4))) & 3;
+                if (plan.narrowGrey) {
+                    target[x] = delivered[2 * x + 1]; // samples are little-endian
+                    continue;
+                }
+                const unsigned index = (delivered[x / 4] >> (6 - 2 * (x % 4))) & 3;
                 target[x / 2] = static_cast<BYTE>(x % 2 == 0 ? index << 4 : target[x / 2] | index);
             }
         }
@@ -137,6 +213,69 @@ HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const
         return result;
     ReverseRows(view);
     return S_OK;
+}
+
+std::vector<std::string> ProfilesOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
+{
+    std::vector<std::string> profiles;
+    UINT count = 0;
+    if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0)
+        return profiles;
+    std::vector<ComPtr<IWICColorContext>> owned(count);
+    std::vector<IWICColorContext *> contexts;
+    for (ComPtr<IWICColorContext> &context : owned) {
+        if (FAILED(factory->CreateColorContext(context.put())))
+            return profiles;
+        contexts.push_back(context.get());
+    }
+    if (FAILED(frame->GetColorContexts(count, contexts.data(), &count)))
+        return profiles;
+    for (UINT i = 0; i < count; ++i) {
+        WICColorContextType type = WICColorContextUninitialized;
+        UINT size = 0;
+        if (FAILED(contexts[i]->GetType(&type)) || type != WICColorContextProfile ||
+            FAILED(contexts[i]->GetProfileBytes(0, nullptr, &size)) || size == 0)
+            continue;
+        std::string bytes(size, '\0');
+        if (SUCCEEDED(contexts[i]->GetProfileBytes(size, reinterpret_cast<BYTE *>(&bytes[0]), &size)))
+            profiles.push_back(bytes);
+    }
+    return profiles;
+}
+
+unsigned MetadataBlocksOf(IWICBitmapFrameDecode *frame)
+{
+    ComPtr<IWICMetadataBlockReader> blocks;
+    UINT count = 0;
+    if (SUCCEEDED(frame->QueryInterface(__uuidof(IWICMetadataBlockReader), reinterpret_cast<void **>(blocks.put()))))
+        blocks->GetCount(&count);
+    return count;
+}
+
+ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
+{
+    ImageMetadata metadata;
+    if (FAILED(frame->GetResolution(&metadata.dpiX, &metadata.dpiY)))
+        metadata.dpiX = metadata.dpiY = 0;
+    metadata.profiles = ProfilesOf(factory, frame);
+    metadata.metadataBlocks = MetadataBlocksOf(frame);
+    return metadata;
+}
+
+std::string JpegInTiffLine(const std::string &path)
+{
+    return "'" + path + "' is a JPEG-compressed TIFF, which this system's TIFF codec cannot read; "
+           "save it with LZW, ZIP or no compression";
+}
+
+// No codec knows the file, or one knows it and could not read it.
+std::string WhyNotDecoded(const std::string &path, HRESULT result)
+{
+    if (IsJpegCompressedTiff(path))
+        return JpegInTiffLine(path);
+    if (result == WINCODEC_ERR_COMPONENTNOTFOUND)
+        return "'" + path + "' is not an image kelhost can read (BMP, PNG, JPEG, TIFF or GIF)";
+    return "'" + path + "' cannot be read: the file is damaged or truncated (" + DescribeResult(result) + ")";
 }
 
 } // namespace
@@ -154,7 +293,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
     if (SUCCEEDED(result))
         result = decoder->GetFrame(0, frame.put());
     if (FAILED(result)) {
-        error = "'" + path + "' is not an image kelhost can read (BMP, PNG, JPEG, TIFF or GIF)";
+        error = WhyNotDecoded(path, result);
         return false;
     }
     UINT width = 0;
@@ -172,8 +311,11 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "': " + error;
         return false;
     }
-    std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan);
-    if ((plan.paletted || plan.grey) && colors.empty()) {
+    ImageMetadata metadata = MetadataOf(factory, frame.get());
+    std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
+    if (!metadata.paletteAlpha.empty())
+        metadata.paletteColors = colors;
+    if ((plan.paletted || plan.greyLevels != 0) && colors.empty()) {
         error = "'" + path + "' has no palette for its colour indexes";
         return false;
     }
@@ -184,8 +326,13 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         return false;
     result = CopyIntoSection(source.get(), plan, view);
     if (FAILED(result)) {
-        error = "cannot decode the pixels of '" + path + "' (" + DescribeResult(result) + ")";
+        error = IsJpegCompressedTiff(path) ? JpegInTiffLine(path)
+                                           : "cannot decode the pixels of '" + path + "': the file is damaged or "
+                                             "truncated (" + DescribeResult(result) + ")";
         return false;
     }
-    return TakeImage(std::move(image), colors, plan.alpha, path, loaded, error);
+    if (!TakeImage(std::move(image), colors, plan.alpha, path, loaded, error))
+        return false;
+    loaded.metadata = std::move(metadata);
+    return true;
 }

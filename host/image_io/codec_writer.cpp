@@ -1,7 +1,9 @@
 #include "codec_writer.h"
 
+#include "checked_file_stream.h"
 #include "imaging_factory.h"
-#include "handle_stream.h"
+#include "metadata_writer.h"
+#include "system_error_text.h"
 
 #include <vector>
 
@@ -91,11 +93,15 @@ void ToBgrRow(const SectionView &view, int y, BYTE *out)
     }
 }
 
-HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view)
+HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view,
+                   const std::vector<BYTE> &alpha)
 {
     std::vector<WICColor> colors;
-    for (const RGBQUAD &c : view.colors)
-        colors.push_back(0xFF000000u | (DWORD(c.rgbRed) << 16) | (DWORD(c.rgbGreen) << 8) | c.rgbBlue);
+    for (size_t i = 0; i < view.colors.size(); ++i) {
+        const RGBQUAD &c = view.colors[i];
+        const DWORD opacity = i < alpha.size() ? alpha[i] : 0xFF;
+        colors.push_back(opacity << 24 | (DWORD(c.rgbRed) << 16) | (DWORD(c.rgbGreen) << 8) | c.rgbBlue);
+    }
     ComPtr<IWICPalette> palette;
     HRESULT result = factory->CreatePalette(palette.put());
     if (SUCCEEDED(result))
@@ -134,38 +140,38 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
     return S_OK;
 }
 
-HRESULT Encode(IWICImagingFactory *factory, HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality,
-               const FramePlan &plan)
+HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, const SaveOptions &saving,
+               const FramePlan &plan, const std::string &output, std::vector<std::string> &notes)
 {
-    ComPtr<IStream> fileStream = StreamOnHandle(file);
-    ComPtr<IWICStream> stream;
+    const ImageFormat format = saving.format;
+    double dpiX = 0;
+    double dpiY = 0;
+    ResolutionToWrite(saving, dpiX, dpiY);
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    HRESULT result = fileStream ? factory->CreateStream(stream.put()) : E_OUTOFMEMORY;
+    HRESULT result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
     if (SUCCEEDED(result))
-        result = stream->InitializeFromIStream(fileStream.get());
-    if (SUCCEEDED(result))
-        result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
-    if (SUCCEEDED(result))
-        result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+        result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
     if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
-        result = SetQuality(options.get(), jpegQuality);
+        result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))
         result = frame->Initialize(options.get());
     if (SUCCEEDED(result))
         result = frame->SetSize(static_cast<UINT>(view.width), static_cast<UINT>(view.height));
     if (SUCCEEDED(result))
-        result = frame->SetResolution(96.0, 96.0);
+        result = frame->SetResolution(dpiX, dpiY);
     WICPixelFormatGUID granted = plan.format;
     if (SUCCEEDED(result))
         result = frame->SetPixelFormat(&granted);
     if (SUCCEEDED(result) && granted != plan.format)
         result = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT; // the codec would reinterpret our rows
     if (SUCCEEDED(result) && plan.paletted)
-        result = SetPalette(factory, frame.get(), view);
+        result = SetPalette(factory, frame.get(), view, PaletteAlphaToWrite(view, saving));
+    if (SUCCEEDED(result))
+        WriteMetadata(factory, frame.get(), ContainerOf(format), saving, output, notes);
     if (SUCCEEDED(result))
         result = WriteRows(frame.get(), view, plan);
     if (SUCCEEDED(result))
@@ -177,16 +183,19 @@ HRESULT Encode(IWICImagingFactory *factory, HANDLE file, const SectionView &view
 
 } // namespace
 
-bool SaveWithCodec(HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
-                   std::string &error)
+bool SaveWithCodec(HANDLE file, const SectionView &view, const SaveOptions &options,
+                   const std::string &output, std::string &error, std::vector<std::string> &notes)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const HRESULT result = Encode(factory, file, view, format, jpegQuality, PlanFor(view, format, alpha));
-    if (FAILED(result)) {
-        error = DescribeResult(result);
-        return false;
-    }
-    return true;
+    const ComPtr<CheckedFileStream> stream = CheckedFileStream::OnFile(file);
+    // A failed write is the stream's to tell first: an encoder may report it
+    // only as a failure of its own, or not at all.
+    const HRESULT result =
+        Encode(factory, stream.get(), view, options, PlanFor(view, options.format, options.alpha), output, notes);
+    const bool written = stream->Finish(error);
+    if (written && FAILED(result))
+        error = "the codec failed (" + ResultText(result) + ")";
+    return written && SUCCEEDED(result);
 }

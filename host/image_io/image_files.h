@@ -21,10 +21,17 @@ struct SaveOptions {
     ImageFormat format = ImageFormat::Bmp;
     int jpegQuality = 90;
     bool alpha = false; // a 32-bit picture's fourth byte is opacity
+    // What the input carried beside its pixels, to be kept; with `strip`,
+    // only the palette's transparency, which is part of the picture.
+    ImageMetadata metadata;
+    std::string metadataSource; // the input, whose metadata blocks are copied to an output of its format
+    bool strip = false;
 };
 
 // False, with a one-line reason in `error`, when `image` is no section.
 bool IsWritableImage(HBITMAP image, std::string &error);
 
 // False, with a one-line reason in `error`; the target is then as it was.
-bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error);
+// `notes` gets a line for each piece of metadata that could not be kept.
+bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &options, std::string &error,
+                   std::vector<std::string> &notes);

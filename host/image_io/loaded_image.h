@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gdi_object.h"
+#include "image_metadata.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ struct LoadedImage {
     BitmapObject image;
     PaletteObject palette; // null above 8 bits per pixel
     bool alpha = false;    // a 32-bit picture whose fourth byte is opacity
+    ImageMetadata metadata;
 };
 
 // A bottom-up section of the given depth. `masks` (red, green, blue) makes a

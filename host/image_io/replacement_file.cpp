@@ -1,16 +1,11 @@
 #include "replacement_file.h"
 
+#include "system_error_text.h"
 #include "wide_text.h"
 
 namespace {
 
 constexpr wchar_t kProgram[] = L"kelhost";
-
-std::string FolderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 } // namespace
 
@@ -23,11 +18,7 @@ bool ReplacementFile::Opened(std::string &error) const
 {
     if (temporary_.open())
         return true;
-    if (createError_ == ERROR_PATH_NOT_FOUND)
-        error = "cannot write '" + target_ + "': the folder '" + FolderOf(target_) + "' does not exist";
-    else
-        error = "cannot write '" + target_ + "': no new file can be made beside it (Windows error " +
-                std::to_string(createError_) + ")";
+    error = "cannot write '" + target_ + "': no new file can be made beside it: " + SystemErrorText(createError_);
     return false;
 }
 
@@ -36,7 +27,6 @@ bool ReplacementFile::Commit(std::string &error)
     DWORD windowsError = 0;
     if (temporary_.ReplaceTarget(windowsError))
         return true;
-    error = "cannot write '" + target_ + "' (Windows error " + std::to_string(windowsError) +
-            "); it was left as it was";
+    error = "cannot write '" + target_ + "': " + SystemErrorText(windowsError) + "; it was left as it was";
     return false;
 }

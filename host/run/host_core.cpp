@@ -5,6 +5,7 @@
 #include "image_files.h"
 #include "param_dialog.h"
 #include "plugin_file_name.h"
+#include "process_end_guard.h"
 #include "parameter_values.h"
 #include "report_line.h"
 #include "run_callbacks.h"
@@ -70,23 +71,35 @@ std::string WhereCancelled(const RunCallbackRecord &record)
     return "at cancel query " + std::to_string(record.cancelQueries);
 }
 
-ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, bool alpha)
+// What the input was, beside its pixels, for the output to keep.
+struct InputFacts {
+    bool alpha;
+    const ImageMetadata &metadata;
+};
+
+ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, const InputFacts &input)
 {
     SaveOptions options;
     options.format = FormatOfPath(request.outputPath).value_or(ImageFormat::Bmp);
     options.jpegQuality = request.jpegQuality;
-    options.alpha = alpha;
+    options.alpha = input.alpha;
+    options.metadata = input.metadata;
+    options.metadataSource = request.inputs.front();
+    options.strip = request.strip;
     std::string error;
-    if (!SaveImageFile(request.outputPath, image, options, error)) {
+    std::vector<std::string> notes;
+    if (!SaveImageFile(request.outputPath, image, options, error, notes)) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }
+    for (const std::string &note : notes)
+        ReportLine("note: " + note);
     return ExitStatus::Done;
 }
 
 // What the run comes to, once the filter has returned.
 ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, int32_t result,
-                    const RunCallbackRecord &record, const ReturnedImage &returned, bool alpha)
+                    const RunCallbackRecord &record, const ReturnedImage &returned, const InputFacts &input)
 {
     std::string error;
     if (record.cancelled) {
@@ -98,7 +111,7 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
             ReportLine("cancelled " + WhereCancelled(record) + "; " + error + ", so nothing written");
             return ExitStatus::Cancelled;
         }
-        const ExitStatus written = WriteOutput(request, returned.image.get(), alpha);
+        const ExitStatus written = WriteOutput(request, returned.image.get(), input);
         if (written == ExitStatus::Done)
             ReportLine("cancelled " + WhereCancelled(record) + "; kept what the filter left in " + request.outputPath);
         return written == ExitStatus::Done ? ExitStatus::Cancelled : written;
@@ -112,7 +125,7 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
         ReportLine(std::string("filter ") + filter.id + " broke the interface: " + error + "; nothing written");
         return ExitStatus::PluginCrashed;
     }
-    return WriteOutput(request, returned.image.get(), alpha);
+    return WriteOutput(request, returned.image.get(), input);
 }
 
 } // namespace
@@ -186,9 +199,11 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     context.paramBlock = request.dialog ? dialogValues.block() : params.block();
     selection.FillContext(context);
 
+    const kelFilterProc filterProc = library->filterProc(*index);
+    CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
     PrepareRunCallbacks(request.cancelAfter);
-    const int32_t result = CallFilter(library->filterProc(*index), context, request, filter.id);
+    const int32_t result = CallFilter(filterProc, context, request, filter.id);
     const RunCallbackRecord record = FinishRunCallbacks();
     const ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
-    return Conclude(request, filter, result, record, returned, loaded.alpha);
+    return Conclude(request, filter, result, record, returned, InputFacts{loaded.alpha, loaded.metadata});
 }

@@ -1,6 +1,10 @@
 // The progress and cancel callbacks that kelhost gives a filter. Progress is
 // drawn as a bar on stderr when it is a terminal; the cancel query answers 1
 // after Ctrl+C, or at the Nth query when the user asked for that.
+//
+// A filter that has not returned 2 s after Ctrl+C, or a second Ctrl+C, ends
+// kelhost there with status 5: nothing has been written by then, since the
+// output is written only once the filter has returned.
 #pragma once
 
 #include "kelpo_plugin.h"

@@ -246,7 +246,8 @@ LoggedSave SaveOverOldFile(const std::string &target, ImageFormat format, bool f
     LoggedSave save;
     {
         const LoggedFileCalls logged(log);
-        save.saved = SaveImageFile(target, image.handle(), options, save.error);
+        std::vector<std::string> notes;
+        save.saved = SaveImageFile(target, image.handle(), options, save.error, notes);
     }
     save.calls = log.calls();
     return save;

@@ -65,8 +65,8 @@ TEST(HostRangeEdges, EachBoundIsTakenAndOnePastItIsRefused)
         {"-j 1", batch({"-j", "1"}), 0, "", -1},
         {"-j 256", batch({"-j", "256"}), 0, "", -1},
         {"-j 257", batch({"-j", "257"}), 2, "-j", -1},
-        {"--timeout 0", list({"--timeout", "0"}), 2, "--timeout", -1},
-        {"--timeout 1", list({"--timeout", "1"}), 0, "", -1},
+        {"--timeout -1", list({"--timeout", "-1"}), 2, "--timeout", -1},
+        {"--timeout 0 (no limit)", list({"--timeout", "0"}), 0, "", -1},
         {"--timeout 1000000", list({"--timeout", "1000000"}), 0, "", -1},
         {"--timeout 1000001", list({"--timeout", "1000001"}), 2, "--timeout", -1},
     };

@@ -96,7 +96,9 @@ TEST(ImageFiles, EveryDepthGoesThroughEachFormatAndBack)
         options.format = *FormatOfPath(path);
         options.alpha = test.alpha;
         options.jpegQuality = 100;
-        ASSERT_TRUE(SaveImageFile(path, image.get(), options, error)) << error;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(SaveImageFile(path, image.get(), options, error, notes)) << error;
+        EXPECT_TRUE(notes.empty()) << notes.front();
 
         LoadedImage loaded;
         ASSERT_TRUE(LoadImageFile(path, loaded, error)) << error;

@@ -5,6 +5,7 @@
 #include "kelpo_plugin.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -209,6 +210,21 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     if (context->size < KEL_MIN_CONTEXT_SIZE)
         return KEL_RESULT_FAILED;
     throw std::runtime_error("a fault in the test filter");
+}
+#elif defined(KELPO_FAULT_EXIT_PROCESS) || defined(KELPO_FAULT_TERMINATE_SELF) || defined(KELPO_FAULT_EXIT)
+// Ends the process with status 0 from inside the filter, as if all went well.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+#if defined(KELPO_FAULT_EXIT_PROCESS)
+    ExitProcess(0);
+#elif defined(KELPO_FAULT_TERMINATE_SELF)
+    TerminateProcess(GetCurrentProcess(), 0);
+#else
+    std::exit(0);
+#endif
+    return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_STACK_OVERFLOW)
 // Recurses until the stack runs out, long before the depth could.

@@ -1,0 +1,145 @@
+#include "checked_file_stream.h"
+
+#include "system_error_text.h"
+
+#include <algorithm>
+
+ComPtr<CheckedFileStream> CheckedFileStream::OnFile(HANDLE file)
+{
+    ComPtr<CheckedFileStream> stream;
+    *stream.put() = new CheckedFileStream(file);
+    return stream;
+}
+
+bool CheckedFileStream::Finish(std::string &error)
+{
+    LARGE_INTEGER size = {};
+    if (firstError_ == 0 && (!GetFileSizeEx(file_, &size) || uint64_t(size.QuadPart) != end_))
+        firstError_ = ERROR_DISK_FULL; // the system kept fewer bytes than it accepted
+    if (firstError_ != 0)
+        error = SystemErrorText(firstError_);
+    return firstError_ == 0;
+}
+
+HRESULT CheckedFileStream::QueryInterface(REFIID id, void **object)
+{
+    if (id == IID_IUnknown || id == IID_ISequentialStream || id == IID_IStream) {
+        *object = static_cast<IStream *>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CheckedFileStream::AddRef()
+{
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
+
+ULONG CheckedFileStream::Release()
+{
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT CheckedFileStream::Read(void *into, ULONG size, ULONG *got)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position_);
+    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file_, into, size, &read, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        return HRESULT_FROM_WIN32(GetLastError());
+    position_ += read;
+    if (got != nullptr)
+        *got = read;
+    return read == size ? S_OK : S_FALSE;
+}
+
+HRESULT CheckedFileStream::Write(const void *from, ULONG size, ULONG *written)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position_);
+    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
+    DWORD put = 0;
+    const BOOL ok = WriteFile(file_, from, size, &put, &at);
+    if (written != nullptr)
+        *written = put;
+    position_ += put;
+    end_ = std::max(end_, position_);
+    if (ok && put == size)
+        return S_OK;
+    const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+    if (firstError_ == 0)
+        firstError_ = error;
+    return HRESULT_FROM_WIN32(error);
+}
+
+HRESULT CheckedFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER *position)
+{
+    int64_t base = 0;
+    if (origin == STREAM_SEEK_CUR)
+        base = static_cast<int64_t>(position_);
+    else if (origin == STREAM_SEEK_END)
+        base = static_cast<int64_t>(end_);
+    else if (origin != STREAM_SEEK_SET)
+        return STG_E_INVALIDFUNCTION;
+    if (base + move.QuadPart < 0)
+        return STG_E_INVALIDFUNCTION;
+    position_ = static_cast<uint64_t>(base + move.QuadPart);
+    if (position != nullptr)
+        position->QuadPart = position_;
+    return S_OK;
+}
+
+HRESULT CheckedFileStream::SetSize(ULARGE_INTEGER size)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size.QuadPart);
+    if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file_))
+        return HRESULT_FROM_WIN32(GetLastError());
+    end_ = size.QuadPart;
+    return S_OK;
+}
+
+HRESULT CheckedFileStream::CopyTo(IStream *, ULARGE_INTEGER, ULARGE_INTEGER *, ULARGE_INTEGER *)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CheckedFileStream::Commit(DWORD)
+{
+    return S_OK; // writes go straight to the file
+}
+
+HRESULT CheckedFileStream::Revert()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CheckedFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return STG_E_INVALIDFUNCTION;
+}
+
+HRESULT CheckedFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return STG_E_INVALIDFUNCTION;
+}
+
+HRESULT CheckedFileStream::Stat(STATSTG *stat, DWORD)
+{
+    *stat = {};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = end_;
+    stat->grfMode = STGM_READWRITE;
+    return S_OK;
+}
+
+HRESULT CheckedFileStream::Clone(IStream **)
+{
+    return E_NOTIMPL;
+}

@@ -1,0 +1,146 @@
+#include "metadata_writer.h"
+
+#include "com_ptr.h"
+#include "system_error_text.h"
+#include "wide_text.h"
+
+#include <wincodecsdk.h>
+
+namespace {
+
+std::string Quoted(const std::string &path)
+{
+    return "'" + path + "'";
+}
+
+// Whether the section's colour table (every entry its depth has) still
+// starts with the input's palette.
+bool StartsWithPalette(const std::vector<RGBQUAD> &table, const std::vector<RGBQUAD> &palette)
+{
+    if (table.size() < palette.size())
+        return false;
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (table[i].rgbRed != palette[i].rgbRed || table[i].rgbGreen != palette[i].rgbGreen ||
+            table[i].rgbBlue != palette[i].rgbBlue)
+            return false;
+    return true;
+}
+
+bool KeepsPaletteAlpha(const SectionView &view, const SaveOptions &options)
+{
+    return !options.metadata.paletteAlpha.empty() && view.bitsPerPixel <= 8 &&
+           StartsWithPalette(view.colors, options.metadata.paletteColors);
+}
+
+void WriteProfiles(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SaveOptions &options,
+                   const std::string &output, std::vector<std::string> &notes)
+{
+    const std::vector<std::string> &profiles = options.metadata.profiles;
+    if (profiles.empty())
+        return;
+    std::vector<ComPtr<IWICColorContext>> owned(profiles.size());
+    std::vector<IWICColorContext *> contexts;
+    HRESULT result = S_OK;
+    for (size_t i = 0; i < profiles.size() && SUCCEEDED(result); ++i) {
+        result = factory->CreateColorContext(owned[i].put());
+        if (SUCCEEDED(result))
+            result = owned[i]->InitializeFromMemory(reinterpret_cast<const BYTE *>(profiles[i].data()),
+                                                    static_cast<UINT>(profiles[i].size()));
+        contexts.push_back(owned[i].get());
+    }
+    if (SUCCEEDED(result))
+        result = frame->SetColorContexts(static_cast<UINT>(contexts.size()), contexts.data());
+    if (FAILED(result))
+        notes.push_back(Quoted(output) + " keeps no colour profile: this system's " + FormatName(options.format) +
+                        " codec cannot write one (" + ResultText(result) + ")");
+}
+
+// The input's metadata blocks, copied whole by the codec itself; only an
+// output of the input's own format can take them so.
+void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
+                 const SaveOptions &options, const std::string &output, std::vector<std::string> &notes)
+{
+    const unsigned count = options.metadata.metadataBlocks;
+    if (count == 0)
+        return;
+    const std::string what = Quoted(output) + " keeps none of the input's " + std::to_string(count) +
+                             " metadata blocks (EXIF, XMP, IPTC and the like): ";
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> source;
+    ComPtr<IWICMetadataBlockReader> reader;
+    ComPtr<IWICMetadataBlockWriter> writer;
+    GUID input = {};
+    HRESULT result = factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
+                                                        GENERIC_READ, WICDecodeMetadataCacheOnLoad, decoder.put());
+    if (SUCCEEDED(result))
+        result = decoder->GetContainerFormat(&input);
+    if (SUCCEEDED(result) && input != container) {
+        notes.push_back(what + "they are kept only in an output of the input's own format");
+        return;
+    }
+    if (SUCCEEDED(result))
+        result = frame->QueryInterface(__uuidof(IWICMetadataBlockWriter), reinterpret_cast<void **>(writer.put()));
+    if (SUCCEEDED(result))
+        result = decoder->GetFrame(0, source.put());
+    if (SUCCEEDED(result))
+        result = source->QueryInterface(__uuidof(IWICMetadataBlockReader), reinterpret_cast<void **>(reader.put()));
+    if (SUCCEEDED(result))
+        result = writer->InitializeFromBlockReader(reader.get());
+    if (FAILED(result))
+        notes.push_back(what + "this system's " + FormatName(options.format) + " codec cannot write them (" +
+                        ResultText(result) + ")");
+}
+
+} // namespace
+
+const char *FormatName(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Bmp:
+        return "BMP";
+    case ImageFormat::Png:
+        return "PNG";
+    case ImageFormat::Jpeg:
+        return "JPEG";
+    case ImageFormat::Tiff:
+        return "TIFF";
+    }
+    return "BMP";
+}
+
+void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY)
+{
+    const bool known = !options.strip && options.metadata.dpiX > 0 && options.metadata.dpiY > 0;
+    dpiX = known ? options.metadata.dpiX : 96.0;
+    dpiY = known ? options.metadata.dpiY : 96.0;
+}
+
+std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions &options)
+{
+    if (options.format != ImageFormat::Png || !KeepsPaletteAlpha(view, options))
+        return {};
+    return options.metadata.paletteAlpha;
+}
+
+void WriteMetadata(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
+                   const SaveOptions &options, const std::string &output, std::vector<std::string> &notes)
+{
+    if (options.strip)
+        return;
+    WriteProfiles(factory, frame, options, output, notes);
+    WriteBlocks(factory, frame, container, options, output, notes);
+}
+
+void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, const std::string &output,
+                       std::vector<std::string> &notes)
+{
+    const char *format = FormatName(options.format);
+    if (options.format != ImageFormat::Png && KeepsPaletteAlpha(view, options))
+        notes.push_back(Quoted(output) + " is opaque: a " + format + " palette cannot hold the input's transparency");
+    if (options.format != ImageFormat::Bmp || options.strip)
+        return;
+    if (!options.metadata.profiles.empty())
+        notes.push_back(Quoted(output) + " keeps no colour profile: kelhost writes BMP files without one");
+    if (options.metadata.metadataBlocks != 0)
+        notes.push_back(Quoted(output) + " keeps none of the input's metadata blocks: a BMP file cannot hold them");
+}

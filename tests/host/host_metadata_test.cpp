@@ -1,0 +1,197 @@
+// What a picture carries beside its pixels, from input to output through
+// kelhost, each piece read back through the codec: the resolution, a
+// palette's transparency, the colour profile and the metadata blocks. What
+// this system's codecs cannot write is named in a note, never lost without
+// a word; --strip writes none of it.
+#include "codec_file.h"
+#include "host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWidth = 6;
+constexpr int kHeight = 4;
+
+CodecPicture PalettedPicture(double dpi)
+{
+    CodecPicture picture;
+    picture.format = GUID_WICPixelFormat8bppIndexed;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.stride = 8;
+    picture.dpi = dpi;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.rows.push_back(BYTE((x + y) % 4));
+    // Entry 0 fully transparent, entry 1 half: what a PNG's tRNS chunk holds.
+    picture.palette = {0x00FF0000, 0x8000FF00, 0xFF0000FF, 0xFF808080};
+    return picture;
+}
+
+std::string BigEndian32(uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+uint32_t Crc32(const std::string &bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG with extra chunks after its header, as other programs write them.
+std::string WithChunks(const std::string &png, const std::vector<std::pair<std::string, std::string>> &chunks)
+{
+    const size_t afterHeader = 8 + 25; // the signature, then IHDR
+    std::string extra;
+    for (const auto &[type, data] : chunks)
+        extra += BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(Crc32(type + data));
+    return png.substr(0, afterHeader) + extra + png.substr(afterHeader);
+}
+
+// Data in a zlib stream of stored blocks, as an iCCP chunk holds a profile.
+std::string Stored(const std::string &data)
+{
+    std::string out = "\x78\x01";
+    for (size_t at = 0; at == 0 || at < data.size(); at += 65535) {
+        const std::string block = data.substr(at, 65535);
+        const uint16_t length = uint16_t(block.size());
+        out += char(at + 65535 >= data.size() ? 1 : 0);
+        out += {char(length), char(length >> 8), char(~length), char(~length >> 8)};
+        out += block;
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : data)
+        a = (a + byte) % 65521, b = (b + a) % 65521;
+    return out + BigEndian32(b << 16 | a);
+}
+
+// The system's own sRGB profile, which Windows and Wine both ship.
+std::string SrgbProfile()
+{
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring path = std::wstring(system) + L"\\spool\\drivers\\color\\sRGB Color Space Profile.icm";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(64 * 1024, '\0');
+    DWORD got = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, &bytes[0], DWORD(bytes.size()), &got, nullptr);
+        CloseHandle(file);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+ProcessResult PassThrough(const std::string &input, const std::string &output, const std::vector<std::string> &more = {})
+{
+    std::vector<std::string> args = {"run", TestPluginPath("fault_none"), "TEST_FILTER", input, "-o", output};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunHost(args);
+}
+
+bool Says(const ProcessResult &result, const std::string &text)
+{
+    return result.err.find(text) != std::string::npos;
+}
+
+TEST(HostMetadata, TheResolutionIsKept)
+{
+    ScratchDir scratch;
+    WriteCodecFile(scratch.path("in.png"), PalettedPicture(72));
+    const struct {
+        const char *output;
+        std::vector<std::string> options;
+        double dpi;
+    } cases[] = {
+        {"out.png", {}, 72}, {"out.tif", {}, 72}, {"out.jpg", {}, 72}, {"stripped.png", {"--strip"}, 96},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.output);
+        const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(test.output), test.options);
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        const CodecFileInfo info = ReadCodecFileInfo(scratch.path(test.output));
+        ASSERT_TRUE(info.read);
+        EXPECT_NEAR(info.dpiX, test.dpi, 0.1);
+        EXPECT_NEAR(info.dpiY, test.dpi, 0.1);
+    }
+}
+
+TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
+{
+    ScratchDir scratch;
+    const CodecPicture picture = PalettedPicture(96);
+    WriteCodecFile(scratch.path("in.png"), picture);
+    for (const char *option : {"", "--strip"}) {
+        SCOPED_TRACE(option);
+        const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path("out.png"),
+                                                 *option ? std::vector<std::string>{option} : std::vector<std::string>{});
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        const CodecFileInfo info = ReadCodecFileInfo(scratch.path("out.png"));
+        ASSERT_GE(info.palette.size(), picture.palette.size());
+        for (size_t i = 0; i < picture.palette.size(); ++i)
+            EXPECT_EQ(info.palette[i], picture.palette[i]) << "entry " << i;
+    }
+    for (const char *output : {"out.tif", "out.bmp"}) {
+        SCOPED_TRACE(output);
+        const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(output));
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_TRUE(Says(result, "kelhost: note: '" + scratch.path(output) + "' is opaque: a ")) << result.err;
+    }
+}
+
+TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
+{
+    const std::string profile = SrgbProfile();
+    ASSERT_GT(profile.size(), 128u) << "the system's sRGB profile";
+    ScratchDir scratch;
+    WriteTextFile(scratch.path("in.png"),
+                  WithChunks(CodecFileBytes(PalettedPicture(96)), {{"iCCP", std::string("sRGB\0\0", 6) + Stored(profile)}}));
+    ASSERT_EQ(ReadCodecFileInfo(scratch.path("in.png")).profiles, std::vector<std::string>{profile})
+        << "the codec reads the fixture's profile";
+    for (const char *output : {"out.png", "out.tif", "out.jpg"}) {
+        SCOPED_TRACE(output);
+        const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(output));
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        const bool kept = ReadCodecFileInfo(scratch.path(output)).profiles == std::vector<std::string>{profile};
+        const bool named = Says(result, "kelhost: note: '" + scratch.path(output) + "' keeps no colour profile: ");
+        EXPECT_TRUE(kept != named) << (kept ? "kept, and said lost: " : "lost: ") << result.err;
+    }
+    const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
+    ASSERT_EQ(stripped.exitCode, 0u) << stripped.err;
+    EXPECT_TRUE(ReadCodecFileInfo(scratch.path("stripped.png")).profiles.empty());
+    EXPECT_EQ(stripped.err, "");
+}
+
+TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
+{
+    ScratchDir scratch;
+    WriteTextFile(scratch.path("in.png"),
+                  WithChunks(CodecFileBytes(PalettedPicture(96)), {{"tEXt", std::string("Author\0kelpo tests", 18)}}));
+    const unsigned blocks = ReadCodecFileInfo(scratch.path("in.png")).metadataBlocks;
+    ASSERT_GE(blocks, 1u) << "the codec reads the fixture's text chunk";
+    const ProcessResult same = PassThrough(scratch.path("in.png"), scratch.path("out.png"));
+    ASSERT_EQ(same.exitCode, 0u) << same.err;
+    const bool kept = ReadCodecFileInfo(scratch.path("out.png")).metadataBlocks >= blocks;
+    const bool named = Says(same, "kelhost: note: '" + scratch.path("out.png") + "' keeps none of the input's ");
+    EXPECT_TRUE(kept != named) << (kept ? "kept, and said lost: " : "lost: ") << same.err;
+
+    const ProcessResult other = PassThrough(scratch.path("in.png"), scratch.path("out.tif"));
+    ASSERT_EQ(other.exitCode, 0u) << other.err;
+    EXPECT_TRUE(Says(other, "they are kept only in an output of the input's own format")) << other.err;
+    const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
+    EXPECT_EQ(stripped.err, "");
+    EXPECT_EQ(ReadCodecFileInfo(scratch.path("stripped.png")).metadataBlocks, 0u);
+}
+
+} // namespace

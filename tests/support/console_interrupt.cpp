@@ -1,0 +1,63 @@
+#include "console_interrupt.h"
+
+#include "child_process.h"
+#include "kernel_handle.h"
+#include "plugin_under_test.h"
+#include "wide_text.h"
+
+#include <windows.h>
+
+namespace {
+
+void PressCtrlC(DWORD processId)
+{
+    FreeConsole();
+    if (AttachConsole(processId)) {
+        SetConsoleCtrlHandler(nullptr, TRUE); // the test itself goes on
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        Sleep(50); // the event is delivered before the console is let go
+        FreeConsole();
+        SetConsoleCtrlHandler(nullptr, FALSE);
+    }
+}
+
+} // namespace
+
+ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, const ScratchDir &scratch, int presses,
+                               unsigned long firstPressMs, unsigned long betweenMs, unsigned long timeoutMs)
+{
+    ProcessResult result;
+    const std::string errPath = scratch.path("kelhost-stderr.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    KernelHandle err(CreateFileW(WideText(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 &inherit, CREATE_ALWAYS, 0, nullptr));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdError = err.get();
+    std::wstring line = WideText(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args));
+    PROCESS_INFORMATION info = {};
+    if (!err || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                                &startup, &info)) {
+        result.err = "cannot start kelhost in a console of its own";
+        result.exitCode = ~0ul;
+        return result;
+    }
+    const KernelHandle process(info.hProcess);
+    const KernelHandle thread(info.hThread);
+    err.reset();
+    for (int press = 0; press < presses; ++press) {
+        if (WaitForSingleObject(process.get(), press == 0 ? firstPressMs : betweenMs) == WAIT_OBJECT_0)
+            break;
+        PressCtrlC(info.dwProcessId);
+    }
+    result.timedOut = WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0;
+    if (result.timedOut)
+        TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &result.exitCode);
+    result.err = FileBytes(errPath);
+    DeleteFileW(WideText(errPath).c_str());
+    return result;
+}
