@@ -1,11 +1,12 @@
 #include "temporary_file.h"
 
+#include "folder_files.h"
+
 #include <bcrypt.h>
 
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -154,18 +155,11 @@ bool WriteWholeFile(const std::wstring &target, const std::string &bytes, const 
 
 void RemoveStaleTemporaries(const std::wstring &folder, const wchar_t *program)
 {
-    WIN32_FIND_DATAW found;
-    const std::wstring pattern = folder + L"*." + program + L"-*.tmp";
-    const HANDLE first = FindFirstFileW(pattern.c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE)
-        return;
-    // A search is closed with FindClose, not CloseHandle as KernelHandle does.
-    const std::unique_ptr<void, BOOL(WINAPI *)(HANDLE)> search(first, FindClose);
-    do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    for (const FoundFile &file : FilesMatching(folder + L"*." + program + L"-*.tmp")) {
+        if (file.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
-        const DWORD owner = OwnerOf(found.cFileName, program);
+        const DWORD owner = OwnerOf(file.name, program);
         if (owner != 0 && owner != GetCurrentProcessId() && ProcessHasEnded(owner))
-            DeleteFileW((folder + found.cFileName).c_str());
-    } while (FindNextFileW(search.get(), &found));
+            DeleteFileW((folder + file.name).c_str());
+    }
 }

@@ -1,6 +1,7 @@
 #include "folder_listing.h"
 
 #include "child_process.h"
+#include "folder_files.h"
 #include "report_line.h"
 #include "wide_text.h"
 
@@ -8,9 +9,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <iostream>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,17 +20,8 @@ constexpr DWORD kDefaultLimitMs = 30000;
 std::vector<std::string> DllsIn(const std::string &folder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE first = FindFirstFileW(WideText(folder + "\\*.dll").c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE)
-        return names;
-    // A search is closed with FindClose, not CloseHandle as KernelHandle does.
-    const std::unique_ptr<void, BOOL(WINAPI *)(HANDLE)> search(first, FindClose);
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(Utf8Text(found.cFileName));
-    } while (FindNextFileW(search.get(), &found));
-    std::sort(names.begin(), names.end());
+    for (const FoundFile &file : FilesMatching(WideText(folder + "\\*.dll")))
+        names.push_back(Utf8Text(file.name));
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include "child_process.h"
+#include "folder_files.h"
 #include "plugin_under_test.h"
 #include "wide_text.h"
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 namespace {
 
@@ -75,16 +75,9 @@ ScratchDir::~ScratchDir()
 std::vector<std::string> ScratchDir::files() const
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE first = FindFirstFileW(WideText(dir_ + "*").c_str(), &found);
-    if (first == INVALID_HANDLE_VALUE)
-        return names;
-    // A search is closed with FindClose, not CloseHandle as KernelHandle does.
-    const std::unique_ptr<void, BOOL(WINAPI *)(HANDLE)> search(first, FindClose);
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(Utf8Text(found.cFileName));
-    } while (FindNextFileW(search.get(), &found));
+    for (const FoundFile &file : FilesMatching(WideText(dir_ + "*")))
+        names.push_back(Utf8Text(file.name));
+    // In the order of the UTF-8 bytes, as the tests compare them.
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,0 +1,15 @@
+// The files (not folders) whose names match a pattern such as
+// "C:\\plugins\\*.dll", in name order.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct FoundFile {
+    std::wstring name; // without the folder
+    DWORD attributes;
+};
+
+std::vector<FoundFile> FilesMatching(const std::wstring &pattern);
