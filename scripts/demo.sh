@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The main job: sets up and builds, then runs the reference host over the
 # sample picture: lists the filters of the plug-in and of the probe, runs
-# each of the six,
-# writing one output image per filter into build/demo/ as PNG, for looking
-# at. Message boxes that the plug-in shows are answered with OK and printed
-# as [TITLE] TEXT.
+# each of the six, writing one output image per filter into build/demo/ as
+# PNG, for looking at. Message boxes that the plug-in shows are answered
+# with OK and printed as [TITLE] TEXT.
 #
 #   demo.sh [--update-docs]   (also copies the outputs and the samples' PNGs
 #                              into docs/demo/ for the README)
