@@ -1,6 +1,6 @@
 #include "bench_image.h"
 
-#include "section_view.h"
+#include "image_files.h"
 
 #include <algorithm>
 #include <cstring>

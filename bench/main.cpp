@@ -5,6 +5,7 @@
 #include "bench_report.h"
 #include "message_box_watcher.h"
 #include "plugin_library.h"
+#include "plugin_loader.h"
 
 #include <windows.h>
 
@@ -39,6 +40,7 @@ std::string DefaultPluginPath()
 
 int main(int argc, char **argv)
 {
+    RestrictDllSearch();
     SetUnhandledExceptionFilter(OnUnhandledException);
     BenchOptions options;
     std::string error;

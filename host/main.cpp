@@ -7,7 +7,9 @@
 #include "crash_report.h"
 #include "host_core.h"
 #include "listing.h"
+#include "plugin_loader.h"
 #include "report_line.h"
+#include "utf8_arguments.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -36,8 +38,16 @@ ExitStatus Carry(const HostRequest &request)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
+    // Before anything is loaded: no DLL of ours or of a plug-in's may come
+    // from the current folder or PATH.
+    RestrictDllSearch();
+    // Any file name: the arguments come in UTF-8, not in the code page.
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char *> pointers = ArgumentPointers(arguments);
+    const int argc = static_cast<int>(arguments.size());
+    char **argv = pointers.data();
     // A case of `check` runs in a child of its own, with its own fault handling.
     CaseRequest caseRequest;
     if (argc > 1 && std::strcmp(argv[1], kCaseVerb) == 0)

@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "kernel_handle.h"
+#include "wide_text.h"
 
 #include <mutex>
 #include <thread>
@@ -66,7 +67,8 @@ struct StartedChild {
     KernelHandle errRead;
 };
 
-bool StartChild(const std::string &commandLine, StartedChild &child, std::string &error)
+bool StartChild(const std::string &commandLine, const std::string &workingFolder, StartedChild &child,
+                std::string &error)
 {
     const std::lock_guard<std::mutex> lock(g_startLock);
     Pipe out;
@@ -76,17 +78,18 @@ bool StartChild(const std::string &commandLine, StartedChild &child, std::string
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info = {};
-    std::string mutableLine = commandLine;
+    std::wstring mutableLine = WideText(commandLine);
     // Suspended until it sits in its job, so that nothing it starts escapes.
-    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
+    const std::wstring folder = WideText(workingFolder);
+    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         error = "cannot start " + commandLine + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
@@ -114,9 +117,9 @@ void EndChild(const StartedChild &child)
 
 std::string CurrentProgramPath()
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Utf8Text(path);
 }
 
 std::string QuoteArgument(const std::string &argument)
@@ -147,11 +150,11 @@ std::string BuildCommandLine(const std::string &program, const std::vector<std::
     return line;
 }
 
-ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs)
+ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, const std::string &workingFolder)
 {
     ChildResult result;
     StartedChild child;
-    if (!StartChild(commandLine, child, result.error))
+    if (!StartChild(commandLine, workingFolder, child, result.error))
         return result;
     result.started = true;
     std::thread outReader(ReadAll, child.outRead.get(), std::ref(result.out));

@@ -1,4 +1,5 @@
-// Runs a program as a child process and collects what it printed.
+// Runs a program as a child process and collects what it printed. Command
+// lines and paths are UTF-8, so that any file name reaches the child whole.
 //
 // Standard output and standard error are read by threads of their own while
 // the child runs, so a child that fills one pipe never blocks on it. The
@@ -31,5 +32,7 @@ std::string CurrentProgramPath();
 std::string BuildCommandLine(const std::string &program, const std::vector<std::string> &arguments);
 
 // Starts `commandLine` (program first, as BuildCommandLine makes it) with no
-// standard input and waits at most `timeoutMs` (INFINITE for no limit).
-ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs);
+// standard input and waits at most `timeoutMs` (INFINITE for no limit), in
+// `workingFolder`, or in this process's current folder when it is empty.
+ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs,
+                            const std::string &workingFolder = std::string());

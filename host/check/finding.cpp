@@ -1,15 +1,5 @@
 #include "finding.h"
 
-const char *SeverityName(FindingSeverity severity)
-{
-    switch (severity) {
-    case FindingSeverity::Error: return "error";
-    case FindingSeverity::Warning: return "warning";
-    case FindingSeverity::Info: return "info";
-    }
-    return "error";
-}
-
 std::optional<FindingSeverity> SeverityFromName(const std::string &name)
 {
     for (FindingSeverity severity : {FindingSeverity::Error, FindingSeverity::Warning, FindingSeverity::Info}) {
@@ -17,6 +7,11 @@ std::optional<FindingSeverity> SeverityFromName(const std::string &name)
             return severity;
     }
     return std::nullopt;
+}
+
+Finding MakeFinding(FindingCode code, std::optional<std::string> filter, std::string caseName, std::string message)
+{
+    return {CodeSeverity(code), CodeName(code), std::move(filter), std::move(caseName), std::move(message)};
 }
 
 nlohmann::json FindingToJson(const Finding &finding)

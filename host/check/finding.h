@@ -2,14 +2,13 @@
 // process to the checker as one JSON line, and out in the report.
 #pragma once
 
+#include "finding_codes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 
-enum class FindingSeverity { Error, Warning, Info };
-
-const char *SeverityName(FindingSeverity severity);
 std::optional<FindingSeverity> SeverityFromName(const std::string &name);
 
 struct Finding {
@@ -19,6 +18,9 @@ struct Finding {
     std::string caseName;              // "depths/24 bits 9 x 7, no-access page after the pixels"
     std::string message;               // what was expected and what happened
 };
+
+// A finding with the code's name and severity from the table.
+Finding MakeFinding(FindingCode code, std::optional<std::string> filter, std::string caseName, std::string message);
 
 nlohmann::json FindingToJson(const Finding &finding);
 // False for a line that is not a finding.

@@ -1,6 +1,6 @@
 #include "report_file.h"
 
-#include "kernel_handle.h"
+#include "temporary_file.h"
 
 #include <windows.h>
 
@@ -14,17 +14,6 @@ std::wstring EnvironmentValue(const wchar_t *name)
     std::wstring value(length, L'\0');
     value.resize(GetEnvironmentVariableW(name, value.data(), length));
     return value;
-}
-
-bool WriteWhole(const std::wstring &path, const std::string &text)
-{
-    const KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
-    if (!file)
-        return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
 }
 
 } // namespace
@@ -41,11 +30,6 @@ std::wstring ReportPath()
 
 bool ReplaceFileWith(const std::wstring &path, const std::string &text)
 {
-    const std::wstring temporary = path + L".kelprobe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    if (!WriteWhole(temporary, text) ||
-        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    return true;
+    DWORD error = 0;
+    return WriteWholeFile(path, text, L"kelprobe", error);
 }

@@ -52,6 +52,11 @@ const FaultCase kFaults[] = {
     {"kelGetFilter disagrees", "fault_other_filter.dll", "bad-descriptor"},
     {"missing ordinal", "fault_missing_ordinal.dll", "bad-exports"},
     {"goes on after a cancel", "fault_go_on_after_cancel.dll", "cancel-ignored"},
+    // Sound: what the interface allows, though our own plug-in does not do it.
+    {"sound: a 300-character name", "sound_long_name.dll", ""},
+    {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
+    {"sound: a cache held from the first run", "sound_cache.dll", ""},
+    {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
 };
 
 ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> options)

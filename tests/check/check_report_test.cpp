@@ -42,7 +42,7 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     const std::string junit = FileBytes(scratch.path("report.xml"));
     EXPECT_EQ(Occurrences(junit, "<testcase "), 15u) << junit;
     EXPECT_NE(junit.find("<failure message=\"handle-leak"), std::string::npos) << junit;
-    EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 1 info\n") << result.out;
+    EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 2 info\n") << result.out;
 }
 
 struct UsageCase {

@@ -370,16 +370,23 @@ namespace {
 // strips, every depth, a stop at a random row (or none). Rows before the
 // stop are in their columns, the columns of the others keep the new
 // section's zeros, and the host saw one report and one query per row up to
-// the stop.
+// the stop. A stop must end the copy whichever strip it falls in: a tall,
+// narrow picture of three strips (the first one short: 904, 2048 and 2048
+// rows) is also stopped in the first strip, at the middle one's first row
+// and inside it, and in the last strip.
 TEST(Rotate90, EveryDepthSizeAndStopRowGivesThePlainCopysPixels)
 {
+    constexpr int kRandomStop = -1;
     const struct {
         int width, height;
-    } sizes[] = {{1, 1}, {61, 45}, {64, 64}, {63, 65}, {65, 130}, {130, 67}, {520, 9}, {5, 2100}};
+        int stop;
+    } sizes[] = {{1, 1, kRandomStop},    {61, 45, kRandomStop},  {64, 64, kRandomStop}, {63, 65, kRandomStop},
+                 {65, 130, kRandomStop}, {130, 67, kRandomStop}, {520, 9, kRandomStop}, {5, 2100, kRandomStop},
+                 {3, 5000, 300},         {3, 5000, 904},         {3, 5000, 2000},       {3, 5000, 4500}};
     std::mt19937 random(90);
     for (int bits : kDepths)
         for (const auto &size : sizes) {
-            const int stop = static_cast<int>(random() % (size.height + 1));
+            const int stop = size.stop == kRandomStop ? static_cast<int>(random() % (size.height + 1)) : size.stop;
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " at " +
                          std::to_string(bits) + " bits, stopped at row " + std::to_string(stop));
             TestSection image(size.width, size.height, bits, TableFor(bits));

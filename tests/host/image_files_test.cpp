@@ -6,7 +6,6 @@
 #include "gdi_object.h"
 #include "host_process.h"
 #include "image_files.h"
-#include "section_view.h"
 
 #include <wincodec.h>
 
@@ -87,7 +86,7 @@ TEST(ImageFiles, EveryDepthGoesThroughEachFormatAndBack)
                                            static_cast<unsigned>(table.size()), error);
         ASSERT_TRUE(image) << error;
         SectionView view;
-        ASSERT_TRUE(DescribeSection(image.get(), view));
+        ASSERT_TRUE(ViewSection(image.get(), view));
         // Smooth for JPEG, whose losses grow at sharp edges; every byte different otherwise.
         for (int y = 0; y < 7; ++y)
             for (size_t b = 0; b < view.stride; ++b)
@@ -102,7 +101,7 @@ TEST(ImageFiles, EveryDepthGoesThroughEachFormatAndBack)
         LoadedImage loaded;
         ASSERT_TRUE(LoadImageFile(path, loaded, error)) << error;
         SectionView back;
-        ASSERT_TRUE(DescribeSection(loaded.image.get(), back));
+        ASSERT_TRUE(ViewSection(loaded.image.get(), back));
         EXPECT_EQ(back.width, 9);
         EXPECT_EQ(back.height, 7);
         EXPECT_FALSE(back.topDown);
@@ -138,7 +137,7 @@ std::vector<std::vector<int>> IndexesOf(HBITMAP image)
 {
     SectionView view;
     std::vector<std::vector<int>> rows;
-    if (!DescribeSection(image, view))
+    if (!ViewSection(image, view))
         return rows;
     for (int y = 0; y < view.height; ++y) {
         rows.emplace_back();
@@ -153,7 +152,7 @@ std::vector<std::vector<int>> IndexesOf(HBITMAP image)
 int SectionHeaderBits(HBITMAP image)
 {
     SectionView view;
-    return DescribeSection(image, view) ? view.bitsPerPixel : 0;
+    return ViewSection(image, view) ? view.bitsPerPixel : 0;
 }
 
 std::string Bytes(std::initializer_list<int> values)

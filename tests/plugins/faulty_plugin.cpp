@@ -19,10 +19,44 @@ namespace {
 
 int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context);
 
+#if defined(KELPO_FAULT_SOUND_MODAL_ABOUT)
+// Sound: an About box of its own, a modal dialog with an OK button, rather
+// than a message box.
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+int32_t KEL_API TestAbout(int32_t, int32_t)
+{
+    struct alignas(4) {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } layout = {{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    return static_cast<int32_t>(DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr,
+                                                        AboutDialogProc, 0));
+}
+#else
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {
     return IDOK;
 }
+#endif
+
+#if defined(KELPO_FAULT_SOUND_LONG_NAME)
+// Sound: a name of 300 characters, which the interface allows.
+const char kFilterName[] =
+    "A test filter whose name goes on and on, as some authors write them, with what it does, how it does it, "
+    "who wrote it, when, for which editors, on which pictures it works best, and what its parameters mean, so "
+    "that a host that shows it whole needs a wide list; the interface puts no limit on its length, and this one "
+    "is three hundred";
+static_assert(sizeof(kFilterName) > 300, "a name longer than 300 characters");
+#else
+const char kFilterName[] = "Test filter";
+#endif
 
 const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, 1, "KELPO test plug-in"};
 #if defined(KELPO_FAULT_NULL_ID)
@@ -35,8 +69,19 @@ const char *const kFilterId = "TEST_FILTER";
 // A filter of the wrong convention still has to go into the descriptor.
 const kelFilterProc kFilterProc = reinterpret_cast<kelFilterProc>(TestFilter);
 
-const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, "Test filter", kFilterProc, 0,
-                                        nullptr, TestAbout};
+#if defined(KELPO_FAULT_SOUND_OPEN_PARAMS)
+// Sound: a parameter without a label, and one whose minimum lies above its
+// maximum, which the interface reads as "no bounds".
+const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
+                            {1, KEL_PARAM_TYPE_INT32, 1, "Unbounded", -7, 1, 0}};
+const kelParamBlock kParamBlock = {0, 2, kParams, nullptr, nullptr, 0};
+const kelParamBlock *const kFilterParams = &kParamBlock;
+#else
+const kelParamBlock *const kFilterParams = nullptr;
+#endif
+
+const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0,
+                                        kFilterParams, TestAbout};
 
 #if defined(KELPO_FAULT_CRASH)
 // Writes through a null pointer on every run.
@@ -195,6 +240,22 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_SOUND_CACHE)
+// Sound: a scratch bitmap made at the first run, kept for the next ones and
+// deleted when the library unloads.
+HBITMAP g_scratch = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (g_scratch == nullptr)
+        g_scratch = CreateBitmap(8, 8, 1, 1, nullptr);
+    return KEL_RESULT_DONE;
+}
+void FreeOnUnload()
+{
+    DeleteObject(g_scratch);
+}
 #else
 int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 {
@@ -220,6 +281,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         for (;;)
             Sleep(1000);
     }
+#elif defined(KELPO_FAULT_SOUND_CACHE)
+    if (reason == DLL_PROCESS_DETACH)
+        FreeOnUnload();
 #else
     (void)reason;
 #endif

@@ -2,10 +2,12 @@
 
 #include "child_process.h"
 #include "plugin_under_test.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,7 +32,13 @@ std::string UniqueName(const char *prefix)
 
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs)
 {
-    const ChildResult child = RunChildProcess(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args), timeoutMs);
+    return RunProgramIn(std::string(), BuildOutputDir() + "kelhost.exe", args, timeoutMs);
+}
+
+ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
+                           const std::vector<std::string> &args, unsigned long timeoutMs)
+{
+    const ChildResult child = RunChildProcess(BuildCommandLine(program, args), timeoutMs, workingFolder);
     ProcessResult result;
     result.exitCode = child.started ? child.exitCode : ~0ul;
     result.timedOut = child.timedOut;
@@ -60,39 +68,39 @@ ScratchDir::ScratchDir() : dir_(UniqueName("kelpo-test-") + "\\")
 ScratchDir::~ScratchDir()
 {
     for (const std::string &name : files())
-        DeleteFileA((dir_ + name).c_str());
+        DeleteFileW(WideText(dir_ + name).c_str());
     RemoveDirectoryA(dir_.c_str());
 }
 
 std::vector<std::string> ScratchDir::files() const
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE first = FindFirstFileA((dir_ + "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE first = FindFirstFileW(WideText(dir_ + "*").c_str(), &found);
     if (first == INVALID_HANDLE_VALUE)
         return names;
     // A search is closed with FindClose, not CloseHandle as KernelHandle does.
     const std::unique_ptr<void, BOOL(WINAPI *)(HANDLE)> search(first, FindClose);
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
+            names.push_back(Utf8Text(found.cFileName));
+    } while (FindNextFileW(search.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 bool FileExists(const std::string &path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WriteTextFile(const std::string &path, const std::string &text)
 {
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(std::filesystem::path(WideText(path)), std::ios::binary) << text;
 }
 
 std::string FileBytes(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(std::filesystem::path(WideText(path)), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }

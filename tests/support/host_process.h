@@ -1,5 +1,6 @@
 // Runs the reference host as a separate process, the way a user runs it, and
 // collects its exit status and output. Also a scratch folder for its files.
+// Paths are UTF-8, as kelhost takes them.
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ struct ProcessResult {
 
 // kelhost with these arguments (each quoted as needed).
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
+// Any program, started in `workingFolder`: a copy of kelhost elsewhere, say.
+ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
+                           const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
 
 // One of the test plug-ins with a deliberate fault, by its name: "fault_crash".
 std::string TestPluginPath(const std::string &name);

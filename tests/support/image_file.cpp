@@ -1,16 +1,18 @@
 #include "image_file.h"
 
 #include "test_section.h"
+#include "wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 bool ReadImageFile(const std::string &path, ImageFile &image)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(std::filesystem::path(WideText(path)), std::ios::binary);
     const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     BITMAPFILEHEADER fileHeader;
     if (bytes.size() < sizeof(fileHeader) + sizeof(image.header)) {
@@ -65,7 +67,7 @@ void WriteImageFile(const std::string &path, const TestSection &section)
     fileHeader.bfOffBits = static_cast<DWORD>(sizeof(fileHeader) + sizeof(info) + colors.size() * sizeof(RGBQUAD));
     fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + section.imageBytes());
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(std::filesystem::path(WideText(path)), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char *>(&fileHeader), sizeof(fileHeader));
     file.write(reinterpret_cast<const char *>(&info), sizeof(info));
     file.write(reinterpret_cast<const char *>(colors.data()), static_cast<std::streamsize>(colors.size() * 4));

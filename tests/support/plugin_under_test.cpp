@@ -1,5 +1,7 @@
 #include "plugin_under_test.h"
 
+#include "plugin_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +24,14 @@ std::string PluginPath()
 
 namespace {
 
+std::wstring WidePath(const std::string &path)
+{
+    std::wstring wide(path.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? length - 1 : 0);
+    return wide;
+}
+
 template <typename Proc>
 Proc LookUp(HMODULE module, const char *name)
 {
@@ -41,9 +51,9 @@ const LoadedPlugin &Plugin()
 {
     static std::unique_ptr<LoadedPlugin> plugin;
     if (!plugin) {
-        HMODULE module = LoadLibraryA(PluginPath().c_str());
-        if (module != nullptr)
-            plugin = std::make_unique<LoadedPlugin>(module);
+        const PluginModule loaded = LoadPluginModule(WidePath(PluginPath()));
+        if (loaded.module != nullptr)
+            plugin = std::make_unique<LoadedPlugin>(loaded.module);
         if (!plugin || !plugin->HasEntryPoints()) {
             std::fprintf(stderr, "cannot load the plug-in under test from %s\n", PluginPath().c_str());
             std::abort();

@@ -1,6 +1,8 @@
 // Shared main of the test programs. Under Wine an unhandled exception can
 // leave a crashed program waiting in the debugger hook for a long time; a
 // filter that reports and exits keeps a crash a quick, visible failure.
+#include "plugin_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS *exception)
 
 int main(int argc, char **argv)
 {
+    RestrictDllSearch();
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,200 @@
+// The plug-in as a whole: that it loads and unloads cleanly, exports its
+// three entry points by name and as ordinals 1 to 3, and describes itself
+// with well-formed records. It ends by telling the checker which filters
+// there are, so that their own cases can follow.
+#include "cases.h"
+
+#include "fault_handlers.h"
+#include "plugin_library.h"
+#include "readable_memory.h"
+#include "wide_text.h"
+
+#include <set>
+
+namespace {
+
+constexpr int kLoadCycles = 20;
+constexpr uint32_t kMaxFilters = 1024;
+// The interface sets no limit on a text; past this a host's list or title
+// bar may cut it, which is worth a warning. Past the second a text that
+// goes on is taken as one that has no end.
+constexpr size_t kLongTextLength = 255;
+constexpr size_t kMaxTextLength = 4096;
+constexpr int32_t kParamTypeCount = 13;
+
+bool CycleLoading(const std::string &path, CaseReporter &reporter)
+{
+    for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
+        ArmWatchdog();
+        const PluginModule loaded = LoadPluginModule(WideText(path));
+        const BOOL freed = loaded.module != nullptr && FreeLibrary(loaded.module);
+        DisarmWatchdog();
+        if (loaded.module == nullptr) {
+            reporter.Report(FindingCode::LoadFailed, "loading the library failed at attempt " + std::to_string(cycle) + " of " +
+                                std::to_string(kLoadCycles) + " (" + DescribeLoadFailure(loaded, path) +
+                                "); expected it to load every time");
+            return false;
+        }
+        if (!freed) {
+            reporter.Report(FindingCode::LoadFailed, "unloading the library failed at attempt " + std::to_string(cycle) +
+                                "; expected it to unload every time");
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckOrdinals(HMODULE module, CaseReporter &reporter)
+{
+    for (int i = 0; i < 3; ++i) {
+        const FARPROC byName = GetProcAddress(module, kEntryPointNames[i]);
+        const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(i + 1));
+        if (byOrdinal != byName)
+            reporter.Report(FindingCode::BadExports, std::string("ordinal ") + std::to_string(i + 1) + " is " +
+                                (byOrdinal == nullptr ? "not exported" : "another function") + "; expected " +
+                                kEntryPointNames[i]);
+    }
+}
+
+// The text at `address`, or a finding naming `what` and an empty optional.
+std::optional<std::string> CheckText(const char *address, const std::string &what, CaseReporter &reporter)
+{
+    if (address == nullptr) {
+        reporter.Report(FindingCode::BadDescriptor, what + " is null; expected a text");
+        return std::nullopt;
+    }
+    std::optional<std::string> text = ReadTerminatedText(address, kMaxTextLength);
+    if (!text)
+        reporter.Report(FindingCode::BadDescriptor, what + " is not a readable text ending within " +
+                                                        std::to_string(kMaxTextLength) + " characters");
+    else if (text->size() > kLongTextLength)
+        reporter.Report(FindingCode::LongText, what + " is " + std::to_string(text->size()) +
+                                                   " characters long; a host may show only its first " +
+                                                   std::to_string(kLongTextLength));
+    return text;
+}
+
+const kelPluginHeader *CheckPluginHeader(CheckedPlugin &plugin, CaseReporter &reporter)
+{
+    const kelPluginHeader *header = plugin.PluginHeader();
+    if (!IsReadable(header, sizeof(kelPluginHeader))) {
+        reporter.Report(FindingCode::BadDescriptor, "kelGetPluginHeader gave an address where no 24-byte plug-in header can be read");
+        return nullptr;
+    }
+    if (plugin.PluginHeader() != header)
+        reporter.Report(FindingCode::BadDescriptor, "kelGetPluginHeader gave a different address on its second call; expected the same record");
+    if (header->size != sizeof(kelPluginHeader))
+        reporter.Report(FindingCode::BadDescriptor, "the plug-in header declares " + std::to_string(header->size) + " bytes; expected 24");
+    CheckText(header->name, "the plug-in's name", reporter);
+    if (header->filterCount == 0 || header->filterCount > kMaxFilters) {
+        reporter.Report(FindingCode::BadDescriptor, "the plug-in header declares " + std::to_string(header->filterCount) +
+                            " filters; expected 1 to " + std::to_string(kMaxFilters));
+        return nullptr;
+    }
+    return header;
+}
+
+void CheckParam(const kelParam &param, const std::string &what, CaseReporter &reporter)
+{
+    if (param.type < 0 || param.type >= kParamTypeCount)
+        reporter.Report(FindingCode::BadDescriptor, what + " has type code " + std::to_string(param.type) + "; expected 0 to 12");
+    // A minimum above the maximum is the header's "no bounds".
+    if (param.minimum <= param.maximum && !(param.minimum <= param.value && param.value <= param.maximum))
+        reporter.Report(FindingCode::BadDescriptor, what + " has minimum " + std::to_string(param.minimum) + ", default " +
+                            std::to_string(param.value) + ", maximum " + std::to_string(param.maximum) +
+                            "; expected minimum <= default <= maximum");
+    // A label may be null: the host then shows none.
+    if (param.label != nullptr)
+        CheckText(param.label, what + "'s label", reporter);
+}
+
+void CheckParamBlock(const kelParamBlock *block, const std::string &filter, CaseReporter &reporter)
+{
+    if (block == nullptr)
+        return;
+    if (!IsReadable(block, sizeof(kelParamBlock))) {
+        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block cannot be read");
+        return;
+    }
+    if ((block->dialogOpenProc == nullptr) != (block->dialogCloseProc == nullptr))
+        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block has only one of its two dialog hooks; expected both or none");
+    // A block may carry a count without a descriptor array; only an array is read.
+    if (block->params == nullptr)
+        return;
+    if (block->count > kMaxCheckedParams || !IsReadable(block->params, block->count * sizeof(kelParam))) {
+        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block declares " + std::to_string(block->count) +
+                            " parameters that cannot be read");
+        return;
+    }
+    for (uint32_t i = 0; i < block->count; ++i)
+        CheckParam(block->params[i], filter + "'s parameter " + std::to_string(i), reporter);
+}
+
+nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set<std::string> &ids,
+                                 CaseReporter &reporter)
+{
+    const std::string which = "filter " + std::to_string(index);
+    const kelFilterHeader *header = plugin.FilterHeader(index);
+    if (!IsReadable(header, sizeof(kelFilterHeader))) {
+        reporter.Report(FindingCode::BadDescriptor, "kelGetFilterHeader(" + std::to_string(index) + ") gave no readable 28-byte descriptor");
+        return nullptr;
+    }
+    const std::optional<std::string> id = CheckText(header->id, which + "'s id", reporter);
+    reporter.SetFilter(id);
+    if (header->size != sizeof(kelFilterHeader))
+        reporter.Report(FindingCode::BadDescriptor, which + "'s descriptor declares " + std::to_string(header->size) + " bytes; expected 28");
+    CheckText(header->name, which + "'s name", reporter);
+    if (id && !ids.insert(*id).second)
+        reporter.Report(FindingCode::BadDescriptor, which + "'s id \"" + *id + "\" is not unique");
+    const void *procedure = plugin.Filter(index);
+    const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
+    if (!runnable)
+        reporter.Report(FindingCode::BadDescriptor, std::string("kelGetFilter(") + std::to_string(index) + ") gave " +
+                            (procedure == nullptr ? "null" : "another procedure") +
+                            "; expected the descriptor's filter procedure");
+    CheckParamBlock(header->paramBlock, which, reporter);
+    reporter.SetFilter(std::nullopt);
+    return {{"index", index}, {"id", id ? nlohmann::json(*id) : nlohmann::json(nullptr)}, {"runnable", runnable}};
+}
+
+void CheckPastTheEnd(CheckedPlugin &plugin, uint32_t count, CaseReporter &reporter)
+{
+    for (uint32_t index : {count, count + 1, 0xFFFFFFFFu}) {
+        if (plugin.FilterHeader(index) != nullptr || plugin.Filter(index) != nullptr)
+            reporter.Report(FindingCode::BadDescriptor, "index " + std::to_string(index) + " lies past the " + std::to_string(count) +
+                                " filters, yet kelGetFilterHeader or kelGetFilter gave an address; expected null "
+                                "from both");
+    }
+}
+
+} // namespace
+
+int RunLibraryCase(const CaseRequest &request, CaseReporter &reporter)
+{
+    reporter.BeginRun("load and unload");
+    if (!CycleLoading(request.plugin, reporter))
+        return 0;
+    reporter.BeginRun("exports");
+    std::string error;
+    std::unique_ptr<CheckedPlugin> plugin = CheckedPlugin::Load(request.plugin, reporter, error);
+    if (!plugin) {
+        reporter.Report(FindingCode::BadExports, error + "; expected " + kEntryPointNames[0] + ", " +
+                                                            kEntryPointNames[1] + " and " + kEntryPointNames[2]);
+        return 0;
+    }
+    CheckOrdinals(plugin->module(), reporter);
+    reporter.BeginRun("descriptors");
+    const kelPluginHeader *header = CheckPluginHeader(*plugin, reporter);
+    if (header == nullptr)
+        return 0;
+    std::set<std::string> ids;
+    nlohmann::json filters = nlohmann::json::array();
+    for (uint32_t i = 0; i < header->filterCount; ++i) {
+        nlohmann::json filter = CheckFilterHeader(*plugin, i, ids, reporter);
+        if (!filter.is_null())
+            filters.push_back(filter);
+    }
+    CheckPastTheEnd(*plugin, header->filterCount, reporter);
+    reporter.Send({{"type", "filters"}, {"filters", filters}});
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "finding_codes.h"
+
+const FindingCodeInfo kFindingCodes[] = {
+    {FindingCode::LoadFailed, "load-failed", FindingSeverity::Error,
+     "the library did not load or unload, at one of the 20 attempts"},
+    {FindingCode::BadExports, "bad-exports", FindingSeverity::Error,
+     "an entry point is missing by name, or is not at its ordinal (1 `kelGetPluginHeader`, 2 `kelGetFilterHeader`, "
+     "3 `kelGetFilter`)"},
+    {FindingCode::BadDescriptor, "bad-descriptor", FindingSeverity::Error,
+     "a header or descriptor that cannot be read or has the wrong size; a null, unreadable or unterminated name or "
+     "id; an id used twice; no filters or too many; a non-null answer past the filter count; `kelGetFilter(i)` not "
+     "the descriptor's procedure; a parameter with an unknown type, an unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one dialog "
+     "hook without the other"},
+    {FindingCode::LongText, "long-text", FindingSeverity::Warning,
+     "a name, id or label longer than 255 characters, which a host may cut"},
+    {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,
+     "a call left the stack pointer off: the function does not use the standard calling convention (or takes other "
+     "arguments)"},
+    {FindingCode::RegisterClobbered, "register-clobbered", FindingSeverity::Error,
+     "a call did not give back EBX, ESI or EDI, which the standard calling convention leaves to the caller"},
+    {FindingCode::ShortContextAccepted, "short-context-accepted", FindingSeverity::Error,
+     "with a 123-byte context the filter did not answer 1 at once, or called back, showed a box, made or deleted "
+     "something, wrote to the context or changed pixels"},
+    {FindingCode::LargeContextRefused, "large-context-refused", FindingSeverity::Error,
+     "the filter refused a context larger than 124 bytes that it accepted at 124"},
+    {FindingCode::OutOfBoundsWrite, "out-of-bounds-write", FindingSeverity::Error,
+     "the filter wrote outside what it was given: past the end or before the start of the pixel memory, past "
+     "`pointCount`, past the list's items, past the context's `size`; the message names the object and the byte"},
+    {FindingCode::OutOfBoundsRead, "out-of-bounds-read", FindingSeverity::Error,
+     "the filter read outside what it was given, as for `out-of-bounds-write`"},
+    {FindingCode::ReadOnlyWritten, "read-only-written", FindingSeverity::Error,
+     "the filter wrote to what the host hands over only to be read: the point array, the list object or its items, "
+     "the parameter block, the file name"},
+    {FindingCode::ContextWritten, "context-written", FindingSeverity::Error,
+     "the filter changed a context field other than `image` and `palette`"},
+    {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
+     "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
+     "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},
+    {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
+     "after a run the context holds a null, deleted or non-section image (or a dead palette), or the host's image "
+     "was deleted without a replacement"},
+    {FindingCode::Crash, "crash", FindingSeverity::Error,
+     "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
+     "or `ExitProcess`; with the exception code and the place as module+offset"},
+    {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error,
+     "a C++ exception left the plug-in"},
+    {FindingCode::Timeout, "timeout", FindingSeverity::Error,
+     "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "
+     "remaining cases are skipped"},
+    {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
+     "after the cancel query answered 1 the filter reported progress again"},
+    {FindingCode::BadResult, "bad-result", FindingSeverity::Warning,
+     "a filter returned something other than 0 or 1"},
+    {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
+     "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
+    {FindingCode::MessageBoxShown, "message-box", FindingSeverity::Info, "a box the plug-in showed, answered with OK"},
+    {FindingCode::WindowClosed, "window-closed", FindingSeverity::Info,
+     "a window other than a message box that the plug-in opened on the calling thread (a dialog of its own), closed "
+     "by the checker"},
+    {FindingCode::NoCancelQueries, "no-cancel-queries", FindingSeverity::Info,
+     "the filter asked no cancel query on any test picture, so its cancel path was not tried"},
+    {FindingCode::Skipped, "skipped", FindingSeverity::Info, "a case not run because the filter hung earlier"},
+    {FindingCode::CheckerLimit, "checker-limit", FindingSeverity::Info,
+     "something the checker itself could not set up"},
+};
+
+const size_t kFindingCodeCount = sizeof(kFindingCodes) / sizeof(kFindingCodes[0]);
+
+const FindingCodeInfo &CodeInfo(FindingCode code)
+{
+    return kFindingCodes[static_cast<size_t>(code)];
+}
+
+const char *SeverityName(FindingSeverity severity)
+{
+    switch (severity) {
+    case FindingSeverity::Error: return "error";
+    case FindingSeverity::Warning: return "warning";
+    case FindingSeverity::Info: return "info";
+    }
+    return "error";
+}

@@ -1,0 +1,52 @@
+// The plug-in as one case's child process holds it: loaded with the
+// checker's wrappers in its imports, and every call into it made through the
+// stack-checking thunk under the watchdog. A call that leaves the stack off
+// is reported as it happens.
+#pragma once
+
+#include "case_reporter.h"
+#include "checked_call.h"
+#include "kelpo_plugin.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+class CheckedPlugin {
+public:
+    // Null when the file does not load or lacks an entry point; the reason is in `error`.
+    static std::unique_ptr<CheckedPlugin> Load(const std::string &path, CaseReporter &reporter, std::string &error);
+    ~CheckedPlugin();
+    CheckedPlugin(const CheckedPlugin &) = delete;
+    CheckedPlugin &operator=(const CheckedPlugin &) = delete;
+
+    HMODULE module() const { return module_; }
+
+    const kelPluginHeader *PluginHeader();
+    const kelFilterHeader *FilterHeader(uint32_t index);
+    const void *Filter(uint32_t index);
+
+    // Calls `function` with the given arguments; `what` names it in a finding.
+    uint32_t Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what);
+
+private:
+    CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
+
+    HMODULE module_;
+    CaseReporter &reporter_;
+    const void *getPluginHeader_ = nullptr;
+    const void *getFilterHeader_ = nullptr;
+    const void *getFilter_ = nullptr;
+};
+
+// Once the plug-in is unloaded: whatever it made of the kinds counted per run
+// and never deleted, not even at unload, is a leak that stays with the host.
+void ReportLeftAfterUnload(CaseReporter &reporter);
+
+// The three entry points by name, in ordinal order.
+extern const char *const kEntryPointNames[3];
+
+// The most parameter descriptors the checker reads from one block: the
+// library case reports a larger count, and the runs copy none of them.
+constexpr uint32_t kMaxCheckedParams = 256;

@@ -1,0 +1,62 @@
+// One run of one filter in a context of the checker's making, and the
+// verdict on it: everything the plug-in is handed sits in guarded memory,
+// its callbacks and message boxes are recorded, its resources counted, and
+// afterwards the context must hold what the host can take back.
+#pragma once
+
+#include "callback_log.h"
+#include "case_reporter.h"
+#include "checked_plugin.h"
+#include "guarded_section.h"
+#include "guarded_selection.h"
+#include "resource_ledger.h"
+
+#include <map>
+
+#include <optional>
+#include <string>
+
+struct RunPlan {
+    std::optional<SectionShape> image; // none: a null image
+    GuardSide guard = GuardSide::After;
+    bool palette = false;
+    uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
+    SelectionPlan selection;
+    bool params = true;           // pass a copy of the filter's parameter block; false: null
+    uint32_t paramSeed = 0;       // 0: the defaults; otherwise values drawn from their ranges
+    uint32_t stopFromQuery = 0;   // cancel answered 1 from this query on; 0: never
+    std::string failFunction;     // the creating function whose call number `failCall` fails
+    uint32_t failCall = 0;
+};
+
+struct RunOutcome {
+    bool ran = false;     // false: the run could not be set up (the checker's own trouble)
+    uint32_t result = 0;
+    CallbackLog callbacks;
+};
+
+class FilterRunProbe {
+public:
+    FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
+                   CaseReporter &reporter);
+
+    // Runs once and reports what the contract forbids; `run` numbers the
+    // run for the resource counts.
+    RunOutcome Run(const RunPlan &plan, uint32_t run);
+    // The 123-byte context: refused with 1, and nothing called, written or created.
+    void RunShortContext(const RunPlan &plan, uint32_t run);
+
+private:
+    struct HeldCount {
+        uint32_t most = 0;        // the most of one kind held after any run so far
+        bool roseLastRun = false;
+    };
+    void JudgeHeld(const kelFilterContext &returned);
+
+    CheckedPlugin &plugin_;
+    const kelFilterHeader &filter_;
+    const void *procedure_;
+    CaseReporter &reporter_;
+    std::map<ResourceKind, HeldCount> held_;
+    uint32_t runsJudged_ = 0;
+};

@@ -1,0 +1,315 @@
+#include "command_line.h"
+
+#include "exit_status.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// The option values as the user wrote them, checked once all are parsed.
+struct RawOptions {
+    std::vector<std::string> params;
+    std::string select;
+    std::string mask;
+    std::string points;
+    std::string format;
+    std::string helpVerb;
+};
+
+bool ParseLong(const std::string &text, long &value)
+{
+    if (text.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool ParseParam(const std::string &text, ParamValue &param)
+{
+    const size_t equals = text.find('=');
+    long index = 0;
+    long value = 0;
+    if (equals == std::string::npos || !ParseLong(text.substr(0, equals), index) ||
+        !ParseLong(text.substr(equals + 1), value))
+        return false;
+    if (index < 0 || value < INT_MIN || value > INT_MAX)
+        return false;
+    param = {static_cast<unsigned>(index), static_cast<int>(value)};
+    return true;
+}
+
+// X,Y,W,H: four integers, the size from 1.
+bool ParseRectangle(const std::string &text, SelectionRequest &selection)
+{
+    long values[4] = {};
+    size_t begin = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', begin) : text.size();
+        if (comma == std::string::npos || !ParseLong(text.substr(begin, comma - begin), values[i]))
+            return false;
+        begin = comma + 1;
+    }
+    if (values[2] < 1 || values[3] < 1)
+        return false;
+    selection.kind = SelectionKind::Rectangle;
+    selection.x = values[0];
+    selection.y = values[1];
+    selection.width = values[2];
+    selection.height = values[3];
+    return true;
+}
+
+void AddCommonOptions(CLI::App &verb, HostRequest &request)
+{
+    verb.add_option("PLUGIN", request.pluginPath, "the plug-in DLL")->required();
+    verb.add_option("--timeout", request.timeoutSeconds,
+                    "give up after SECONDS loading the plug-in, and again running the filter (status 6)")
+        ->check(CLI::Range(1u, 1000000u))
+        ->option_text("SECONDS");
+}
+
+void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
+{
+    run.add_option("FILTER", request.filter, "a filter id (in any case) or index")->required();
+    run.add_option("INPUT", request.inputs, "image files: BMP, PNG, JPEG, TIFF or GIF")->required();
+    run.add_option("-o", request.outputPath, "the output file; its extension picks the format")->option_text("OUTPUT");
+    run.add_option("-O", request.outputDir, "a batch: write OUTDIR/NAME.EXT for each input, each in a process of its own")
+        ->option_text("OUTDIR");
+    run.add_option("--format", raw.format, "with -O: the outputs' format (default bmp)")
+        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
+        ->option_text("bmp|png|jpg|tif");
+    run.add_option("-j", request.jobs, "with -O: files at a time (default: one per processor)")
+        ->check(CLI::Range(1u, 256u))
+        ->option_text("N");
+    run.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
+    run.add_option("--param", raw.params, "integer value for parameter N of the filter (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text("N=VALUE");
+    auto *select = run.add_option("--select", raw.select, "select a rectangle, clipped to the image")
+                       ->option_text("X,Y,W,H");
+    auto *mask = run.add_option("--mask", raw.mask, "select each row from its first to its last non-black pixel")
+                     ->option_text("MASK");
+    auto *points = run.add_option("--points", raw.points, "pass the 'x y' lines of FILE as the selection, as they stand")
+                       ->option_text("FILE");
+    select->excludes(mask)->excludes(points);
+    mask->excludes(points);
+    run.add_option("--cancel-after", request.cancelAfter, "the cancel query answers 1 at its Nth call")
+        ->check(CLI::PositiveNumber)
+        ->option_text("N");
+    run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
+    run.add_flag("--dialog", request.dialog, "show the filter's parameter dialog first; the host presses OK");
+    run.add_option("--choose", request.chooseWord, "in the dialog, first select WORD in the plug-in's drop-down list")
+        ->option_text("WORD");
+    run.add_flag("--interactive", request.interactive, "leave message boxes and the dialog to the user");
+}
+
+std::string Hint(const CLI::App &app)
+{
+    for (const CLI::App *verb : app.get_subcommands({}))
+        if (verb->parsed())
+            return "see 'kelhost " + verb->get_name() + " --help'";
+    return "see 'kelhost --help'";
+}
+
+int UsageError(const std::string &message, const std::string &hint)
+{
+    std::cerr << "kelhost: " << message << "; " << hint << "\n";
+    return ToExitCode(ExitStatus::BadInput);
+}
+
+std::string StatusTable()
+{
+    std::string table = "exit statuses:\n";
+    for (const ExitStatusInfo &info : kExitStatuses)
+        table += "  " + std::to_string(ToExitCode(info.status)) + "  " + info.meaning + "\n";
+    return table;
+}
+
+// Checks what CLI11 cannot see alone and fills the rest of the request.
+bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string &error)
+{
+    for (const std::string &text : raw.params) {
+        ParamValue param;
+        if (!ParseParam(text, param)) {
+            error = "--param '" + text + "': expected N=VALUE with integers";
+            return false;
+        }
+        request.params.push_back(param);
+    }
+    if (!raw.select.empty() && !ParseRectangle(raw.select, request.selection)) {
+        error = "--select '" + raw.select + "': expected X,Y,W,H with integers, W and H from 1";
+        return false;
+    }
+    if (!raw.mask.empty() || !raw.points.empty()) {
+        request.selection.kind = raw.mask.empty() ? SelectionKind::Points : SelectionKind::Mask;
+        request.selection.path = raw.mask.empty() ? raw.points : raw.mask;
+    }
+    if (!request.chooseWord.empty() && !request.dialog) {
+        error = "--choose needs --dialog";
+        return false;
+    }
+    const bool batch = !request.outputDir.empty();
+    if (batch == !request.outputPath.empty()) {
+        error = batch ? "-o and -O cannot be used together" : "run needs an output: -o OUTPUT or -O OUTDIR";
+        return false;
+    }
+    if (!batch) {
+        if (request.inputs.size() != 1 || !raw.format.empty() || request.jobs != 0) {
+            error = request.inputs.size() != 1 ? "-o takes one input; use -O OUTDIR for several"
+                                               : "--format and -j go with -O OUTDIR";
+            return false;
+        }
+        if (!FormatOfPath(request.outputPath)) {
+            error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
+            return false;
+        }
+        request.action = HostAction::Run;
+        return true;
+    }
+    if (request.dialog || request.interactive) {
+        error = "--dialog and --interactive need a single run (-o), not -O";
+        return false;
+    }
+    request.batchFormat = raw.format.empty() ? ImageFormat::Bmp : *FormatOfName(raw.format);
+    request.action = HostAction::Batch;
+    return true;
+}
+
+void AddCheckOptions(CLI::App &check, CheckRequest &request)
+{
+    // Required unless --codes asks only for the table of findings.
+    check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")->check(CLI::ExistingFile);
+    check.add_flag("--codes", request.listCodes, "print every finding code with its severity and meaning, and stop");
+    check.add_option("--json", request.jsonPath, "write the findings as JSON to FILE ('-': standard output)")
+        ->option_text("FILE|-");
+    check.add_option("--junit", request.junitPath, "write one JUnit test case per case run to FILE")
+        ->option_text("FILE");
+    check.add_option("--seed", request.seed, "seed of the random contexts; a finding replays with the same seed")
+        ->capture_default_str()
+        ->option_text("N");
+    check.add_option("--runs", request.runs, "random contexts per filter")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 100000u))
+        ->option_text("N");
+    check.add_option("--timeout", request.timeoutSeconds, "time limit of each call into the plug-in")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0))
+        ->option_text("SECONDS");
+    check.add_option("--filter", request.filter, "check only this filter: its id (in any case) or index")
+        ->option_text("ID");
+    check.add_flag("--strict", request.strict, "fail on warnings too");
+    check.footer("exit statuses of check: 0 no error (with --strict no warning either), 1 findings that fail, "
+                 "2 a usage error");
+}
+
+const CLI::App *FindVerb(const CLI::App &app, const std::string &name)
+{
+    for (const CLI::App *verb : app.get_subcommands({}))
+        if (verb->get_name() == name)
+            return verb;
+    return nullptr;
+}
+
+} // namespace
+
+bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode)
+{
+    CLI::App app("kelhost: a reference host for KELPO filter plug-ins. Lists a plug-in's filters, shows its "
+                 "About box, and runs a filter on image files.",
+                 "kelhost");
+    // "/path/in.png" is a file, not an option written the old Windows way.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", "kelhost " KELHOST_VERSION);
+    app.require_subcommand(1, 1);
+    app.footer(StatusTable());
+    RawOptions raw;
+
+    CLI::App *list = app.add_subcommand("list", "list the plug-in's filters with their parameters");
+    AddCommonOptions(*list, request);
+    list->add_flag("--json", request.json, "print the listing as JSON");
+    CLI::App *about = app.add_subcommand("about", "show the plug-in's About box");
+    AddCommonOptions(*about, request);
+    about->add_flag("--interactive", request.interactive, "leave the box to the user");
+    CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
+    AddCommonOptions(*run, request);
+    AddRunOptions(*run, request, raw);
+    CLI::App *check = app.add_subcommand("check", "check a plug-in against the filter interface's contract");
+    AddCheckOptions(*check, request.check);
+    CLI::App *help = app.add_subcommand("help", "usage of kelhost or of one VERB");
+    help->add_option("VERB", raw.helpVerb, "list, about, run or check");
+
+    // CLI11 would call an unknown verb a missing one.
+    if (argc > 1 && argv[1][0] != '-' && FindVerb(app, argv[1]) == nullptr) {
+        exitCode = UsageError(std::string("unknown verb '") + argv[1] + "'", "the verbs are list, about, run, check and help");
+        return false;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success &success) {
+        exitCode = app.exit(success, std::cout, std::cout); // --help, -h, --version
+        return false;
+    } catch (const CLI::ParseError &failure) {
+        exitCode = UsageError(failure.what(), Hint(app));
+        return false;
+    }
+    std::string error;
+    if (help->parsed()) {
+        const CLI::App *verb = raw.helpVerb.empty() ? &app : FindVerb(app, raw.helpVerb);
+        if (verb == nullptr || verb == help) {
+            exitCode = UsageError("help: no verb '" + raw.helpVerb + "'", "the verbs are list, about, run and check");
+            return false;
+        }
+        // The formatter, not App::help, which would describe the help verb itself.
+        std::cout << app.get_formatter()->make_help(verb, verb == &app ? "kelhost" : "kelhost " + verb->get_name(), CLI::AppFormatMode::Normal);
+        exitCode = 0;
+        return false;
+    }
+    if (list->parsed())
+        request.action = HostAction::List;
+    else if (check->parsed() && request.check.plugin.empty() && !request.check.listCodes) {
+        exitCode = UsageError("PLUGIN is required", "see 'kelhost check --help'");
+        return false;
+    } else if (check->parsed())
+        request.action = HostAction::Check;
+    else if (about->parsed())
+        request.action = HostAction::About;
+    else if (!CompleteRunRequest(request, raw, error)) {
+        exitCode = UsageError(error, "see 'kelhost run --help'");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std::string &input,
+                                            const std::string &output)
+{
+    std::vector<std::string> args = {"run", batch.pluginPath, batch.filter, input, "-o", output};
+    const auto add = [&args](const std::string &option, const std::string &value) {
+        args.push_back(option);
+        args.push_back(value);
+    };
+    if (batch.timeoutSeconds != 0)
+        add("--timeout", std::to_string(batch.timeoutSeconds));
+    add("--quality", std::to_string(batch.jpegQuality));
+    for (const ParamValue &param : batch.params)
+        add("--param", std::to_string(param.index) + "=" + std::to_string(param.value));
+    const SelectionRequest &selection = batch.selection;
+    if (selection.kind == SelectionKind::Rectangle)
+        add("--select", std::to_string(selection.x) + "," + std::to_string(selection.y) + "," +
+                            std::to_string(selection.width) + "," + std::to_string(selection.height));
+    else if (selection.kind != SelectionKind::None)
+        add(selection.kind == SelectionKind::Mask ? "--mask" : "--points", selection.path);
+    if (batch.cancelAfter != 0)
+        add("--cancel-after", std::to_string(batch.cancelAfter));
+    if (batch.keepPartial)
+        args.push_back("--keep-partial");
+    return args;
+}

@@ -1,0 +1,64 @@
+// What the user asked kelhost to do, as one record. The command line fills
+// it; the host core and the batch runner take it and know nothing of options.
+#pragma once
+
+#include "image_files.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class HostAction { List, About, Run, Batch, Check };
+
+struct ParamValue {
+    unsigned index;
+    int value;
+};
+
+// The selection the user asked for; built into points once the image is read.
+enum class SelectionKind { None, Rectangle, Mask, Points };
+
+struct SelectionRequest {
+    SelectionKind kind = SelectionKind::None;
+    long x = 0, y = 0, width = 0, height = 0; // --select: top left, then size
+    std::string path;                         // --mask, --points
+};
+
+// `check`: what to check and how to report it.
+struct CheckRequest {
+    std::string plugin;
+    std::optional<std::string> jsonPath;  // "-" for standard output
+    std::optional<std::string> junitPath;
+    uint32_t seed = 1;
+    uint32_t runs = 200;                  // random contexts per filter
+    double timeoutSeconds = 10;           // for each call into the plug-in
+    std::optional<std::string> filter;    // an id (any case) or an index; none: every filter
+    bool strict = false;                  // warnings fail too
+    bool listCodes = false;               // print the table of finding codes instead of checking
+};
+
+struct HostRequest {
+    HostAction action = HostAction::List;
+    std::string pluginPath;
+    unsigned timeoutSeconds = 0; // 0: no limit on loading the plug-in and running the filter
+    bool interactive = false;    // leave message boxes (and the parameter dialog) to the user
+    bool json = false;           // list: print JSON
+
+    // run and batch
+    std::string filter;              // an id (any case) or an index
+    std::vector<std::string> inputs; // one for run, one or more for a batch
+    std::string outputPath;          // run: -o
+    std::string outputDir;           // batch: -O
+    ImageFormat batchFormat = ImageFormat::Bmp; // batch: --format
+    unsigned jobs = 0;               // batch: children at a time; 0: one per processor
+    int jpegQuality = 90;            // --quality, 1 to 100
+    bool keepPartial = false;        // write what a cancelled filter left
+    bool dialog = false;             // show the filter's parameter dialog first
+    std::string chooseWord;          // the entry to select in a plug-in's drop-down list; empty: none
+    long cancelAfter = 0;            // answer 1 at this cancel query; 0: only Ctrl+C cancels
+    std::vector<ParamValue> params;
+    SelectionRequest selection;
+
+    CheckRequest check;
+};

@@ -1,0 +1,192 @@
+#include "codec_writer.h"
+
+#include "imaging_factory.h"
+#include "handle_stream.h"
+
+#include <vector>
+
+namespace {
+
+const GUID &ContainerOf(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Png:
+        return GUID_ContainerFormatPng;
+    case ImageFormat::Jpeg:
+        return GUID_ContainerFormatJpeg;
+    case ImageFormat::Tiff:
+    case ImageFormat::Bmp:
+        break;
+    }
+    return GUID_ContainerFormatTiff;
+}
+
+// The pixel format written, and whether rows go out as they stand in the
+// section or converted to 24-bit colour first.
+struct FramePlan {
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    bool asStored = false;
+    bool paletted = false;
+};
+
+FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
+{
+    FramePlan plan;
+    if (view.bitsPerPixel <= 8 && format != ImageFormat::Jpeg) {
+        plan.format = view.bitsPerPixel == 1   ? GUID_WICPixelFormat1bppIndexed
+                      : view.bitsPerPixel == 4 ? GUID_WICPixelFormat4bppIndexed
+                                               : GUID_WICPixelFormat8bppIndexed;
+        plan.asStored = true;
+        plan.paletted = true;
+    } else if (view.bitsPerPixel == 24) {
+        plan.asStored = true;
+    } else if (view.bitsPerPixel == 32 && alpha && !view.bitFields && format != ImageFormat::Jpeg) {
+        plan.format = GUID_WICPixelFormat32bppBGRA;
+        plan.asStored = true;
+    }
+    return plan;
+}
+
+// One channel of a bit-field pixel at 8 bits: a narrower value has its
+// bits repeated downwards, as the system widens them (5 bits 10011 become
+// 10011100), so that full intensity stays 255.
+BYTE Channel(DWORD pixel, DWORD mask)
+{
+    if (mask == 0)
+        return 0;
+    unsigned shift = 0;
+    unsigned width = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    while (((mask >> (shift + width)) & 1) != 0 && shift + width < 32)
+        ++width;
+    const DWORD value = (pixel & mask) >> shift;
+    if (width >= 8)
+        return static_cast<BYTE>(value >> (width - 8));
+    DWORD wide = value << (8 - width);
+    for (unsigned filled = width; filled < 8; filled += width)
+        wide |= wide >> width;
+    return static_cast<BYTE>(wide);
+}
+
+void ToBgrRow(const SectionView &view, int y, BYTE *out)
+{
+    const BYTE *row = view.pictureRow(y);
+    static const DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
+    static const DWORD k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    const DWORD *masks = view.bitFields ? view.masks : view.bitsPerPixel == 16 ? k555 : k888;
+    for (int x = 0; x < view.width; ++x, out += 3) {
+        if (view.bitsPerPixel <= 8) {
+            const int perByte = 8 / view.bitsPerPixel;
+            const int shift = 8 - view.bitsPerPixel * (x % perByte + 1);
+            const unsigned index = (row[x / perByte] >> shift) & ((1u << view.bitsPerPixel) - 1);
+            const RGBQUAD colour = index < view.colors.size() ? view.colors[index] : RGBQUAD{};
+            out[0] = colour.rgbBlue, out[1] = colour.rgbGreen, out[2] = colour.rgbRed;
+            continue;
+        }
+        DWORD pixel = 0;
+        for (int b = 0; b < view.bitsPerPixel / 8; ++b)
+            pixel |= DWORD(row[x * view.bitsPerPixel / 8 + b]) << (8 * b);
+        out[0] = Channel(pixel, masks[2]), out[1] = Channel(pixel, masks[1]), out[2] = Channel(pixel, masks[0]);
+    }
+}
+
+HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view)
+{
+    std::vector<WICColor> colors;
+    for (const RGBQUAD &c : view.colors)
+        colors.push_back(0xFF000000u | (DWORD(c.rgbRed) << 16) | (DWORD(c.rgbGreen) << 8) | c.rgbBlue);
+    ComPtr<IWICPalette> palette;
+    HRESULT result = factory->CreatePalette(palette.put());
+    if (SUCCEEDED(result))
+        result = palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()));
+    return SUCCEEDED(result) ? frame->SetPalette(palette.get()) : result;
+}
+
+HRESULT SetQuality(IPropertyBag2 *options, int quality)
+{
+    PROPBAG2 name = {};
+    name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_R4;
+    value.fltVal = static_cast<float>(quality) / 100.0f;
+    return options->Write(1, &name, &value);
+}
+
+// Rows go out top first, one at a time, straight from the section or
+// through one converted row: no copy of the picture is made.
+HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const FramePlan &plan)
+{
+    std::vector<BYTE> converted(plan.asStored ? 0 : static_cast<size_t>(view.width) * 3);
+    for (int y = 0; y < view.height; ++y) {
+        BYTE *row = view.pictureRow(y);
+        UINT size = static_cast<UINT>(view.stride);
+        if (!plan.asStored) {
+            ToBgrRow(view, y, converted.data());
+            row = converted.data();
+            size = static_cast<UINT>(converted.size());
+        }
+        const HRESULT result = frame->WritePixels(1, size, size, row);
+        if (FAILED(result))
+            return result;
+    }
+    return S_OK;
+}
+
+HRESULT Encode(IWICImagingFactory *factory, HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality,
+               const FramePlan &plan)
+{
+    ComPtr<IStream> fileStream = StreamOnHandle(file);
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    HRESULT result = fileStream ? factory->CreateStream(stream.put()) : E_OUTOFMEMORY;
+    if (SUCCEEDED(result))
+        result = stream->InitializeFromIStream(fileStream.get());
+    if (SUCCEEDED(result))
+        result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
+    if (SUCCEEDED(result))
+        result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+    if (SUCCEEDED(result))
+        result = encoder->CreateNewFrame(frame.put(), options.put());
+    if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
+        result = SetQuality(options.get(), jpegQuality);
+    if (SUCCEEDED(result))
+        result = frame->Initialize(options.get());
+    if (SUCCEEDED(result))
+        result = frame->SetSize(static_cast<UINT>(view.width), static_cast<UINT>(view.height));
+    if (SUCCEEDED(result))
+        result = frame->SetResolution(96.0, 96.0);
+    WICPixelFormatGUID granted = plan.format;
+    if (SUCCEEDED(result))
+        result = frame->SetPixelFormat(&granted);
+    if (SUCCEEDED(result) && granted != plan.format)
+        result = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT; // the codec would reinterpret our rows
+    if (SUCCEEDED(result) && plan.paletted)
+        result = SetPalette(factory, frame.get(), view);
+    if (SUCCEEDED(result))
+        result = WriteRows(frame.get(), view, plan);
+    if (SUCCEEDED(result))
+        result = frame->Commit();
+    if (SUCCEEDED(result))
+        result = encoder->Commit();
+    return result;
+}
+
+} // namespace
+
+bool SaveWithCodec(HANDLE file, const SectionView &view, ImageFormat format, int jpegQuality, bool alpha,
+                   std::string &error)
+{
+    IWICImagingFactory *factory = ImagingFactory(error);
+    if (factory == nullptr)
+        return false;
+    const HRESULT result = Encode(factory, file, view, format, jpegQuality, PlanFor(view, format, alpha));
+    if (FAILED(result)) {
+        error = DescribeResult(result);
+        return false;
+    }
+    return true;
+}

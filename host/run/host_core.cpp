@@ -1,0 +1,194 @@
+#include "host_core.h"
+
+#include "box_printer.h"
+#include "crash_report.h"
+#include "image_files.h"
+#include "param_dialog.h"
+#include "plugin_file_name.h"
+#include "parameter_values.h"
+#include "report_line.h"
+#include "run_callbacks.h"
+#include "selection.h"
+#include "watchdog.h"
+
+namespace {
+
+// The handles that the context holds once the filter returns are the host's,
+// whatever the filter did with the ones it was given.
+struct ReturnedImage {
+    BitmapObject image;
+    PaletteObject palette;
+};
+
+// Shows the filter's parameter dialog with its fields filled from `initial`
+// (the defaults and any --param values). False, with the exit status in
+// `status`, when the dialog was cancelled or failed: then nothing runs.
+bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &initial, const HostRequest &request,
+                          ParameterValues &values, ExitStatus &status)
+{
+    status = ExitStatus::BadInput;
+    if (filter.paramBlock == nullptr) {
+        ReportLine(std::string("filter ") + filter.id + " has no parameter dialog");
+        return false;
+    }
+    std::vector<ParamValue> chosen;
+    std::string error;
+    const DialogDriving driving{request.interactive, request.chooseWord};
+    DialogOutcome outcome;
+    {
+        const PluginCall call; // the dialog hooks are the plug-in's
+        outcome = RunParamDialog(filter.name, *filter.paramBlock, *initial.block(), driving, chosen, error);
+    }
+    switch (outcome) {
+    case DialogOutcome::Accepted:
+        if (values.Prepare(filter.paramBlock, chosen, error))
+            return true;
+        break;
+    case DialogOutcome::Cancelled:
+        ReportLine(std::string("the parameter dialog was cancelled; filter ") + filter.id + " did not run");
+        status = ExitStatus::DialogCancelled;
+        return false;
+    case DialogOutcome::Failed:
+        break;
+    }
+    ReportLine(error);
+    return false;
+}
+
+int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRequest &request, const char *id)
+{
+    const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
+    const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+    const PluginCall call;
+    return filter(&context);
+}
+
+std::string WhereCancelled(const RunCallbackRecord &record)
+{
+    if (record.reported)
+        return "at row " + std::to_string(record.position) + " of " + std::to_string(record.total);
+    return "at cancel query " + std::to_string(record.cancelQueries);
+}
+
+ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, bool alpha)
+{
+    SaveOptions options;
+    options.format = FormatOfPath(request.outputPath).value_or(ImageFormat::Bmp);
+    options.jpegQuality = request.jpegQuality;
+    options.alpha = alpha;
+    std::string error;
+    if (!SaveImageFile(request.outputPath, image, options, error)) {
+        ReportLine(error);
+        return ExitStatus::BadInput;
+    }
+    return ExitStatus::Done;
+}
+
+// What the run comes to, once the filter has returned.
+ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, int32_t result,
+                    const RunCallbackRecord &record, const ReturnedImage &returned, bool alpha)
+{
+    std::string error;
+    if (record.cancelled) {
+        if (!request.keepPartial) {
+            ReportLine("cancelled " + WhereCancelled(record) + "; nothing written");
+            return ExitStatus::Cancelled;
+        }
+        if (!IsWritableImage(returned.image.get(), error)) {
+            ReportLine("cancelled " + WhereCancelled(record) + "; " + error + ", so nothing written");
+            return ExitStatus::Cancelled;
+        }
+        const ExitStatus written = WriteOutput(request, returned.image.get(), alpha);
+        if (written == ExitStatus::Done)
+            ReportLine("cancelled " + WhereCancelled(record) + "; kept what the filter left in " + request.outputPath);
+        return written == ExitStatus::Done ? ExitStatus::Cancelled : written;
+    }
+    if (result != KEL_RESULT_DONE) {
+        ReportLine(std::string("filter ") + filter.id + " refused the image or failed (result " +
+                   std::to_string(result) + "); nothing written");
+        return ExitStatus::Refused;
+    }
+    if (!IsWritableImage(returned.image.get(), error)) {
+        ReportLine(std::string("filter ") + filter.id + " broke the interface: " + error + "; nothing written");
+        return ExitStatus::PluginCrashed;
+    }
+    return WriteOutput(request, returned.image.get(), alpha);
+}
+
+} // namespace
+
+std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
+{
+    const Watchdog watchdog(request.timeoutSeconds, "loading the plug-in '" + request.pluginPath + "'");
+    std::string error;
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(request.pluginPath, error);
+    if (!library) {
+        ReportLine(error);
+        status = ExitStatus::BadInput;
+    }
+    return library;
+}
+
+ExitStatus ShowAbout(const HostRequest &request)
+{
+    ExitStatus status = ExitStatus::Done;
+    const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
+    if (!library)
+        return status;
+    for (uint32_t i = 0; i < library->filterCount(); ++i) {
+        kelAboutProc about = library->filterHeader(i).aboutProc;
+        if (about == nullptr)
+            continue;
+        const Watchdog watchdog(request.timeoutSeconds, "showing the About box");
+        const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+        const PluginCall call;
+        about(0, 0);
+        return ExitStatus::Done;
+    }
+    ReportLine("the plug-in has no About hook");
+    return ExitStatus::BadInput;
+}
+
+ExitStatus RunFilterOnFile(const HostRequest &request)
+{
+    ExitStatus status = ExitStatus::Done;
+    const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
+    if (!library)
+        return status;
+    const std::optional<uint32_t> index = library->FindFilter(request.filter);
+    if (!index) {
+        ReportLine(library->DescribeUnknownFilter(request.filter));
+        return ExitStatus::BadInput;
+    }
+    const kelFilterHeader &filter = library->filterHeader(*index);
+    const std::string &input = request.inputs.front();
+    std::string error;
+    ParameterValues params;
+    LoadedImage loaded;
+    Selection selection;
+    if (!params.Prepare(filter.paramBlock, request.params, error) || !LoadImageFile(input, loaded, error) ||
+        !selection.Prepare(request.selection, loaded.image.get(), error)) {
+        ReportLine(error);
+        return ExitStatus::BadInput;
+    }
+    ParameterValues dialogValues;
+    if (request.dialog && !TakeValuesFromDialog(filter, params, request, dialogValues, status))
+        return status;
+
+    kelFilterContext context = {};
+    context.size = sizeof(context);
+    context.image = loaded.image.release();
+    context.palette = loaded.palette.release();
+    const std::string fileName = PluginFileName(input);
+    context.fileName = fileName.c_str();
+    context.progressProc = OnProgress;
+    context.cancelProc = OnCancelQuery;
+    context.paramBlock = request.dialog ? dialogValues.block() : params.block();
+    selection.FillContext(context);
+
+    PrepareRunCallbacks(request.cancelAfter);
+    const int32_t result = CallFilter(library->filterProc(*index), context, request, filter.id);
+    const RunCallbackRecord record = FinishRunCallbacks();
+    const ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
+    return Conclude(request, filter, result, record, returned, loaded.alpha);
+}
