@@ -17,9 +17,9 @@ namespace {
 const char kId[] = "PROBE_PARAMS";
 
 const kelParam kParams[] = {
-    IntParamDescriptor().Id(1).Label("First (0 to 100):").Default(10).Range(0, 100).Build(),
-    IntParamDescriptor().Id(2).Label("Second (-50 to 50):").Default(0).Range(-50, 50).Build(),
-    IntParamDescriptor().Id(3).Label("Third (-10 to -1):").Default(-5).Range(-10, -1).Build(),
+    IntParamDescriptor().Id(1).Label("First:").Default(10).Range(0, 100).Build(),
+    IntParamDescriptor().Id(2).Label("Second:").Default(0).Range(-50, 50).Build(),
+    IntParamDescriptor().Id(3).Label("Third:").Default(-5).Range(-10, -1).Build(),
 };
 constexpr uint32_t kParamCount = static_cast<uint32_t>(std::size(kParams));
 
