@@ -69,12 +69,16 @@ void AddFinding(Severity severity, ProbeCode code, const std::string &filter, co
     state.findings.push_back(finding);
 }
 
-void CountCallAndWrite()
+void CountCallAndWrite() noexcept
 {
-    ReportState &state = State();
-    const std::lock_guard<std::mutex> hold(state.lock);
-    ++state.calls;
-    ReplaceFileWith(ReportPath(), ToJson(state));
+    try {
+        ReportState &state = State();
+        const std::lock_guard<std::mutex> hold(state.lock);
+        ++state.calls;
+        ReplaceFileWith(ReportPath(), ToJson(state));
+    } catch (...) {
+        // No memory for the text: the report on disk stays the last one written.
+    }
 }
 
 std::string ReportSummary(size_t firstFindings)
