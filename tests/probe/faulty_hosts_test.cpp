@@ -42,6 +42,12 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
         {"host_top_down", "bad-image"},
         {"host_deleted_image", "deleted-image-passed"},
         {"host_second_thread", "wrong-thread"},
+        {"host_no_palette", "palette-missing"},
+        {"host_unterminated_name", "bad-file-name"},
+        {"host_cancel_answer", "bad-cancel-answer"},
+        {"host_close_first", "dialog-hooks-order"},
+        {"host_moves_controls", "control-moved"},
+        {"host_drops_replacement", "image-lost"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.host);
