@@ -232,6 +232,10 @@ int main(int argc, char **argv)
     const SelectionForms selection;
     kelFilterContext context = MakeContext(MakePicture(), selection);
     probe.Run("PROBE_CONTEXT", context);
+#if defined(KELPO_HOST_FAULT_DIES)
+    // Gone at once, as a crash ends a host: the plug-in is never unloaded.
+    TerminateProcess(GetCurrentProcess(), 3);
+#endif
     RunParams(probe.Find("PROBE_PARAMS"), context);
     probe.Run("PROBE_CANCEL", context);
     probe.Run("PROBE_REFUSE", context);

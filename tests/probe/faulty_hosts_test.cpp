@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
 ChildResult RunFaultyHost(const std::string &name)
@@ -60,6 +65,38 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
         const nlohmann::json report = ReadProbeReport(reportPath);
         EXPECT_TRUE(HasFinding(report, test.code, "error")) << "no error " << test.code << " in " << report.dump();
     }
+}
+
+// The report is rewritten after every call, so a host that dies leaves it
+// whole, with what the probe saw up to then.
+TEST(FaultyHosts, AHostThatDiesLeavesTheReportOfItsCalls)
+{
+    ScratchDir scratch;
+    const std::string reportPath = scratch.path("report.json");
+    DirectProbeReportTo(reportPath);
+    const ChildResult child = RunFaultyHost("host_dies");
+    ASSERT_TRUE(child.started) << child.error;
+    EXPECT_EQ(child.exitCode, 3u);
+    const nlohmann::json report = ReadProbeReport(reportPath);
+    EXPECT_GE(report.value("calls", 0u), 2u) << report.dump();
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"report.json"}) << "a temporary file was left";
+}
+
+// Without KELPROBE_REPORT the report goes to the temporary folder.
+TEST(FaultyHosts, WithoutTheVariableTheReportGoesToTheTemporaryFolder)
+{
+    ScratchDir scratch;
+    DirectProbeReportTo(scratch.path("unused.json"));
+    SetEnvironmentVariableA("KELPROBE_REPORT", nullptr);
+    char temporary[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", temporary, MAX_PATH);
+    // The child's temporary folder, for this run only.
+    SetEnvironmentVariableA("TMP", scratch.path("").c_str());
+    const ChildResult child = RunFaultyHost("host_sound");
+    SetEnvironmentVariableA("TMP", temporary[0] != '\0' ? temporary : nullptr);
+    ASSERT_TRUE(child.started) << child.error;
+    const nlohmann::json report = ReadProbeReport(scratch.path("kelprobe-report.json"));
+    EXPECT_GT(report.value("calls", 0u), 0u) << report.dump();
 }
 
 } // namespace
