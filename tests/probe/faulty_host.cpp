@@ -21,7 +21,19 @@ namespace {
 #define CALLBACK_CONVENTION KEL_API
 #endif
 
+#if defined(KELPO_HOST_FAULT_OVERLAP)
+// A filter that another thread starts while the probe is still inside a call.
+kelFilterProc g_otherFilter = nullptr;
+kelFilterContext *g_otherContext = nullptr;
+
+void CALLBACK_CONVENTION OnProgress(int32_t, int32_t, const char *)
+{
+    if (g_otherFilter != nullptr)
+        std::thread([] { g_otherFilter(g_otherContext); }).join();
+}
+#else
 void CALLBACK_CONVENTION OnProgress(int32_t, int32_t, const char *) {}
+#endif
 int32_t CALLBACK_CONVENTION OnCancel(void)
 {
 #if defined(KELPO_HOST_FAULT_CANCEL_ANSWER)
@@ -231,6 +243,11 @@ int main(int argc, char **argv)
     // What is made here lives until the process ends, which is soon.
     const SelectionForms selection;
     kelFilterContext context = MakeContext(MakePicture(), selection);
+#if defined(KELPO_HOST_FAULT_OVERLAP)
+    kelFilterContext other = context;
+    g_otherFilter = probe.Find("PROBE_REFUSE").filterProc;
+    g_otherContext = &other;
+#endif
     probe.Run("PROBE_CONTEXT", context);
 #if defined(KELPO_HOST_FAULT_DIES)
     // Gone at once, as a crash ends a host: the plug-in is never unloaded.

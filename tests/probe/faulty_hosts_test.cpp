@@ -53,6 +53,7 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
         {"host_close_first", "dialog-hooks-order"},
         {"host_moves_controls", "control-moved"},
         {"host_drops_replacement", "image-lost"},
+        {"host_overlap", "wrong-thread"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.host);
