@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "plugin_search.h"
 
 #include <CLI/CLI.hpp>
 
@@ -66,9 +67,20 @@ bool ParseRectangle(const std::string &text, SelectionRequest &selection)
     return true;
 }
 
+// A plug-in given by bare name becomes the file it stands for, before any
+// check of it or use.
+const CLI::Validator kPluginSearch(
+    [](std::string &name) {
+        name = FindPlugin(name);
+        return std::string();
+    },
+    std::string());
+
 void AddCommonOptions(CLI::App &verb, HostRequest &request)
 {
-    verb.add_option("PLUGIN", request.pluginPath, "the plug-in DLL")->required();
+    verb.add_option("PLUGIN", request.pluginPath, "the plug-in DLL: a path, or a bare name ('.dll' may be left off) looked for in " + DescribePluginSearch())
+        ->required()
+        ->transform(kPluginSearch);
     verb.add_option("--timeout", request.timeoutSeconds,
                     "give up after SECONDS loading the plug-in, and again running the filter (status 6)")
         ->check(CLI::Range(1u, 1000000u))
@@ -186,7 +198,9 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
 void AddCheckOptions(CLI::App &check, CheckRequest &request)
 {
     // Required unless --codes asks only for the table of findings.
-    check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")->check(CLI::ExistingFile);
+    check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")
+        ->transform(kPluginSearch)
+        ->check(CLI::ExistingFile);
     check.add_flag("--codes", request.listCodes, "print every finding code with its severity and meaning, and stop");
     check.add_option("--json", request.jsonPath, "write the findings as JSON to FILE ('-': standard output)")
         ->option_text("FILE|-");

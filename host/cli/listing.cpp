@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include "folder_listing.h"
 #include "host_core.h"
 #include "wide_text.h"
 
@@ -79,6 +80,8 @@ void PrintText(const PluginLibrary &library)
 
 ExitStatus ListFilters(const HostRequest &request)
 {
+    if (IsFolder(request.pluginPath))
+        return ListFolder(request);
     ExitStatus status = ExitStatus::Done;
     const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
     if (!library)

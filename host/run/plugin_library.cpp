@@ -2,6 +2,7 @@
 
 #include "crash_report.h"
 #include "lower_case.h"
+#include "plugin_search.h"
 #include "wide_text.h"
 
 #include <algorithm>
@@ -70,7 +71,8 @@ std::string DescribeLoadFailure(const PluginModule &plugin, const std::string &p
 {
     switch (plugin.failure) {
     case PluginLoadFailure::NotFound:
-        return "cannot find plug-in '" + path + "'";
+        return "cannot find plug-in '" + path + "'" +
+               (path.find_first_of("\\/:") == std::string::npos ? " in " + DescribePluginSearch() : "");
     case PluginLoadFailure::NamesakeLoaded:
         return "cannot load '" + path + "': a different file of that name, '" + Utf8Text(plugin.loadedPath) +
                "', is already loaded";

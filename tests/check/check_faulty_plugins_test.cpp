@@ -18,7 +18,8 @@ namespace {
 // Few random runs keep the suite quick; the default of 200 is what users
 // get. The time limit is short for the plug-ins that hang, yet leaves a
 // busy machine room for the calls that return.
-const std::vector<std::string> kQuickCheck = {"--runs", "20"};
+const char kQuickRuns[] = "20";
+const std::vector<std::string> kQuickCheck = {"--runs", kQuickRuns};
 const std::vector<std::string> kQuickLimit = {"--timeout", "5"};
 // Each check runs several children itself; a few checks at a time is enough.
 constexpr size_t kChecksAtOnce = 4;
@@ -27,6 +28,7 @@ struct FaultCase {
     const char *name;
     const char *plugin;
     const char *code; // empty: no error at all
+    const char *runs = kQuickRuns;
 };
 
 const FaultCase kFaults[] = {
@@ -57,6 +59,10 @@ const FaultCase kFaults[] = {
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
+    // The checker allows a static runtime 4 objects of its own from the first
+    // random run to the last; a fifth is growth.
+    {"an event kept every 4th run, 5 after the first", "fault_leak_every_4th.dll", "handle-leak", "20"},
+    {"an event kept every 4th run, 4 after the first", "fault_leak_every_4th.dll", "", "19"},
 };
 
 ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> options)
@@ -91,7 +97,7 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
     std::atomic<size_t> next{0};
     auto checkNext = [&results, &next] {
         for (size_t i = next++; i < std::size(kFaults); i = next++) {
-            std::vector<std::string> options = kQuickCheck;
+            std::vector<std::string> options = {"--runs", kFaults[i].runs};
             options.insert(options.end(), kQuickLimit.begin(), kQuickLimit.end());
             options.insert(options.end(), {"--json", "-"});
             results[i] = RunCheck(BuildOutputDir() + kFaults[i].plugin, options);

@@ -156,7 +156,8 @@ public:
         return nullptr;
     }
 
-    // Reads the text of a message box, then presses its OK.
+    // Reads the text of a message box, then presses its OK and waits for it
+    // to go, so that a box seen next is a new one.
     void AnswerBox(const char *title)
     {
         HWND box = WaitForWindow(title);
@@ -166,6 +167,8 @@ public:
         GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof(text));
         boxTexts_.push_back(text);
         Click(box, IDOK);
+        for (int tries = 0; tries < 400 && IsWindow(box); ++tries)
+            Sleep(50);
     }
 
     // Posted, as input is: what the click sets off (a message box, say)
@@ -181,6 +184,22 @@ public:
     void PressKey(HWND dialog, const char *controlClass, WPARAM key)
     {
         SendMessageA(FindWindowExA(dialog, nullptr, controlClass, nullptr), WM_KEYDOWN, key, 0);
+    }
+
+    // After OK: should a box with this title show before the dialog closes,
+    // the dialog turned the value down. The user reads the box, presses its
+    // OK and cancels the dialog, so that the run ends at once.
+    void CancelIfTurnedDown(HWND dialog, const char *boxTitle)
+    {
+        for (int tries = 0; tries < 400 && IsWindow(dialog); ++tries) {
+            HWND box = FindWindowA("#32770", boxTitle);
+            if (box != nullptr && IsWindowVisible(box)) {
+                AnswerBox(boxTitle);
+                Click(dialog, IDCANCEL);
+                return;
+            }
+            Sleep(50);
+        }
     }
 
 private:
@@ -236,6 +255,47 @@ TEST(HostDialog, TheUserCorrectsAValueOutOfBoundsAndPressesOk)
     ASSERT_EQ(user.boxTexts().size(), 1u);
     EXPECT_EQ(user.boxTexts()[0], "'Color Value:' needs a whole number from 0 to 255, not '300'");
     ExpectEveryPixel(scratch.path("out.bmp"), [](int, int) { return BYTE(7); });
+}
+
+// The field's bounds at their edges, as the user types them: one past an
+// edge is told to the user, the edge itself is taken.
+TEST(HostDialog, TheFieldTakesItsBoundsAndTurnsDownOnePastThem)
+{
+    const struct {
+        const char *name;
+        const char *pastEdge;
+        const char *edge;
+        BYTE index;
+    } cases[] = {
+        {"one above the maximum, then the maximum", "256", "255", 255},
+        {"one below the minimum, then the minimum", "-1", "0", 0},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        DialogUser user([&test](DialogUser &self) {
+            HWND dialog = self.WaitForWindow("Gray Image - Paint in Color");
+            if (dialog == nullptr)
+                return;
+            self.Type(dialog, "Edit", test.pastEdge);
+            self.Click(dialog, IDOK);
+            self.AnswerBox("kelhost");
+            self.Type(dialog, "Edit", test.edge);
+            self.Click(dialog, IDOK);
+            self.CancelIfTurnedDown(dialog, "kelhost");
+        });
+        const ProcessResult result = RunOn(scratch, "EXMPL_RAINT_COLOR", {"--dialog", "--interactive"});
+        user.Finish();
+
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(user.problems(), std::vector<std::string>());
+        const std::string told = std::string("'Color Value:' needs a whole number from 0 to 255, not '") +
+                                 test.pastEdge + "'";
+        EXPECT_EQ(user.boxTexts(), std::vector<std::string>{told});
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        ExpectEveryPixel(scratch.path("out.bmp"), [&test](int, int) { return test.index; });
+    }
 }
 
 TEST(HostDialog, CancelRunsNothingAndSaysSo)

@@ -256,6 +256,19 @@ void FreeOnUnload()
 {
     DeleteObject(g_scratch);
 }
+#elif defined(KELPO_FAULT_LEAK_EVERY_4TH)
+// Keeps an event on every fourth run: a kernel object, which a host's
+// checker can only count from one run to another, so a leak this sparse
+// shows only as growth over many runs.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    static unsigned runs = 0;
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (++runs % 4 == 0)
+        CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return KEL_RESULT_DONE;
+}
 #else
 int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs kelhost and the plug-ins the build makes (kelexample.dll,
+# kelprobe.dll) under PREFIX (default ~/.local): the programs in
+# PREFIX/lib/kelpo/, and PREFIX/bin/kelhost, a launcher that runs
+# kelhost.exe under Wine, so that with PREFIX/bin on the PATH
+#
+#     kelhost run kelexample EXMPL_ROT_90_DEG photo.jpg -o turned.jpg
+#
+# works like any other command. Builds first when needed.
+#
+#   install.sh [PREFIX]
+#
+# The launcher uses a Wine prefix of its own, PREFIX/lib/kelpo/wineprefix
+# (or $WINEPREFIX at install time), set up here once with the null graphics
+# driver, and keeps the Wine server running for 10 minutes after the last
+# run (KELHOST_SERVER_SECONDS sets another time; 0 ends it with the run),
+# so that later runs skip its start-up.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+prefix=${1:-$HOME/.local}
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+lib=$prefix/lib/kelpo
+wine_prefix=${WINEPREFIX:-$lib/wineprefix}
+
+cd "$here"
+./scripts/setup.sh
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw >/dev/null
+cmake --install build/mingw --prefix "$prefix" >/dev/null
+# The prefix the launcher runs in, prepared the way the project's own is.
+WINEPREFIX=$wine_prefix ./scripts/setup.sh
+
+mkdir -p "$prefix/bin"
+launcher=$prefix/bin/kelhost
+cat > "$launcher" <<LAUNCHER
+#!/usr/bin/env bash
+# kelhost, installed by scripts/install.sh: runs kelhost.exe under Wine.
+export WINEPREFIX=$(printf '%q' "$wine_prefix")
+export WINEARCH=win32
+export WINEDEBUG=\${WINEDEBUG:--all}
+# A Wine server that outlives this run, so the next one starts at once;
+# when one is already up for this prefix this returns straight away.
+wineserver -p\${KELHOST_SERVER_SECONDS:-600} >/dev/null 2>&1 || true
+# A plug-in path list in Unix form (a:b) becomes the Windows form (a;b).
+if [ -n "\${KELPO_PLUGIN_PATH:-}" ] && [[ \$KELPO_PLUGIN_PATH != *\\;* ]]; then
+  export KELPO_PLUGIN_PATH=\${KELPO_PLUGIN_PATH//:/;}
+fi
+exec wine $(printf '%q' "$lib/kelhost.exe") "\$@"
+LAUNCHER
+chmod +x "$launcher"
+echo "installed kelhost and its plug-ins in $lib, and the launcher $launcher"
+case ":$PATH:" in
+  *":$prefix/bin:"*) ;;
+  *) echo "add $prefix/bin to your PATH to run 'kelhost' by name" ;;
+esac
