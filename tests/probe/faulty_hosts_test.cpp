@@ -20,17 +20,33 @@ ChildResult RunFaultyHost(const std::string &name)
     return RunChildProcess(BuildCommandLine(BuildOutputDir() + name + ".exe", {ProbePath()}), 60000);
 }
 
-TEST(FaultyHosts, TheSoundHostLeavesNoFinding)
+// One faulty host's run with the report in a scratch folder of its own.
+struct ReportedRun {
+    ChildResult child;
+    nlohmann::json report;
+    std::vector<std::string> filesLeft; // in the report's folder afterwards
+};
+
+ReportedRun RunFaultyHostWithReport(const std::string &name)
 {
     ScratchDir scratch;
     const std::string reportPath = scratch.path("report.json");
     DirectProbeReportTo(reportPath);
-    const ChildResult child = RunFaultyHost("host_sound");
-    ASSERT_TRUE(child.started) << child.error;
-    EXPECT_EQ(child.exitCode, 0u) << child.err;
-    const nlohmann::json report = ReadProbeReport(reportPath);
-    EXPECT_EQ(FindingsOf(report, {"error", "warning", "info"}), "");
-    EXPECT_GT(report.value("calls", 0u), 5u) << "the probe saw too few calls: " << report.dump();
+    ReportedRun run;
+    run.child = RunFaultyHost(name);
+    EXPECT_TRUE(run.child.started) << run.child.error;
+    EXPECT_FALSE(run.child.timedOut);
+    run.report = ReadProbeReport(reportPath);
+    run.filesLeft = scratch.files();
+    return run;
+}
+
+TEST(FaultyHosts, TheSoundHostLeavesNoFinding)
+{
+    const ReportedRun run = RunFaultyHostWithReport("host_sound");
+    EXPECT_EQ(run.child.exitCode, 0u) << run.child.err;
+    EXPECT_EQ(FindingsOf(run.report, {"error", "warning", "info"}), "");
+    EXPECT_GT(run.report.value("calls", 0u), 5u) << "the probe saw too few calls: " << run.report.dump();
 }
 
 TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
@@ -57,14 +73,9 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.host);
-        ScratchDir scratch;
-        const std::string reportPath = scratch.path("report.json");
-        DirectProbeReportTo(reportPath);
-        const ChildResult child = RunFaultyHost(test.host);
-        ASSERT_TRUE(child.started) << child.error;
-        EXPECT_FALSE(child.timedOut);
-        const nlohmann::json report = ReadProbeReport(reportPath);
-        EXPECT_TRUE(HasFinding(report, test.code, "error")) << "no error " << test.code << " in " << report.dump();
+        const ReportedRun run = RunFaultyHostWithReport(test.host);
+        EXPECT_TRUE(HasFinding(run.report, test.code, "error"))
+            << "no error " << test.code << " in " << run.report.dump();
     }
 }
 
@@ -72,15 +83,10 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
 // whole, with what the probe saw up to then.
 TEST(FaultyHosts, AHostThatDiesLeavesTheReportOfItsCalls)
 {
-    ScratchDir scratch;
-    const std::string reportPath = scratch.path("report.json");
-    DirectProbeReportTo(reportPath);
-    const ChildResult child = RunFaultyHost("host_dies");
-    ASSERT_TRUE(child.started) << child.error;
-    EXPECT_EQ(child.exitCode, 3u);
-    const nlohmann::json report = ReadProbeReport(reportPath);
-    EXPECT_GE(report.value("calls", 0u), 2u) << report.dump();
-    EXPECT_EQ(scratch.files(), std::vector<std::string>{"report.json"}) << "a temporary file was left";
+    const ReportedRun run = RunFaultyHostWithReport("host_dies");
+    EXPECT_EQ(run.child.exitCode, 3u);
+    EXPECT_GE(run.report.value("calls", 0u), 2u) << run.report.dump();
+    EXPECT_EQ(run.filesLeft, std::vector<std::string>{"report.json"}) << "a temporary file was left";
 }
 
 // Without KELPROBE_REPORT the report goes to the temporary folder.
