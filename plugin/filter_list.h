@@ -1,7 +1,7 @@
 // The plug-in's filters in index order: the one list that says which
 // filters there are and how many. Each entry names the descriptor that ends
-// that filter's own file; adding a filter is writing its file and adding
-// its line here.
+// that filter's own file; adding a filter is writing its file, adding its
+// line here and writing its test in tests/filters/.
 #pragma once
 
 #define KELPO_FILTER_LIST(FILTER)      \

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The main job: sets up and builds, then runs the reference host over the
-# sample picture: lists the plug-in's filters and runs each of the six,
-# writing one output image per filter into build/demo/ as PNG, for looking
-# at. Message boxes that the plug-in shows are answered with OK and printed
-# as [TITLE] TEXT.
+# sample picture: lists the filters of the plug-in and of the probe, runs
+# each of the six, writing one output image per filter into build/demo/ as
+# PNG, for looking at. Message boxes that the plug-in shows are answered
+# with OK and printed as [TITLE] TEXT.
 #
 #   demo.sh [--update-docs]   (also copies the outputs and the samples' PNGs
 #                              into docs/demo/ for the README)
@@ -21,6 +21,8 @@ out=build/demo
 mkdir -p "$out"
 run() { echo "\$ kelhost $*"; ./scripts/wine-run "$bin/kelhost.exe" "$@"; }
 run list "$plugin"
+# The filters of kelprobe, the plug-in that checks a host (see "Checking a host").
+run list "$bin/kelprobe.dll"
 # Every pixel red: blue 0, red 255, green kept.
 run run "$plugin" EXMPL_RAINT_RED samples/sample24.bmp -o "$out/red.png"
 # The 8-bit version of the picture: palette index 60 over the F's middle bar.

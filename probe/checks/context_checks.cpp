@@ -23,11 +23,11 @@ void CheckPalette(const kelFilterContext &context, uint32_t bitsPerPixel, const 
         return;
     if (context.palette == nullptr)
         AddFinding(Severity::Error, ProbeCode::PaletteMissing, filter,
-                   "a " + std::to_string(bitsPerPixel) + "-bit image came without a palette");
+                   "an image of " + std::to_string(bitsPerPixel) + " bits came without a palette");
     else if (GetObjectType(context.palette) != OBJ_PAL)
         AddFinding(Severity::Error, ProbeCode::PaletteMissing, filter,
-                   "the palette " + Hex(context.palette) + " of a " + std::to_string(bitsPerPixel) +
-                       "-bit image is not a live palette");
+                   "the palette " + Hex(context.palette) + " of an image of " + std::to_string(bitsPerPixel) +
+                       " bits is not a live palette");
 }
 
 } // namespace

@@ -17,9 +17,9 @@ namespace {
 const char kId[] = "PROBE_PARAMS";
 
 const kelParam kParams[] = {
-    IntParamDescriptor().Id(1).Label("First (0 to 100):").Default(10).Range(0, 100).Build(),
-    IntParamDescriptor().Id(2).Label("Second (-50 to 50):").Default(0).Range(-50, 50).Build(),
-    IntParamDescriptor().Id(3).Label("Third (-10 to -1):").Default(-5).Range(-10, -1).Build(),
+    IntParamDescriptor().Id(1).Label("First:").Default(10).Range(0, 100).Build(),
+    IntParamDescriptor().Id(2).Label("Second:").Default(0).Range(-50, 50).Build(),
+    IntParamDescriptor().Id(3).Label("Third:").Default(-5).Range(-10, -1).Build(),
 };
 constexpr uint32_t kParamCount = static_cast<uint32_t>(std::size(kParams));
 
@@ -58,14 +58,14 @@ HWND PlaceControl(HWND dialog)
                            nullptr, instance, nullptr);
 }
 
-int32_t KEL_API OnDialogOpen(HWND dialog, int32_t)
+void DialogOpened(HWND dialog)
 {
     const CallScope call(CallKind::Hook, kId);
     if (g_isOpen)
         HookFinding(ProbeCode::DialogHooksOrder, "the open hook came again before the close hook");
     if (!IsWindow(dialog)) {
         HookFinding(ProbeCode::DialogHooksOrder, "the open hook came with " + Hex(dialog) + ", not a live window");
-        return 0;
+        return;
     }
     const DWORD owner = GetWindowThreadProcessId(dialog, nullptr);
     if (owner != GetCurrentThreadId())
@@ -77,7 +77,6 @@ int32_t KEL_API OnDialogOpen(HWND dialog, int32_t)
     if (g_open.control != nullptr)
         g_open.placed = PlaceInDialog(g_open.control, dialog);
     g_isOpen = true;
-    return 0;
 }
 
 void CheckControl()
@@ -101,12 +100,12 @@ void CheckControl()
     DestroyWindow(g_open.control);
 }
 
-int32_t KEL_API OnDialogClose(int32_t, int32_t)
+void DialogClosing()
 {
     const CallScope call(CallKind::Hook, kId);
     if (!g_isOpen) {
         HookFinding(ProbeCode::DialogHooksOrder, "the close hook came without an open hook before it");
-        return 0;
+        return;
     }
     g_isOpen = false;
     if (GetCurrentThreadId() != g_open.thread)
@@ -114,9 +113,27 @@ int32_t KEL_API OnDialogClose(int32_t, int32_t)
                                                 ", the open hook on thread " + std::to_string(g_open.thread));
     if (!IsWindow(g_open.dialog)) {
         HookFinding(ProbeCode::DialogHooksOrder, "the close hook came after the dialog window was destroyed");
-        return 0;
+        return;
     }
     CheckControl();
+}
+
+// Nothing the checks throw (they build texts) may cross into the host.
+int32_t KEL_API OnDialogOpen(HWND dialog, int32_t)
+{
+    try {
+        DialogOpened(dialog);
+    } catch (...) {
+    }
+    return 0;
+}
+
+int32_t KEL_API OnDialogClose(int32_t, int32_t)
+{
+    try {
+        DialogClosing();
+    } catch (...) {
+    }
     return 0;
 }
 

@@ -14,7 +14,8 @@ struct Finding {
     Severity severity;
     ProbeCode code;
     std::string filter;
-    std::string message;
+    std::string message; // the first time it was seen
+    uint32_t repeats = 0; // times seen again since
 };
 
 struct ReportState {
@@ -31,7 +32,13 @@ ReportState &State()
 
 bool SameFinding(const Finding &a, const Finding &b)
 {
-    return a.code == b.code && a.severity == b.severity && a.filter == b.filter && a.message == b.message;
+    return a.code == b.code && a.severity == b.severity && a.filter == b.filter;
+}
+
+std::string MessageOf(const Finding &finding)
+{
+    return finding.repeats == 0 ? finding.message
+                                : finding.message + " (and " + std::to_string(finding.repeats) + " more like it)";
 }
 
 std::string ToJson(const ReportState &state)
@@ -41,7 +48,7 @@ std::string ToJson(const ReportState &state)
         findings.push_back({{"severity", SeverityName(finding.severity)},
                             {"code", InfoOf(finding.code).name},
                             {"filter", finding.filter.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(finding.filter)},
-                            {"message", finding.message}});
+                            {"message", MessageOf(finding)}});
     const nlohmann::ordered_json report = {{"findings", findings}, {"calls", state.calls}};
     // Texts from the host (a file name) need not be UTF-8: replace what is not.
     return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
@@ -62,19 +69,26 @@ void AddFinding(Severity severity, ProbeCode code, const std::string &filter, co
     ReportState &state = State();
     const std::lock_guard<std::mutex> hold(state.lock);
     const Finding finding = {severity, code, filter, message};
-    // A host that repeats a fault on every call is told once.
-    for (const Finding &known : state.findings)
-        if (SameFinding(known, finding))
+    // A code is told once per filter and severity, however often the host
+    // repeats it, with the number of times it came again.
+    for (Finding &known : state.findings)
+        if (SameFinding(known, finding)) {
+            ++known.repeats;
             return;
+        }
     state.findings.push_back(finding);
 }
 
-void CountCallAndWrite()
+void CountCallAndWrite() noexcept
 {
-    ReportState &state = State();
-    const std::lock_guard<std::mutex> hold(state.lock);
-    ++state.calls;
-    ReplaceFileWith(ReportPath(), ToJson(state));
+    try {
+        ReportState &state = State();
+        const std::lock_guard<std::mutex> hold(state.lock);
+        ++state.calls;
+        ReplaceFileWith(ReportPath(), ToJson(state));
+    } catch (...) {
+        // No memory for the text: the report on disk stays the last one written.
+    }
 }
 
 std::string ReportSummary(size_t firstFindings)
@@ -87,7 +101,7 @@ std::string ReportSummary(size_t firstFindings)
     for (size_t i = 0; i < state.findings.size() && i < firstFindings; ++i) {
         const Finding &finding = state.findings[i];
         text += std::string("\n") + SeverityName(finding.severity) + " " + InfoOf(finding.code).name +
-                (finding.filter.empty() ? "" : " (" + finding.filter + ")") + ": " + finding.message;
+                (finding.filter.empty() ? "" : " (" + finding.filter + ")") + ": " + MessageOf(finding);
     }
     return text;
 }

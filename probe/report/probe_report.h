@@ -13,8 +13,9 @@
 // `filter` is the filter's id, or empty for the plug-in as a whole.
 void AddFinding(Severity severity, ProbeCode code, const std::string &filter, const std::string &message);
 
-// One more call seen; the report file is rewritten.
-void CountCallAndWrite();
+// One more call seen; the report file is rewritten (a file that cannot be
+// written is left as it was: the probe has no one to tell).
+void CountCallAndWrite() noexcept;
 
 // "N errors, M warnings in K calls", then the first `firstFindings`
 // findings, a line each.

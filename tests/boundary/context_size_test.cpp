@@ -1,7 +1,8 @@
-// The context sizes every filter accepts and refuses, in one table over all
-// of them: a context smaller than 124 bytes is refused before anything else
-// is read (no callback, no box, no handle or pixel touched); 124 bytes and
-// more run the filter, which writes nothing past the 124 it knows.
+// The context sizes every filter accepts and refuses, over all of them as
+// the plug-in lists them: a context smaller than 124 bytes is refused before
+// anything else is read (no callback, no box, no handle or pixel touched);
+// 124 bytes and more run the filter alike, and it writes nothing past the
+// 124 it knows.
 #include "byte_compare.h"
 #include "callback_recorder.h"
 #include "context_builder.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,56 +59,67 @@ TEST(ContextSize, EveryFilterRefusesContextsBelow124BytesAndTouchesNothing)
     }
 }
 
-// Each filter on a picture it works on, so that a run shows: its pixels
-// change, its image is replaced, or the filter's box comes up.
-struct AcceptCase {
-    const char *id;
-    int bits;
-    const char *boxTitle; // null: no box
+// What one run of a filter left for the host to see.
+struct RunOutcome {
+    int32_t result = 0;
+    std::vector<std::string> boxTitles;
+    bool replaced = false;
+    std::vector<BYTE> pixels; // of the host's image, when it was not replaced
+    bool extraKept = false;   // the host's bytes after the context are as they were
 };
 
-const AcceptCase kAcceptCases[] = {
-    {"EXMPL_RAINT_RED", 24, nullptr},
-    {"EXMPL_RAINT_COLOR", 8, nullptr},
-    {"EXMPL_NEW_PAL_IMG", 24, "File Name"},
-    {"EXMPL_CREATE_CNTRL", 24, "Index"},
-    {"EXMPL_ROT_90_DEG", 24, nullptr},
-    {"EXMPL_VCL_TBITMAP", 24, "Width"},
-};
-
-TEST(ContextSize, EveryFilterRunsWithContextsOf124BytesAndMore)
+RunOutcome RunWithContextSize(kelFilterProc filter, int bits, uint32_t size)
 {
-    ASSERT_EQ(std::size(kAcceptCases), Plugin().filterCount()) << "a filter without a row here";
-    for (const AcceptCase &c : kAcceptCases) {
-        for (uint32_t size : {124u, 125u, uint32_t(sizeof(LargerContext))}) {
-            SCOPED_TRACE(std::string(c.id) + ", size " + std::to_string(size));
-            TestSection image(5, 3, c.bits, c.bits == 8 ? GreyRamp(256) : std::vector<RGBQUAD>());
-            const std::vector<BYTE> before = image.Snapshot();
-            MessageBoxWatcher watcher(IDOK);
-            ContextBuilder builder;
-            builder.Image(image.handle()).FileName("x.bmp");
-            LargerContext larger;
-            std::fill(std::begin(larger.extra), std::end(larger.extra), kExtraMarker);
-            larger.context = builder.context();
-            larger.context.size = size;
+    TestSection image(5, 3, bits, bits == 8 ? GreyRamp(256) : std::vector<RGBQUAD>());
+    MessageBoxWatcher watcher(IDOK);
+    ContextBuilder builder;
+    builder.Image(image.handle()).FileName("x.bmp");
+    LargerContext larger;
+    std::fill(std::begin(larger.extra), std::end(larger.extra), kExtraMarker);
+    larger.context = builder.context();
+    larger.context.size = size;
 
-            EXPECT_EQ(FilterById(c.id)(&larger.context), KEL_RESULT_DONE);
-            // Whatever the filter put in the context is the host's now.
-            const bool replaced = larger.context.image != image.handle();
-            if (replaced)
-                image.release();
-            const BitmapObject result(replaced ? larger.context.image : nullptr);
-            const PaletteObject palette(larger.context.palette);
+    RunOutcome outcome;
+    outcome.result = filter(&larger.context);
+    // Whatever the filter put in the context is the host's now.
+    outcome.replaced = larger.context.image != image.handle();
+    if (outcome.replaced)
+        image.release();
+    const BitmapObject result(outcome.replaced ? larger.context.image : nullptr);
+    const PaletteObject palette(larger.context.palette);
+    if (!outcome.replaced)
+        outcome.pixels = image.Snapshot();
+    for (const auto &box : watcher.boxes())
+        outcome.boxTitles.push_back(box.title);
+    outcome.extraKept = std::all_of(std::begin(larger.extra), std::end(larger.extra),
+                                    [](BYTE b) { return b == kExtraMarker; });
+    return outcome;
+}
 
-            const bool pixelsChanged = !replaced && image.Snapshot() != before;
-            EXPECT_TRUE(replaced || pixelsChanged || c.boxTitle != nullptr) << "the filter did not run";
-            ASSERT_EQ(watcher.boxes().size(), c.boxTitle != nullptr ? 1u : 0u);
-            if (c.boxTitle != nullptr) {
-                EXPECT_EQ(watcher.boxes()[0].title, c.boxTitle);
+// Every filter, whatever it does, does the same with a larger context as
+// with one of 124 bytes, on a picture of either depth the examples work on,
+// and writes nothing past the 124 bytes it knows.
+TEST(ContextSize, EveryFilterRunsWithContextsOf124BytesAndMoreAlike)
+{
+    for (uint32_t i = 0; i < Plugin().filterCount(); ++i) {
+        const kelFilterHeader &filter = Plugin().filterHeader(i);
+        bool doneAtSomeDepth = false;
+        for (int bits : {8, 24}) {
+            const RunOutcome at124 = RunWithContextSize(filter.filterProc, bits, 124);
+            doneAtSomeDepth = doneAtSomeDepth || at124.result == KEL_RESULT_DONE;
+            EXPECT_TRUE(at124.extraKept) << filter.id << " at " << bits << " bits wrote past the context";
+            for (uint32_t size : {125u, uint32_t(sizeof(LargerContext))}) {
+                SCOPED_TRACE(std::string(filter.id) + ", " + std::to_string(bits) + " bits, size " +
+                             std::to_string(size));
+                const RunOutcome larger = RunWithContextSize(filter.filterProc, bits, size);
+                EXPECT_EQ(larger.result, at124.result);
+                EXPECT_EQ(larger.boxTitles, at124.boxTitles);
+                EXPECT_EQ(larger.replaced, at124.replaced);
+                EXPECT_EQ(larger.pixels, at124.pixels);
+                EXPECT_TRUE(larger.extraKept) << "written past the context";
             }
-            const std::vector<BYTE> extra(larger.extra, larger.extra + sizeof(larger.extra));
-            EXPECT_EQ(extra, std::vector<BYTE>(sizeof(larger.extra), kExtraMarker)) << "written past the context";
         }
+        EXPECT_TRUE(doneAtSomeDepth) << filter.id << " refused a 124-byte context at every depth";
     }
 }
 

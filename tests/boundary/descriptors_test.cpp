@@ -1,4 +1,7 @@
-// The plug-in's self-description: header, descriptors and parameter blocks.
+// The plug-in's self-description: its header, and each of the example's
+// descriptors with its parameter block, in one table by index. A filter
+// added after them needs no row here: every descriptor, listed or not, is
+// held to the rules the interface sets for all of them.
 #include "plugin_under_test.h"
 
 #include <gtest/gtest.h>
@@ -18,44 +21,95 @@ TEST(PluginHeader, IsOneConstantRecord)
     EXPECT_EQ(header->info1, 5);
     EXPECT_EQ(header->info2, 0);
     EXPECT_EQ(header->info3, 1);
-    EXPECT_EQ(header->filterCount, 6u) << "the plug-in's table holds six filters";
     EXPECT_STREQ(header->name, "KELPO Filter Example (GRANITE)");
 }
+
+// A parameter block as its filter hands it out; `label` null with
+// `hasParams` means a parameter without a label.
+struct BlockCase {
+    int32_t info;
+    uint32_t count;
+    bool hasParams;
+    bool hasHooks;
+    // The one parameter's record, when hasParams.
+    int32_t id;
+    const char *label;
+    int32_t value, minimum, maximum;
+};
 
 struct DescriptorCase {
     const char *id;
     const char *name;
     int32_t tag;
-    bool hasParamBlock;
+    const BlockCase *block; // null: no parameter block
 };
+
+constexpr BlockCase kColorBlock = {1, 1, true, false, 1000, "Color Value:", 255, 0, 255};
+// A count of 1 without descriptors, as hosts have always received it.
+constexpr BlockCase kControlsBlock = {1, 1, false, true, 0, nullptr, 0, 0, 0};
 
 const DescriptorCase kDescriptors[] = {
-    {"EXMPL_RAINT_RED", "24bpp Image - Paint in red", 0, false},
-    {"EXMPL_RAINT_COLOR", "Gray Image - Paint in Color", 888, true},
-    {"EXMPL_NEW_PAL_IMG", "8bpp - New paletted image", 0, false},
-    {"EXMPL_CREATE_CNTRL", "Create custom controls", 0, true},
-    {"EXMPL_ROT_90_DEG", "Rotate image by 90 degrees", 0, false},
-    {"EXMPL_VCL_TBITMAP", "VCL TBitmap Example", 0, false},
+    {"EXMPL_RAINT_RED", "24bpp Image - Paint in red", 0, nullptr},
+    {"EXMPL_RAINT_COLOR", "Gray Image - Paint in Color", 888, &kColorBlock},
+    {"EXMPL_NEW_PAL_IMG", "8bpp - New paletted image", 0, nullptr},
+    {"EXMPL_CREATE_CNTRL", "Create custom controls", 0, &kControlsBlock},
+    {"EXMPL_ROT_90_DEG", "Rotate image by 90 degrees", 0, nullptr},
+    {"EXMPL_VCL_TBITMAP", "VCL TBitmap Example", 0, nullptr},
 };
 
-TEST(FilterDescriptors, HoldTheTableValuesInIndexOrder)
+void ExpectBlock(const kelParamBlock *block, const BlockCase &expected)
+{
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->info, expected.info);
+    EXPECT_EQ(block->count, expected.count);
+    EXPECT_EQ(block->dialogOpenProc != nullptr, expected.hasHooks);
+    EXPECT_EQ(block->dialogCloseProc != nullptr, expected.hasHooks);
+    EXPECT_EQ(block->spare, 0);
+    ASSERT_EQ(block->params != nullptr, expected.hasParams);
+    if (!expected.hasParams)
+        return;
+    const kelParam &param = block->params[0];
+    EXPECT_EQ(param.id, expected.id);
+    EXPECT_EQ(param.type, KEL_PARAM_TYPE_INT32);
+    EXPECT_EQ(param.count, 1u);
+    EXPECT_STREQ(param.label, expected.label);
+    EXPECT_EQ(param.value, expected.value);
+    EXPECT_EQ(param.minimum, expected.minimum);
+    EXPECT_EQ(param.maximum, expected.maximum);
+    EXPECT_EQ(g_typeSizes[param.type], 4u);
+}
+
+TEST(FilterDescriptors, TheExamplesHoldTheTableValuesInIndexOrder)
 {
     kelGetFilterHeaderProc getFilterHeader = GetFilterHeaderExport();
-    kelGetFilterProc getFilter = GetFilterExport();
-    const kelFilterHeader *first = getFilterHeader(0);
-    ASSERT_NE(first, nullptr);
-    ASSERT_EQ(GetPluginHeaderExport()()->filterCount, std::size(kDescriptors));
+    ASSERT_GE(GetPluginHeaderExport()()->filterCount, std::size(kDescriptors));
     for (uint32_t i = 0; i < std::size(kDescriptors); ++i) {
         const DescriptorCase &expected = kDescriptors[i];
         SCOPED_TRACE(expected.id);
         const kelFilterHeader *header = getFilterHeader(i);
         ASSERT_NE(header, nullptr);
-        EXPECT_EQ(header, getFilterHeader(i));
-        EXPECT_EQ(header->size, 28u);
         EXPECT_STREQ(header->id, expected.id);
         EXPECT_STREQ(header->name, expected.name);
         EXPECT_EQ(header->tag, expected.tag);
-        EXPECT_EQ(header->paramBlock != nullptr, expected.hasParamBlock);
+        if (expected.block == nullptr)
+            EXPECT_EQ(header->paramBlock, nullptr);
+        else
+            ExpectBlock(header->paramBlock, *expected.block);
+    }
+}
+
+TEST(FilterDescriptors, EveryDescriptorIsConstantAndAgreesWithKelGetFilter)
+{
+    kelGetFilterHeaderProc getFilterHeader = GetFilterHeaderExport();
+    kelGetFilterProc getFilter = GetFilterExport();
+    const kelFilterHeader *first = getFilterHeader(0);
+    ASSERT_NE(first, nullptr);
+    for (uint32_t i = 0; i < Plugin().filterCount(); ++i) {
+        const kelFilterHeader *header = getFilterHeader(i);
+        ASSERT_NE(header, nullptr) << "index " << i;
+        SCOPED_TRACE(header->id);
+        EXPECT_EQ(header, getFilterHeader(i));
+        EXPECT_EQ(header->size, 28u);
         ASSERT_NE(header->filterProc, nullptr);
         EXPECT_EQ(header->filterProc, getFilter(i));
         EXPECT_NE(header->aboutProc, nullptr);
@@ -65,44 +119,12 @@ TEST(FilterDescriptors, HoldTheTableValuesInIndexOrder)
 
 TEST(FilterDescriptors, IndexesOutsideTheTableGiveNull)
 {
-    for (uint32_t index : {6u, 7u, 0x80000000u, 0xFFFFFFFFu}) {
+    const uint32_t count = Plugin().filterCount();
+    for (uint32_t index : {count, count + 1, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(GetFilterHeaderExport()(index), nullptr);
         EXPECT_EQ(GetFilterExport()(index), nullptr);
     }
-}
-
-TEST(ParamBlocks, PaintColorHasOneIntegerParameterAndNoHooks)
-{
-    const kelParamBlock *block = Plugin().filterHeader(kPaintColor).paramBlock;
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->info, 1);
-    EXPECT_EQ(block->count, 1u);
-    EXPECT_EQ(block->dialogOpenProc, nullptr);
-    EXPECT_EQ(block->dialogCloseProc, nullptr);
-    EXPECT_EQ(block->spare, 0);
-    ASSERT_NE(block->params, nullptr);
-    const kelParam &param = block->params[0];
-    EXPECT_EQ(param.id, 1000);
-    EXPECT_EQ(param.type, 4);
-    EXPECT_EQ(param.count, 1u);
-    EXPECT_STREQ(param.label, "Color Value:");
-    EXPECT_EQ(param.value, 255);
-    EXPECT_EQ(param.minimum, 0);
-    EXPECT_EQ(param.maximum, 255);
-    EXPECT_EQ(g_typeSizes[param.type], 4u);
-}
-
-TEST(ParamBlocks, CustomControlsHasHooksAndACountWithoutDescriptors)
-{
-    const kelParamBlock *block = Plugin().filterHeader(kCustomControls).paramBlock;
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->info, 1);
-    EXPECT_EQ(block->count, 1u);
-    EXPECT_EQ(block->params, nullptr);
-    EXPECT_NE(block->dialogOpenProc, nullptr);
-    EXPECT_NE(block->dialogCloseProc, nullptr);
-    EXPECT_EQ(block->spare, 0);
 }
 
 } // namespace

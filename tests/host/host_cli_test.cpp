@@ -1,6 +1,7 @@
-// kelhost's command line as a user meets it: list (text and JSON) and
-// about, help and version, usage errors, filter ids, line ends, and the
-// README's table of exit statuses.
+// kelhost's command line as a user meets it: list (text and JSON), about and
+// a run, help and version, usage errors, filter ids, line ends, and the
+// README's table of exit statuses. The plug-in is the host test plug-in, so
+// that these pin what the host does and not the example's filters.
 #include "exit_status.h"
 #include "host_process.h"
 #include "image_file.h"
@@ -25,51 +26,84 @@ void ExpectOneLineError(const ProcessResult &result, const std::string &message)
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
 }
 
+// The host's listings and About of a plug-in written in C with its own
+// records (tests/plugins/host_test_plugin.c), so that they pin the host's
+// reading of the interface and not the example plug-in's filters.
+std::string HostTestPlugin()
+{
+    return TestPluginPath("host_test_plugin");
+}
+
 TEST(HostList, PrintsEachFilterWithItsParametersAndDialogHooks)
 {
-    const ProcessResult result = RunHost({"list", PluginPath()});
+    const ProcessResult result = RunHost({"list", HostTestPlugin()});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_EQ(result.out,
-              "KELPO Filter Example (GRANITE)\n"
-              "0\tEXMPL_RAINT_RED\t24bpp Image - Paint in red\tdialog hooks: no\n"
-              "1\tEXMPL_RAINT_COLOR\tGray Image - Paint in Color\tdialog hooks: no\n"
-              "\tparameter 0: Color Value: default 255, range 0 to 255\n"
-              "2\tEXMPL_NEW_PAL_IMG\t8bpp - New paletted image\tdialog hooks: no\n"
-              "3\tEXMPL_CREATE_CNTRL\tCreate custom controls\tdialog hooks: yes\n"
-              "4\tEXMPL_ROT_90_DEG\tRotate image by 90 degrees\tdialog hooks: no\n"
-              "5\tEXMPL_VCL_TBITMAP\tVCL TBitmap Example\tdialog hooks: no\n");
+              "KELPO host test plug-in\n"
+              "0\tHOSTTEST_FILL\tFill with the level\tdialog hooks: no\n"
+              "\tparameter 0: Level: default 7, range 0 to 255\n"
+              "1\tHOSTTEST_HOOKS\tWith dialog hooks\tdialog hooks: yes\n"
+              "\tparameter 0: (no label) default -3, range -10 to 10\n"
+              "2\tHOSTTEST_PLAIN\tWithout parameters\tdialog hooks: no\n");
 }
 
 TEST(HostList, JsonListingParsesAndDescribesEveryFilter)
 {
-    const ProcessResult result = RunHost({"list", PluginPath(), "--json"});
+    const ProcessResult result = RunHost({"list", HostTestPlugin(), "--json"});
     ASSERT_EQ(result.exitCode, 0u) << result.err;
     const nlohmann::json listing = nlohmann::json::parse(result.out, nullptr, false);
     ASSERT_FALSE(listing.is_discarded()) << result.out;
-    EXPECT_EQ(listing["plugin"]["name"], "KELPO Filter Example (GRANITE)");
-    const nlohmann::json &filters = listing["filters"];
-    ASSERT_EQ(filters.size(), 6u) << result.out;
-    const char *ids[] = {"EXMPL_RAINT_RED",    "EXMPL_RAINT_COLOR", "EXMPL_NEW_PAL_IMG",
-                         "EXMPL_CREATE_CNTRL", "EXMPL_ROT_90_DEG",  "EXMPL_VCL_TBITMAP"};
-    for (size_t i = 0; i < 6; ++i) {
-        SCOPED_TRACE(ids[i]);
-        EXPECT_EQ(filters[i]["index"], i);
-        EXPECT_EQ(filters[i]["id"], ids[i]);
-        EXPECT_EQ(filters[i]["name"], Plugin().filterHeader(static_cast<uint32_t>(i)).name);
-        EXPECT_EQ(filters[i]["dialogHooks"], i == 3);
-        EXPECT_EQ(filters[i]["parameters"].size(), i == 1 ? 1u : 0u);
-    }
-    const nlohmann::json expected = {{"label", "Color Value:"}, {"default", 255}, {"min", 0}, {"max", 255}};
-    EXPECT_EQ(filters[1]["parameters"][0], expected) << filters[1]["parameters"][0].dump();
+    const nlohmann::json expected = {
+        {"plugin", {{"name", "KELPO host test plug-in"}}},
+        {"filters",
+         {{{"index", 0},
+           {"id", "HOSTTEST_FILL"},
+           {"name", "Fill with the level"},
+           {"parameters", {{{"label", "Level:"}, {"default", 7}, {"min", 0}, {"max", 255}}}},
+           {"dialogHooks", false}},
+          {{"index", 1},
+           {"id", "HOSTTEST_HOOKS"},
+           {"name", "With dialog hooks"},
+           {"parameters", {{{"label", nullptr}, {"default", -3}, {"min", -10}, {"max", 10}}}},
+           {"dialogHooks", true}},
+          {{"index", 2},
+           {"id", "HOSTTEST_PLAIN"},
+           {"name", "Without parameters"},
+           {"parameters", nlohmann::json::array()},
+           {"dialogHooks", false}}}},
+    };
+    EXPECT_EQ(listing, expected) << listing.dump(2);
 }
 
 TEST(HostAbout, AnswersTheAboutBoxAndPrintsIt)
 {
-    const ProcessResult result = RunHost({"about", PluginPath()});
+    const ProcessResult result = RunHost({"about", HostTestPlugin()});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u) << result.err;
-    EXPECT_EQ(result.out, "[About Plug-in] KELPO Filter Example (BASALT)\n");
+    EXPECT_EQ(result.out, "[About Host Test] KELPO host test plug-in, About\n");
+}
+
+// The host's context as the C plug-in reads it: the image, the parameter
+// block with the value from the command line, and callbacks it can call
+// in the interface's convention on every row.
+TEST(HostRun, TheContextReachesAPluginBuiltWithoutTheHeader)
+{
+    ScratchDir scratch;
+    const std::string input = scratch.path("in.bmp");
+    WriteGreyImageFile(input, 5, 3, [](int x, int y) { return BYTE(x + y); });
+    for (const char *level : {"0", "200", "255"}) {
+        SCOPED_TRACE(level);
+        const std::string output = scratch.path(std::string("out") + level + ".bmp");
+        const ProcessResult result = RunHost(
+            {"run", HostTestPlugin(), "HOSTTEST_FILL", input, "-o", output, "--param", std::string("0=") + level});
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        ImageFile out;
+        ASSERT_TRUE(ReadImageFile(output, out));
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                ASSERT_EQ(*out.pixel(x, y), std::stoi(level)) << x << "," << y;
+    }
 }
 
 TEST(HostList, RefusesFilesThatAreNotPlugins)
@@ -144,19 +178,19 @@ TEST(HostUsage, BadCommandLinesGiveOneLineWithAHintAndStatus2)
     } cases[] = {
         {"nothing", {}, "A subcommand is required; see 'kelhost --help'"},
         {"no plug-in", {"list"}, "PLUGIN is required; see 'kelhost list --help'"},
-        {"unknown verb", {"frobnicate", PluginPath()}, "unknown verb 'frobnicate'"},
-        {"extra argument", {"list", PluginPath(), "extra"}, "extra; see 'kelhost list --help'"},
-        {"run without an input", {"run", PluginPath(), "0"}, "INPUT is required"},
+        {"unknown verb", {"frobnicate", HostTestPlugin()}, "unknown verb 'frobnicate'"},
+        {"extra argument", {"list", HostTestPlugin(), "extra"}, "extra; see 'kelhost list --help'"},
+        {"run without an input", {"run", HostTestPlugin(), "0"}, "INPUT is required"},
         {"help on no verb", {"help", "frobnicate"}, "help: no verb 'frobnicate'"},
-        {"unknown option", {"run", PluginPath(), "0", "in.bmp", "-o", "out.bmp", "--bogus"}, "--bogus"},
-        {"bad --timeout", {"list", PluginPath(), "--timeout", "soon"}, "--timeout"},
-        {"bad --quality", {"run", PluginPath(), "0", "in.bmp", "-o", "out.jpg", "--quality", "101"}, "--quality"},
-        {"-o with two inputs", {"run", PluginPath(), "0", "a.bmp", "b.bmp", "-o", "out.bmp"}, "use -O OUTDIR"},
-        {"-o and -O", {"run", PluginPath(), "0", "a.bmp", "-o", "out.bmp", "-O", "dir"}, "cannot be used together"},
-        {"no output", {"run", PluginPath(), "0", "a.bmp"}, "run needs an output: -o OUTPUT or -O OUTDIR"},
-        {"--format without -O", {"run", PluginPath(), "0", "a.bmp", "-o", "o.bmp", "--format", "png"}, "go with -O"},
-        {"unknown --format", {"run", PluginPath(), "0", "a.bmp", "-O", "dir", "--format", "gif"}, "--format"},
-        {"--dialog in a batch", {"run", PluginPath(), "1", "a.bmp", "-O", "dir", "--dialog"}, "need a single run"},
+        {"unknown option", {"run", HostTestPlugin(), "0", "in.bmp", "-o", "out.bmp", "--bogus"}, "--bogus"},
+        {"bad --timeout", {"list", HostTestPlugin(), "--timeout", "soon"}, "--timeout"},
+        {"bad --quality", {"run", HostTestPlugin(), "0", "in.bmp", "-o", "out.jpg", "--quality", "101"}, "--quality"},
+        {"-o with two inputs", {"run", HostTestPlugin(), "0", "a.bmp", "b.bmp", "-o", "out.bmp"}, "use -O OUTDIR"},
+        {"-o and -O", {"run", HostTestPlugin(), "0", "a.bmp", "-o", "out.bmp", "-O", "dir"}, "cannot be used together"},
+        {"no output", {"run", HostTestPlugin(), "0", "a.bmp"}, "run needs an output: -o OUTPUT or -O OUTDIR"},
+        {"--format without -O", {"run", HostTestPlugin(), "0", "a.bmp", "-o", "o.bmp", "--format", "png"}, "go with -O"},
+        {"unknown --format", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--format", "gif"}, "--format"},
+        {"--dialog in a batch", {"run", HostTestPlugin(), "1", "a.bmp", "-O", "dir", "--dialog"}, "need a single run"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -169,16 +203,18 @@ TEST(HostFilterIds, MatchInAnyCaseAndATypoGetsTheNearestId)
     ScratchDir scratch;
     const std::string grey = scratch.path("in.bmp");
     WriteGreyImageFile(grey, 3, 2, [](int x, int y) { return BYTE(x + y); });
-    const ProcessResult lower = RunFilterInHost("exmpl_raint_red", grey, scratch.path("out.bmp"));
+    const auto run = [&](const char *filter, const char *output) {
+        return RunHost({"run", HostTestPlugin(), filter, grey, "-o", scratch.path(output)});
+    };
+    const ProcessResult lower = run("hosttest_plain", "out.bmp");
     EXPECT_EQ(lower.exitCode, 0u) << lower.err;
 
-    const ProcessResult typo = RunFilterInHost("EXMPL_RAINT_RDE", grey, scratch.path("typo.bmp"));
+    const ProcessResult typo = run("HOSTTEST_PLIAN", "typo.bmp");
     EXPECT_EQ(typo.exitCode, 2u);
     EXPECT_EQ(typo.err,
-              "kelhost: the plug-in has no filter 'EXMPL_RAINT_RDE'; did you mean EXMPL_RAINT_RED? Its filters: "
-              "EXMPL_RAINT_RED, EXMPL_RAINT_COLOR, EXMPL_NEW_PAL_IMG, EXMPL_CREATE_CNTRL, EXMPL_ROT_90_DEG, "
-              "EXMPL_VCL_TBITMAP (or an index from 0)\n");
-    const ProcessResult distant = RunFilterInHost("SHARPEN", grey, scratch.path("far.bmp"));
+              "kelhost: the plug-in has no filter 'HOSTTEST_PLIAN'; did you mean HOSTTEST_PLAIN? Its filters: "
+              "HOSTTEST_FILL, HOSTTEST_HOOKS, HOSTTEST_PLAIN (or an index from 0)\n");
+    const ProcessResult distant = run("SHARPEN", "far.bmp");
     EXPECT_EQ(distant.exitCode, 2u);
     EXPECT_EQ(distant.err.find("did you mean"), std::string::npos) << distant.err;
     EXPECT_FALSE(FileExists(scratch.path("typo.bmp")));
@@ -187,7 +223,7 @@ TEST(HostFilterIds, MatchInAnyCaseAndATypoGetsTheNearestId)
 TEST(HostOutput, LinesEndInLineFeedsAlone)
 {
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"list", PluginPath()}, {"--help"}, {"about", PluginPath()}, {"list"}}) {
+         {std::vector<std::string>{"list", HostTestPlugin()}, {"--help"}, {"about", HostTestPlugin()}, {"list"}}) {
         SCOPED_TRACE(args[0]);
         const ProcessResult result = RunHost(args);
         EXPECT_FALSE(result.out.empty() && result.err.empty());

@@ -2,7 +2,6 @@
 // as a single file would be, and one that is not a plug-in, or never loads,
 // is one entry that says why, not the end of the listing.
 #include "host_process.h"
-#include "plugin_under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,7 +14,7 @@ struct PluginFolder {
     ScratchDir dir;
     PluginFolder()
     {
-        CopyFileA(PluginPath().c_str(), dir.path("kelexample.dll").c_str(), FALSE);
+        CopyFileA(TestPluginPath("host_test_plugin").c_str(), dir.path("host_test.dll").c_str(), FALSE);
         CopyFileA(TestPluginPath("fault_hang_on_load").c_str(), dir.path("hangs.dll").c_str(), FALSE);
         CopyFileA(TestPluginPath("fault_null_id").c_str(), dir.path("bad_descriptor.dll").c_str(), FALSE);
         WriteTextFile(dir.path("notes.dll"), "not a DLL at all");
@@ -33,14 +32,14 @@ TEST(HostFolderListing, ListsEveryDllInNameOrderWithOneLineForEachThatIsNoPlugin
     const std::string &out = result.out;
     const size_t bad = out.find("bad_descriptor.dll\nnot listed: ");
     const size_t hangs = out.find("\n\nhangs.dll\nnot listed: it did not load within 1 s\n");
-    const size_t example = out.find("\n\nkelexample.dll\nKELPO Filter Example");
+    const size_t plugin = out.find("\n\nhost_test.dll\nKELPO host test plug-in\n");
     const size_t notes = out.find("\n\nnotes.dll\nnot listed: cannot load");
     EXPECT_EQ(bad, 0u) << out;
     EXPECT_NE(hangs, std::string::npos) << out;
-    EXPECT_NE(example, std::string::npos) << out;
+    EXPECT_NE(plugin, std::string::npos) << out;
     EXPECT_NE(notes, std::string::npos) << out;
-    EXPECT_TRUE(bad < hangs && hangs < example && example < notes) << out;
-    EXPECT_NE(out.find("5\tEXMPL_VCL_TBITMAP"), std::string::npos) << "the example's whole listing: " << out;
+    EXPECT_TRUE(bad < hangs && hangs < plugin && plugin < notes) << out;
+    EXPECT_NE(out.find("2\tHOSTTEST_PLAIN"), std::string::npos) << "the plug-in's whole listing: " << out;
     EXPECT_EQ(out.find("readme.txt"), std::string::npos) << out;
 }
 
@@ -51,17 +50,17 @@ TEST(HostFolderListing, JsonHasAnEntryPerFileWithItsListingOrItsError)
     ASSERT_EQ(result.exitCode, 0u) << result.err;
     const nlohmann::json entries = nlohmann::json::parse(result.out);
     ASSERT_EQ(entries.size(), 4u) << result.out;
-    const char *files[] = {"bad_descriptor.dll", "hangs.dll", "kelexample.dll", "notes.dll"};
+    const char *files[] = {"bad_descriptor.dll", "hangs.dll", "host_test.dll", "notes.dll"};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(files[i]);
         EXPECT_EQ(entries[i]["file"], files[i]);
-        const bool isPlugin = std::string(files[i]) == "kelexample.dll";
+        const bool isPlugin = std::string(files[i]) == "host_test.dll";
         EXPECT_EQ(entries[i].contains("error"), !isPlugin) << entries[i].dump();
         EXPECT_EQ(entries[i].contains("filters"), isPlugin) << entries[i].dump();
     }
-    EXPECT_EQ(entries[2]["plugin"]["name"], "KELPO Filter Example (GRANITE)");
-    EXPECT_EQ(entries[2]["filters"].size(), 6u);
-    EXPECT_EQ(entries[2]["filters"][4]["id"], "EXMPL_ROT_90_DEG");
+    EXPECT_EQ(entries[2]["plugin"]["name"], "KELPO host test plug-in");
+    EXPECT_EQ(entries[2]["filters"].size(), 3u);
+    EXPECT_EQ(entries[2]["filters"][1]["id"], "HOSTTEST_HOOKS");
 }
 
 TEST(HostFolderListing, AFolderWithoutDllsIsAnError)

@@ -3,7 +3,6 @@
 // that names the option, and nothing is written.
 #include "host_process.h"
 #include "image_file.h"
-#include "plugin_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,9 @@ BYTE Original(int x, int y)
 
 TEST(HostRangeEdges, EachBoundIsTakenAndOnePastItIsRefused)
 {
-    // "EXMPL_RAINT_COLOR" paints the whole picture with parameter 0, from 0 to 255.
-    const std::vector<std::string> run = {"run", PluginPath(), "EXMPL_RAINT_COLOR", "in.bmp"};
+    // The host test plug-in's "HOSTTEST_FILL" sets every pixel to parameter 0,
+    // from 0 to 255.
+    const std::vector<std::string> run = {"run", TestPluginPath("host_test_plugin"), "HOSTTEST_FILL", "in.bmp"};
     const auto single = [&run](std::vector<std::string> options, const char *output = "out.bmp") {
         std::vector<std::string> args = run;
         args.insert(args.end(), {"-o", output});
@@ -37,7 +37,7 @@ TEST(HostRangeEdges, EachBoundIsTakenAndOnePastItIsRefused)
         return args;
     };
     const auto list = [](std::vector<std::string> options) {
-        std::vector<std::string> args = {"list", PluginPath()};
+        std::vector<std::string> args = {"list", TestPluginPath("host_test_plugin")};
         args.insert(args.end(), options.begin(), options.end());
         return args;
     };

@@ -21,10 +21,27 @@ namespace {
 #define CALLBACK_CONVENTION KEL_API
 #endif
 
+#if defined(KELPO_HOST_FAULT_OVERLAP)
+// A filter that another thread starts while the probe is still inside a call.
+kelFilterProc g_otherFilter = nullptr;
+kelFilterContext *g_otherContext = nullptr;
+
+void CALLBACK_CONVENTION OnProgress(int32_t, int32_t, const char *)
+{
+    if (g_otherFilter != nullptr)
+        std::thread([] { g_otherFilter(g_otherContext); }).join();
+}
+#else
 void CALLBACK_CONVENTION OnProgress(int32_t, int32_t, const char *) {}
+#endif
 int32_t CALLBACK_CONVENTION OnCancel(void)
 {
+#if defined(KELPO_HOST_FAULT_CANCEL_ANSWER)
+    // Neither "go on" (0) nor "stop" (1).
+    return 2;
+#else
     return 0;
+#endif
 }
 
 constexpr int kWidth = 9;
@@ -35,31 +52,61 @@ struct Probe {
     kelGetPluginHeaderProc pluginHeader = nullptr;
     kelGetFilterHeaderProc filterHeader = nullptr;
 
-    const kelFilterHeader *Find(const char *id) const
+    const kelFilterHeader &Find(const char *id) const
     {
         for (uint32_t i = 0; i < pluginHeader()->filterCount; ++i)
             if (std::strcmp(filterHeader(i)->id, id) == 0)
-                return filterHeader(i);
+                return *filterHeader(i);
         std::fprintf(stderr, "faulty_host: the probe has no filter %s\n", id);
         ExitProcess(2);
     }
+    void Run(const char *id, kelFilterContext &context) const { Find(id).filterProc(&context); }
 };
 
-HBITMAP MakeImage()
+template <typename Proc>
+Proc Export(HMODULE module, const char *name)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
+    return reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+// An 8-bit image with a grey colour table, and a palette of the same greys.
+struct Picture {
+    HBITMAP image = nullptr;
+    HPALETTE palette = nullptr;
+};
+
+Picture MakePicture()
+{
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info = {};
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[256];
+    } palette = {0x300, 256, {}};
+    for (int i = 0; i < 256; ++i) {
+        info.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        palette.entries[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    }
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = kWidth;
 #if defined(KELPO_HOST_FAULT_TOP_DOWN)
     // A negative height: the first row in memory is the top of the picture.
-    info.bmiHeader.biHeight = -kHeight;
+    info.header.biHeight = -kHeight;
 #else
-    info.bmiHeader.biHeight = kHeight;
+    info.header.biHeight = kHeight;
 #endif
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
     void *bits = nullptr;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Picture picture;
+    picture.image =
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+#if !defined(KELPO_HOST_FAULT_NO_PALETTE)
+    picture.palette = CreatePalette(reinterpret_cast<LOGPALETTE *>(&palette));
+#endif
+    return picture;
 }
 
 // The selection: columns 2 to 5 of row 1 and 3 to 6 of row 2, in both forms.
@@ -80,7 +127,22 @@ struct SelectionForms {
     TList list = {nullptr, items, 4, 4};
 };
 
-kelFilterContext MakeContext(HBITMAP image, const SelectionForms &selection)
+// The file name; with the fault, the last bytes of a page that ends at a
+// no-access one, without a terminating zero.
+const char *FileName()
+{
+#if defined(KELPO_HOST_FAULT_UNTERMINATED_NAME)
+    char *pages = static_cast<char *>(VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD was = 0;
+    VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &was);
+    std::memset(pages + 4096 - 16, 'a', 16);
+    return pages + 4096 - 16;
+#else
+    return "faulty host.bmp";
+#endif
+}
+
+kelFilterContext MakeContext(const Picture &picture, const SelectionForms &selection)
 {
     kelFilterContext context = {};
 #if defined(KELPO_HOST_FAULT_SHORT_CONTEXT)
@@ -88,8 +150,9 @@ kelFilterContext MakeContext(HBITMAP image, const SelectionForms &selection)
 #else
     context.size = sizeof(context);
 #endif
-    context.image = image;
-    context.fileName = "faulty host.bmp";
+    context.image = picture.image;
+    context.palette = picture.palette;
+    context.fileName = FileName();
     context.progressProc = reinterpret_cast<kelProgressProc>(OnProgress);
     context.cancelProc = reinterpret_cast<kelCancelProc>(OnCancel);
     context.pointCount = 4;
@@ -98,6 +161,17 @@ kelFilterContext MakeContext(HBITMAP image, const SelectionForms &selection)
     return context;
 }
 
+#if defined(KELPO_HOST_FAULT_MOVES_CONTROLS)
+BOOL CALLBACK MoveChild(HWND child, LPARAM)
+{
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT *>(&place), 2);
+    SetWindowPos(child, nullptr, place.left + 5, place.top + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
+}
+#endif
+
 // The hooks on a plain window standing in for the dialog, then the filter
 // with values for its parameters.
 void RunParams(const kelFilterHeader &filter, kelFilterContext context)
@@ -105,7 +179,15 @@ void RunParams(const kelFilterHeader &filter, kelFilterContext context)
     const kelParamBlock &own = *filter.paramBlock;
     const HWND dialog = CreateWindowExA(0, "STATIC", "dialog", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                                         GetModuleHandleA(nullptr), nullptr);
+#if defined(KELPO_HOST_FAULT_CLOSE_FIRST)
+    // A close hook with no dialog opened before it.
+    own.dialogCloseProc(0, 0);
+#endif
     own.dialogOpenProc(dialog, 0);
+#if defined(KELPO_HOST_FAULT_MOVES_CONTROLS)
+    // Lays the dialog out again, plug-in's controls and all.
+    EnumChildWindows(dialog, MoveChild, 0);
+#endif
 #if defined(KELPO_HOST_FAULT_SECOND_THREAD)
     // Closed from another thread than the one that made the dialog.
     std::thread([&own] { own.dialogCloseProc(0, 0); }).join();
@@ -124,6 +206,25 @@ void RunParams(const kelFilterHeader &filter, kelFilterContext context)
     filter.filterProc(&context);
 }
 
+// PROBE_REPLACE, then the next call with what the host then holds.
+void RunReplace(const Probe &probe, kelFilterContext &context)
+{
+#if defined(KELPO_HOST_FAULT_DELETED_IMAGE)
+    // The host keeps its own handle, which the filter deleted.
+    const HBITMAP before = context.image;
+    probe.Run("PROBE_REPLACE", context);
+    context.image = before;
+#elif defined(KELPO_HOST_FAULT_DROPS_REPLACEMENT)
+    // The host throws the new image away and goes on with another.
+    probe.Run("PROBE_REPLACE", context);
+    DeleteObject(context.image);
+    context.image = MakePicture().image;
+#else
+    probe.Run("PROBE_REPLACE", context);
+#endif
+    probe.Run("PROBE_CONTEXT", context);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,25 +237,26 @@ int main(int argc, char **argv)
     probe.module = LoadLibraryA(argv[1]);
     if (probe.module == nullptr)
         return 2;
-    probe.pluginHeader =
-        reinterpret_cast<kelGetPluginHeaderProc>(reinterpret_cast<void *>(GetProcAddress(probe.module, "kelGetPluginHeader")));
-    probe.filterHeader =
-        reinterpret_cast<kelGetFilterHeaderProc>(reinterpret_cast<void *>(GetProcAddress(probe.module, "kelGetFilterHeader")));
+    probe.pluginHeader = Export<kelGetPluginHeaderProc>(probe.module, "kelGetPluginHeader");
+    probe.filterHeader = Export<kelGetFilterHeaderProc>(probe.module, "kelGetFilterHeader");
 
+    // What is made here lives until the process ends, which is soon.
     const SelectionForms selection;
-    kelFilterContext context = MakeContext(MakeImage(), selection);
-    probe.Find("PROBE_CONTEXT")->filterProc(&context);
-    RunParams(*probe.Find("PROBE_PARAMS"), context);
-
-    const HBITMAP before = context.image;
-    probe.Find("PROBE_REPLACE")->filterProc(&context);
-#if defined(KELPO_HOST_FAULT_DELETED_IMAGE)
-    // The host keeps its own handle, which the filter deleted.
-    context.image = before;
+    kelFilterContext context = MakeContext(MakePicture(), selection);
+#if defined(KELPO_HOST_FAULT_OVERLAP)
+    kelFilterContext other = context;
+    g_otherFilter = probe.Find("PROBE_REFUSE").filterProc;
+    g_otherContext = &other;
 #endif
-    probe.Find("PROBE_CONTEXT")->filterProc(&context);
-    if (context.image != before)
-        DeleteObject(context.image);
+    probe.Run("PROBE_CONTEXT", context);
+#if defined(KELPO_HOST_FAULT_DIES)
+    // Gone at once, as a crash ends a host: the plug-in is never unloaded.
+    TerminateProcess(GetCurrentProcess(), 3);
+#endif
+    RunParams(probe.Find("PROBE_PARAMS"), context);
+    probe.Run("PROBE_CANCEL", context);
+    probe.Run("PROBE_REFUSE", context);
+    RunReplace(probe, context);
     FreeLibrary(probe.module);
     return 0;
 }

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
 ChildResult RunFaultyHost(const std::string &name)
@@ -15,17 +20,33 @@ ChildResult RunFaultyHost(const std::string &name)
     return RunChildProcess(BuildCommandLine(BuildOutputDir() + name + ".exe", {ProbePath()}), 60000);
 }
 
-TEST(FaultyHosts, TheSoundHostLeavesNoFinding)
+// One faulty host's run with the report in a scratch folder of its own.
+struct ReportedRun {
+    ChildResult child;
+    nlohmann::json report;
+    std::vector<std::string> filesLeft; // in the report's folder afterwards
+};
+
+ReportedRun RunFaultyHostWithReport(const std::string &name)
 {
     ScratchDir scratch;
     const std::string reportPath = scratch.path("report.json");
     DirectProbeReportTo(reportPath);
-    const ChildResult child = RunFaultyHost("host_sound");
-    ASSERT_TRUE(child.started) << child.error;
-    EXPECT_EQ(child.exitCode, 0u) << child.err;
-    const nlohmann::json report = ReadProbeReport(reportPath);
-    EXPECT_EQ(FindingsOf(report, {"error", "warning", "info"}), "");
-    EXPECT_GT(report.value("calls", 0u), 5u) << "the probe saw too few calls: " << report.dump();
+    ReportedRun run;
+    run.child = RunFaultyHost(name);
+    EXPECT_TRUE(run.child.started) << run.child.error;
+    EXPECT_FALSE(run.child.timedOut);
+    run.report = ReadProbeReport(reportPath);
+    run.filesLeft = scratch.files();
+    return run;
+}
+
+TEST(FaultyHosts, TheSoundHostLeavesNoFinding)
+{
+    const ReportedRun run = RunFaultyHostWithReport("host_sound");
+    EXPECT_EQ(run.child.exitCode, 0u) << run.child.err;
+    EXPECT_EQ(FindingsOf(run.report, {"error", "warning", "info"}), "");
+    EXPECT_GT(run.report.value("calls", 0u), 5u) << "the probe saw too few calls: " << run.report.dump();
 }
 
 TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
@@ -42,18 +63,47 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
         {"host_top_down", "bad-image"},
         {"host_deleted_image", "deleted-image-passed"},
         {"host_second_thread", "wrong-thread"},
+        {"host_no_palette", "palette-missing"},
+        {"host_unterminated_name", "bad-file-name"},
+        {"host_cancel_answer", "bad-cancel-answer"},
+        {"host_close_first", "dialog-hooks-order"},
+        {"host_moves_controls", "control-moved"},
+        {"host_drops_replacement", "image-lost"},
+        {"host_overlap", "wrong-thread"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.host);
-        ScratchDir scratch;
-        const std::string reportPath = scratch.path("report.json");
-        DirectProbeReportTo(reportPath);
-        const ChildResult child = RunFaultyHost(test.host);
-        ASSERT_TRUE(child.started) << child.error;
-        EXPECT_FALSE(child.timedOut);
-        const nlohmann::json report = ReadProbeReport(reportPath);
-        EXPECT_TRUE(HasFinding(report, test.code, "error")) << "no error " << test.code << " in " << report.dump();
+        const ReportedRun run = RunFaultyHostWithReport(test.host);
+        EXPECT_TRUE(HasFinding(run.report, test.code, "error"))
+            << "no error " << test.code << " in " << run.report.dump();
     }
+}
+
+// The report is rewritten after every call, so a host that dies leaves it
+// whole, with what the probe saw up to then.
+TEST(FaultyHosts, AHostThatDiesLeavesTheReportOfItsCalls)
+{
+    const ReportedRun run = RunFaultyHostWithReport("host_dies");
+    EXPECT_EQ(run.child.exitCode, 3u);
+    EXPECT_GE(run.report.value("calls", 0u), 2u) << run.report.dump();
+    EXPECT_EQ(run.filesLeft, std::vector<std::string>{"report.json"}) << "a temporary file was left";
+}
+
+// Without KELPROBE_REPORT the report goes to the temporary folder.
+TEST(FaultyHosts, WithoutTheVariableTheReportGoesToTheTemporaryFolder)
+{
+    ScratchDir scratch;
+    DirectProbeReportTo(scratch.path("unused.json"));
+    SetEnvironmentVariableA("KELPROBE_REPORT", nullptr);
+    char temporary[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", temporary, MAX_PATH);
+    // The child's temporary folder, for this run only.
+    SetEnvironmentVariableA("TMP", scratch.path("").c_str());
+    const ChildResult child = RunFaultyHost("host_sound");
+    SetEnvironmentVariableA("TMP", temporary[0] != '\0' ? temporary : nullptr);
+    ASSERT_TRUE(child.started) << child.error;
+    const nlohmann::json report = ReadProbeReport(scratch.path("kelprobe-report.json"));
+    EXPECT_GT(report.value("calls", 0u), 0u) << report.dump();
 }
 
 } // namespace
