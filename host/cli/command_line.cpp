@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "nearest_word.h"
 #include "plugin_search.h"
 
 #include <CLI/CLI.hpp>
@@ -128,12 +129,42 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     run.add_flag("--interactive", request.interactive, "leave message boxes and the dialog to the user");
 }
 
-std::string Hint(const CLI::App &app)
+
+// The verb the command line named, once parsed; null before a verb.
+const CLI::App *ParsedVerb(const CLI::App &app)
 {
     for (const CLI::App *verb : app.get_subcommands({}))
         if (verb->parsed())
-            return "see 'kelhost " + verb->get_name() + " --help'";
-    return "see 'kelhost --help'";
+            return verb;
+    return nullptr;
+}
+
+// The option that an unknown one of the command line is a near miss of,
+// with that unknown one in `typed`; empty when nothing is near.
+std::string NearestOption(const CLI::App &app, std::string &typed)
+{
+    const CLI::App *verb = ParsedVerb(app);
+    const CLI::App &where = verb != nullptr ? *verb : app;
+    std::vector<std::string> names;
+    for (const CLI::App *owner : {&where, &app})
+        for (const CLI::Option *option : owner->get_options())
+            for (const std::string &name : option->get_lnames())
+                names.push_back("--" + name);
+    for (const std::string &extra : where.remaining()) {
+        if (extra.size() < 3 || extra.compare(0, 2, "--") != 0)
+            continue;
+        typed = extra.substr(0, extra.find('='));
+        const std::string nearest = NearestWord(typed, names);
+        if (!nearest.empty())
+            return nearest;
+    }
+    return std::string();
+}
+
+std::string Hint(const CLI::App &app)
+{
+    const CLI::App *verb = ParsedVerb(app);
+    return verb != nullptr ? "see 'kelhost " + verb->get_name() + " --help'" : "see 'kelhost --help'";
 }
 
 int UsageError(const std::string &message, const std::string &hint)
@@ -267,13 +298,23 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
 
     // CLI11 would call an unknown verb a missing one.
     if (argc > 1 && argv[1][0] != '-' && FindVerb(app, argv[1]) == nullptr) {
-        exitCode = UsageError(std::string("unknown verb '") + argv[1] + "'", "the verbs are list, about, run, check and help");
+        const std::string nearest = NearestWord(argv[1], {"list", "about", "run", "check", "help"});
+        exitCode = UsageError(std::string("unknown verb '") + argv[1] + "'",
+                              nearest.empty() ? "the verbs are list, about, run, check and help"
+                                              : "did you mean " + nearest + "?");
         return false;
     }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &success) {
         exitCode = app.exit(success, std::cout, std::cout); // --help, -h, --version
+        return false;
+    } catch (const CLI::ExtrasError &failure) {
+        std::string typed;
+        const std::string nearest = NearestOption(app, typed);
+        exitCode = nearest.empty() ? UsageError(failure.what(), Hint(app))
+                                   : UsageError("unknown option '" + typed + "'",
+                                                "did you mean " + nearest + "? (" + Hint(app) + ")");
         return false;
     } catch (const CLI::ParseError &failure) {
         exitCode = UsageError(failure.what(), Hint(app));

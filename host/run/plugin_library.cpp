@@ -1,11 +1,10 @@
 #include "plugin_library.h"
 
 #include "crash_report.h"
-#include "lower_case.h"
+#include "nearest_word.h"
 #include "plugin_search.h"
 #include "wide_text.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,22 +30,6 @@ std::string Address(kelFilterProc proc)
 bool SameIgnoringCase(const std::string &a, const char *b)
 {
     return lstrcmpiA(a.c_str(), b) == 0;
-}
-
-// Edits (insertions, deletions, substitutions) from one text to the other.
-size_t EditDistance(const std::string &a, const std::string &b)
-{
-    std::vector<size_t> previous(b.size() + 1);
-    std::vector<size_t> current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        previous[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
 }
 
 } // namespace
@@ -140,20 +123,15 @@ std::optional<uint32_t> PluginLibrary::FindFilter(const std::string &idOrIndex) 
 
 std::string PluginLibrary::DescribeUnknownFilter(const std::string &idOrIndex) const
 {
-    const std::string wanted = Lower(idOrIndex);
-    std::string nearest;
-    size_t nearestDistance = SIZE_MAX;
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < filterCount(); ++i)
+        ids.push_back(filterHeader(i).id);
     std::string all;
-    for (uint32_t i = 0; i < filterCount(); ++i) {
-        const std::string id = filterHeader(i).id;
-        const size_t distance = EditDistance(wanted, Lower(id));
-        if (distance < nearestDistance)
-            nearest = id, nearestDistance = distance;
+    for (const std::string &id : ids)
         all += (all.empty() ? "" : ", ") + id;
-    }
     std::string text = "the plug-in has no filter '" + idOrIndex + "'";
-    // Only a near miss is worth suggesting: at most a third of the id wrong.
-    if (!nearest.empty() && nearestDistance * 3 <= nearest.size())
+    const std::string nearest = NearestWord(idOrIndex, ids);
+    if (!nearest.empty())
         text += "; did you mean " + nearest + "?";
     return text + " Its filters: " + (all.empty() ? "none" : all) + " (or an index from 0)";
 }

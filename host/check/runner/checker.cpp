@@ -1,6 +1,7 @@
 #include "checker.h"
 
 #include "lower_case.h"
+#include "nearest_word.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,7 +53,12 @@ bool SelectFilters(std::vector<PlannedFilter> &filters, const std::optional<std:
             selected.push_back(filter);
     }
     if (selected.empty()) {
-        error = "the plug-in has no filter '" + *wanted + "'";
+        std::vector<std::string> ids;
+        for (const PlannedFilter &filter : filters)
+            if (filter.id)
+                ids.push_back(*filter.id);
+        const std::string nearest = NearestWord(*wanted, ids);
+        error = "the plug-in has no filter '" + *wanted + "'" + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
         return false;
     }
     filters = selected;
