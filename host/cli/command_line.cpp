@@ -104,7 +104,7 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     select->excludes(mask)->excludes(points);
     mask->excludes(points);
     run.add_option("--cancel-after", request.cancelAfter, "the cancel query answers 1 at its Nth call")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1L, 1000000000L))
         ->option_text("N");
     run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
     run.add_flag("--strip", request.strip,

@@ -5,6 +5,7 @@
 #include "wide_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -151,11 +152,15 @@ bool IsSupportedCoding(const BmpLayout &layout)
     return false;
 }
 
+// A count above what the depth can index (300 at 8 bits) is read as the
+// full table, as other readers do: the pixel data's own offset says where
+// the pixels start.
 uint32_t TableEntries(const BmpLayout &layout)
 {
     if (layout.bits > 8)
         return 0;
-    return layout.colorsUsed != 0 ? layout.colorsUsed : 1u << layout.bits;
+    const uint32_t full = 1u << layout.bits;
+    return layout.colorsUsed != 0 && layout.colorsUsed < full ? layout.colorsUsed : full;
 }
 
 // Where the headers, masks and colour table end: the pixel data starts there or later.
@@ -163,6 +168,13 @@ uint64_t HeadersEnd(const BmpLayout &layout)
 {
     return kFileHeaderSize + layout.headerSize + (layout.masksInFile ? 12 : 0) +
            uint64_t(TableEntries(layout)) * layout.tableEntrySize;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(value));
+    return text;
 }
 
 bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
@@ -177,9 +189,9 @@ bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
         error = "width and height must be 1 to 65536 pixels";
         return false;
     }
-    if (layout.bits <= 8 && layout.colorsUsed > (1u << layout.bits)) {
-        error = "a colour table of " + std::to_string(layout.colorsUsed) + " entries at " +
-                std::to_string(layout.bits) + " bits per pixel";
+    if (layout.compression == BI_BITFIELDS && (layout.masks[0] == 0 || layout.masks[1] == 0 || layout.masks[2] == 0)) {
+        error = "its colour masks leave a channel empty (red " + Hex(layout.masks[0]) + ", green " +
+                Hex(layout.masks[1]) + ", blue " + Hex(layout.masks[2]) + ")";
         return false;
     }
     if (layout.pixelOffset < HeadersEnd(layout)) {
