@@ -157,7 +157,7 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
 {
     if (!LooksLikeWindowsModule(request.pluginPath)) {
-        ReportLine("'" + request.pluginPath + "' is not a plug-in: it is not a Windows DLL at all");
+        ReportLine("cannot load '" + request.pluginPath + "' as a plug-in: it is not a Windows DLL at all");
         status = ExitStatus::BadInput;
         return nullptr;
     }

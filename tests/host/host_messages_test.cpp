@@ -37,7 +37,7 @@ TEST(HostMessages, EachCauseHasItsOwnLine)
         {"--cancel-after 0", grey.Build(), {"run", PluginPath(), "EXMPL_RAINT_COLOR", "IN", "-o", "OUT",
                                             "--cancel-after", "0"}, 2,
          "kelhost: --cancel-after: Value 0 not in range 1 to 1000000000; see 'kelhost run --help'\n"},
-        {"a text file as the plug-in", grey.Build(), {"list", "IN"}, 2, "is not a plug-in: it is not a Windows DLL at all"},
+        {"a text file as the plug-in", grey.Build(), {"list", "IN"}, 2, "as a plug-in: it is not a Windows DLL at all"},
         {"a filter that changes nothing", grey.Build(), {"run", PluginPath(), "EXMPL_RAINT_RED", "IN", "-o", "OUT"}, 0,
          "kelhost: note: EXMPL_RAINT_RED left the picture unchanged\n"},
     };

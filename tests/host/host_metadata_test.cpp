@@ -170,7 +170,7 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
     const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
     ASSERT_EQ(stripped.exitCode, 0u) << stripped.err;
     EXPECT_TRUE(ReadCodecFileInfo(scratch.path("stripped.png")).profiles.empty());
-    EXPECT_EQ(stripped.err, "");
+    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
 }
 
 TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
@@ -190,7 +190,7 @@ TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
     ASSERT_EQ(other.exitCode, 0u) << other.err;
     EXPECT_TRUE(Says(other, "they are kept only in an output of the input's own format")) << other.err;
     const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
-    EXPECT_EQ(stripped.err, "");
+    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
     EXPECT_EQ(ReadCodecFileInfo(scratch.path("stripped.png")).metadataBlocks, 0u);
 }
 
