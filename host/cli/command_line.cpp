@@ -107,6 +107,8 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->check(CLI::Range(1L, 1000000000L))
         ->option_text("N");
     run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
+    run.add_flag("--auto-orient", request.autoOrient,
+                 "turn the picture upright by its EXIF orientation before the filter; the output says 1");
     run.add_flag("--strip", request.strip,
                  "write none of the input's metadata (resolution, colour profile, EXIF, XMP, IPTC); a palette's "
                  "transparency, part of the picture, is kept");
@@ -319,5 +321,7 @@ std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std:
         args.push_back("--keep-partial");
     if (batch.strip)
         args.push_back("--strip");
+    if (batch.autoOrient)
+        args.push_back("--auto-orient");
     return args;
 }

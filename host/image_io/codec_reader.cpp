@@ -252,6 +252,32 @@ unsigned MetadataBlocksOf(IWICBitmapFrameDecode *frame)
     return count;
 }
 
+// Where each container keeps the EXIF orientation tag (274), as the
+// codecs' query readers name it; the first that answers is the file's.
+const wchar_t *const kOrientationQueries[] = {
+    L"/app1/ifd/{ushort=274}", // JPEG
+    L"/ifd/{ushort=274}",      // TIFF
+    L"/eXIf/ifd/{ushort=274}", // PNG, where the codec reads its EXIF chunk
+};
+
+int OrientationOf(IWICBitmapFrameDecode *frame)
+{
+    ComPtr<IWICMetadataQueryReader> query;
+    if (FAILED(frame->GetMetadataQueryReader(query.put())))
+        return 0;
+    for (const wchar_t *name : kOrientationQueries) {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        const bool found = SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2 &&
+                           value.uiVal >= 1 && value.uiVal <= 8;
+        const int orientation = found ? value.uiVal : 0;
+        PropVariantClear(&value);
+        if (found)
+            return orientation;
+    }
+    return 0;
+}
+
 ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
 {
     ImageMetadata metadata;
@@ -259,6 +285,7 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *fra
         metadata.dpiX = metadata.dpiY = 0;
     metadata.profiles = ProfilesOf(factory, frame);
     metadata.metadataBlocks = MetadataBlocksOf(frame);
+    metadata.orientation = OrientationOf(frame);
     return metadata;
 }
 

@@ -20,4 +20,6 @@ struct ImageMetadata {
     std::vector<RGBQUAD> paletteColors; // the palette whose opacities these are
     std::vector<BYTE> paletteAlpha;     // each entry's opacity; empty when all are opaque
     unsigned metadataBlocks = 0;        // EXIF, XMP, IPTC and the like, as the decoder counts them
+    int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
+    bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
 };

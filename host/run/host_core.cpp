@@ -209,6 +209,7 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     LoadedImage loaded;
     Selection selection;
     if (!params.Prepare(filter.paramBlock, request.params, error) || !LoadImageFile(input, loaded, error) ||
+        (request.autoOrient && !TurnUpright(loaded, error)) ||
         !selection.Prepare(request.selection, loaded.image.get(), error)) {
         ReportLine(error);
         return ExitStatus::BadInput;
