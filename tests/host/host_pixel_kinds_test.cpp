@@ -177,6 +177,12 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
     std::string truncated = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
                                                    [](int x, int y, int) { return unsigned(x * y); }));
     truncated.resize(truncated.size() / 2);
+    // The same small JPEG, its frame header made to declare 20000 x 20000.
+    std::string vast = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
+                                              [](int x, int y, int) { return unsigned(x * y); }));
+    const size_t frame = vast.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    vast.replace(frame + 5, 4, "\x4E\x20\x4E\x20", 4);
     const struct {
         const char *name;
         const char *file;
@@ -186,6 +192,7 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         {"JPEG-compressed RGB TIFF", "photo.tif", JpegInTiff(2), "is a JPEG-compressed TIFF"},
         {"JPEG-compressed YCbCr TIFF", "scan.tif", JpegInTiff(6), "is a JPEG-compressed TIFF"},
         {"truncated JPEG", "cut.jpg", truncated, "damaged or truncated"},
+        {"JPEG declaring 20000 x 20000", "vast.jpg", vast, "declares 20000 x 20000 pixels in "},
         {"no image at all", "notes.png", "just some text\n", "is not an image kelhost can read"},
     };
     for (const auto &test : cases) {
