@@ -246,9 +246,9 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
     AddCommonOptions(*run, request);
     AddRunOptions(*run, request, raw);
-    run->footer("Kept from input to output: the resolution (PNG, JPEG, TIFF), a palette's transparency (PNG), and "
+    run->footer("Kept from input to output: the resolution (every format), a palette's transparency (PNG), and "
                 "colour profiles and EXIF/XMP/IPTC blocks where the system's codec writes them (blocks only into "
-                "the input's own format). A note on stderr names each piece not kept; BMP keeps none of them.");
+                "the input's own format; BMP holds neither). A note on stderr names each piece not kept.");
     CLI::App *check = app.add_subcommand("check", "check a plug-in against the filter interface's contract");
     AddCheckOptions(*check, request.check);
     CLI::App *help = app.add_subcommand("help", "usage of kelhost or of one VERB");

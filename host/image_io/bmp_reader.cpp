@@ -17,6 +17,8 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kMaxHeaderSize = 124; // the V5 header
 
 // The parts of any of the headers that reading needs.
+constexpr double kMetersPerInch = 0.0254;
+
 struct BmpLayout {
     uint32_t headerSize = 0;
     int64_t width = 0;
@@ -25,6 +27,7 @@ struct BmpLayout {
     uint32_t compression = BI_RGB;
     uint32_t sizeImage = 0;
     uint32_t colorsUsed = 0;
+    int32_t pixelsPerMeter[2] = {}; // across, down; 0: not given
     uint32_t tableEntrySize = 4; // 3 in a core header's table
     DWORD masks[4] = {};         // red, green, blue, alpha
     bool masksInFile = false;    // bit-field masks after a 40-byte header
@@ -117,6 +120,8 @@ bool ReadLayout(const BmpFile &file, BmpLayout &layout, std::string &error)
     layout.compression = Field<uint32_t>(header, 16);
     layout.sizeImage = Field<uint32_t>(header, 20);
     layout.colorsUsed = Field<uint32_t>(header, 32);
+    layout.pixelsPerMeter[0] = Field<int32_t>(header, 24);
+    layout.pixelsPerMeter[1] = Field<int32_t>(header, 28);
     if (Field<uint16_t>(header, 12) != 1) {
         error = "more than one plane";
         return false;
@@ -363,5 +368,11 @@ bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &erro
         error = "'" + path + "' is not a readable BMP image: " + error;
         return false;
     }
-    return TakeImage(std::move(image), colors, alpha, path, loaded, error);
+    if (!TakeImage(std::move(image), colors, alpha, path, loaded, error))
+        return false;
+    if (layout.pixelsPerMeter[0] > 0 && layout.pixelsPerMeter[1] > 0) {
+        loaded.metadata.dpiX = layout.pixelsPerMeter[0] * kMetersPerInch;
+        loaded.metadata.dpiY = layout.pixelsPerMeter[1] * kMetersPerInch;
+    }
+    return true;
 }

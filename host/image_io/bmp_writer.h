@@ -14,4 +14,6 @@
 
 // False, with the reason alone in `error`, when any write failed or the file
 // on disk is shorter than what was written.
-bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, std::string &error);
+// `dpiX` and `dpiY` of 0 leave the resolution unsaid, as before.
+bool SaveBmpFile(const std::string &path, const SectionView &view, bool alpha, double dpiX, double dpiY,
+                 std::string &error);

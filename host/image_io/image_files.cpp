@@ -76,7 +76,8 @@ bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &op
     ReplacementFile output(path);
     std::vector<std::string> kept;
     const bool written = options.format == ImageFormat::Bmp
-                             ? SaveBmpFile(output.path(), view, options.alpha, error)
+                             ? SaveBmpFile(output.path(), view, options.alpha, options.strip ? 0 : options.metadata.dpiX,
+                                           options.strip ? 0 : options.metadata.dpiY, error)
                              : SaveWithCodec(output.path(), view, options, path, error, kept);
     if (!written) {
         error = "cannot write '" + path + "': " + error + "; " + (Exists(path) ? "it was left as it was" : "nothing written");

@@ -2,8 +2,8 @@
 // where the output's format, and the system's codec for it, can hold it.
 // What cannot be kept is said in a note, never lost without a word.
 //
-// Under the Wine this is tested on, the codecs keep the resolution (every
-// format) and a palette's transparency (PNG); they read colour profiles
+// Under the Wine this is tested on, the resolution is kept in every format
+// and a palette's transparency in PNG; the codecs read colour profiles
 // (PNG, TIFF) and metadata blocks (PNG, TIFF) but write neither, and the
 // JPEG codec shows neither. The README's table says what each format keeps.
 #pragma once

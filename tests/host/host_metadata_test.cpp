@@ -114,7 +114,9 @@ TEST(HostMetadata, TheResolutionIsKept)
         std::vector<std::string> options;
         double dpi;
     } cases[] = {
-        {"out.png", {}, 72}, {"out.tif", {}, 72}, {"out.jpg", {}, 72}, {"stripped.png", {"--strip"}, 96},
+        {"out.png", {}, 72},         {"out.tif", {}, 72},
+        {"out.jpg", {}, 72},         {"out.bmp", {}, 72},
+        {"stripped.png", {"--strip"}, 96}, {"stripped.bmp", {"--strip"}, 96},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.output);
@@ -125,6 +127,10 @@ TEST(HostMetadata, TheResolutionIsKept)
         EXPECT_NEAR(info.dpiX, test.dpi, 0.1);
         EXPECT_NEAR(info.dpiY, test.dpi, 0.1);
     }
+    // And from kelhost's own BMP reader, onwards.
+    const ProcessResult again = PassThrough(scratch.path("out.bmp"), scratch.path("again.png"));
+    ASSERT_EQ(again.exitCode, 0u) << again.err;
+    EXPECT_NEAR(ReadCodecFileInfo(scratch.path("again.png")).dpiX, 72, 0.1);
 }
 
 TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
