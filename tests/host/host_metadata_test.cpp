@@ -156,6 +156,19 @@ TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
     }
 }
 
+TEST(HostMetadata, ABatchPassesOnItsFilesNotes)
+{
+    ScratchDir scratch;
+    WriteCodecFile(scratch.path("in.png"), PalettedPicture(96));
+    const std::string outDir = scratch.path("out");
+    const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER", scratch.path("in.png"),
+                                          "-O", outDir, "--format", "tif"});
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_TRUE(Says(result, "kelhost: note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold")) << result.err;
+    DeleteFileA((outDir + "\\in.tif").c_str());
+    RemoveDirectoryA(outDir.c_str());
+}
+
 TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
 {
     const std::string profile = SrgbProfile();
