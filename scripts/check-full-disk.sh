@@ -33,7 +33,8 @@ failed=0
 for ext in bmp png jpg tif; do
   status=0
   err=$("$here/scripts/wine-run" "$kelhost" run "$plugin" TEST_FILTER "$disk/in.bmp" -o "$disk/out.$ext" 2>&1 >/dev/null) || status=$?
-  lines=$(printf '%s\n' "$err" | grep -c . || true)
+  # One line of failure; the test plug-in's unchanged picture has a note of its own.
+  lines=$(printf '%s\n' "$err" | grep -v '^kelhost: note: ' | grep -c . || true)
   if [ "$status" != 2 ] || [ "$lines" != 1 ] || ! grep -q "the disk is full" <<<"$err"; then
     echo "FAIL: .$ext on a full disk: status $status, said: $err"; failed=1
   fi

@@ -77,12 +77,27 @@ std::string ReasonOf(const ChildResult &child)
     return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
 }
 
+// The child's notes (metadata not kept, a picture left unchanged), passed on
+// to our stderr as they stand: a file that went through still says them.
+void PassOnNotes(const ChildResult &child)
+{
+    const std::string prefix = "kelhost: note: ";
+    for (size_t start = 0; start < child.err.size();) {
+        const size_t end = std::min(child.err.find('\n', start), child.err.size());
+        if (child.err.compare(start, prefix.size(), prefix) == 0)
+            std::fprintf(stderr, "%s\n", child.err.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    std::fflush(stderr);
+}
+
 class BatchReport {
 public:
     void Add(const BatchItem &item, const ChildResult &child)
     {
         const ExitStatus status = StatusOf(child);
         const std::lock_guard<std::mutex> lock(lock_);
+        PassOnNotes(child);
         std::fwrite(child.out.data(), 1, child.out.size(), stdout); // the plug-in's message boxes
         if (status == ExitStatus::Done) {
             std::printf("%s -> %s: done\n", item.input.c_str(), item.output.c_str());

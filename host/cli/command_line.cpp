@@ -117,9 +117,11 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     select->excludes(mask)->excludes(points);
     mask->excludes(points);
     run.add_option("--cancel-after", request.cancelAfter, "the cancel query answers 1 at its Nth call")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1L, 1000000000L))
         ->option_text("N");
     run.add_flag("--keep-partial", request.keepPartial, "on a cancel, still write what the filter left");
+    run.add_flag("--auto-orient", request.autoOrient,
+                 "turn the picture upright by its EXIF orientation before the filter; the output says 1");
     run.add_flag("--strip", request.strip,
                  "write none of the input's metadata (resolution, colour profile, EXIF, XMP, IPTC); a palette's "
                  "transparency, part of the picture, is kept");
@@ -291,6 +293,9 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
     AddCommonOptions(*run, request);
     AddRunOptions(*run, request, raw);
+    run->footer("Kept from input to output: the resolution (every format), a palette's transparency (PNG), and "
+                "colour profiles and EXIF/XMP/IPTC blocks where the system's codec writes them (blocks only into "
+                "the input's own format; BMP holds neither). A note on stderr names each piece not kept.");
     CLI::App *check = app.add_subcommand("check", "check a plug-in against the filter interface's contract");
     AddCheckOptions(*check, request.check);
     CLI::App *help = app.add_subcommand("help", "usage of kelhost or of one VERB");
@@ -376,5 +381,7 @@ std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std:
         args.push_back("--keep-partial");
     if (batch.strip)
         args.push_back("--strip");
+    if (batch.autoOrient)
+        args.push_back("--auto-orient");
     return args;
 }

@@ -58,6 +58,7 @@ struct HostRequest {
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
     bool strip = false;              // write none of the input's metadata
+    bool autoOrient = false;         // turn the picture upright by its EXIF orientation first
     bool dialog = false;             // show the filter's parameter dialog first
     std::string chooseWord;          // the entry to select in a plug-in's drop-down list; empty: none
     long cancelAfter = 0;            // answer 1 at this cancel query; 0: only Ctrl+C cancels

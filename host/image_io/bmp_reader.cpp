@@ -5,6 +5,7 @@
 #include "wide_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kMaxHeaderSize = 124; // the V5 header
 
 // The parts of any of the headers that reading needs.
+constexpr double kMetersPerInch = 0.0254;
+
 struct BmpLayout {
     uint32_t headerSize = 0;
     int64_t width = 0;
@@ -24,6 +27,7 @@ struct BmpLayout {
     uint32_t compression = BI_RGB;
     uint32_t sizeImage = 0;
     uint32_t colorsUsed = 0;
+    int32_t pixelsPerMeter[2] = {}; // across, down; 0: not given
     uint32_t tableEntrySize = 4; // 3 in a core header's table
     DWORD masks[4] = {};         // red, green, blue, alpha
     bool masksInFile = false;    // bit-field masks after a 40-byte header
@@ -116,6 +120,8 @@ bool ReadLayout(const BmpFile &file, BmpLayout &layout, std::string &error)
     layout.compression = Field<uint32_t>(header, 16);
     layout.sizeImage = Field<uint32_t>(header, 20);
     layout.colorsUsed = Field<uint32_t>(header, 32);
+    layout.pixelsPerMeter[0] = Field<int32_t>(header, 24);
+    layout.pixelsPerMeter[1] = Field<int32_t>(header, 28);
     if (Field<uint16_t>(header, 12) != 1) {
         error = "more than one plane";
         return false;
@@ -151,11 +157,15 @@ bool IsSupportedCoding(const BmpLayout &layout)
     return false;
 }
 
+// A count above what the depth can index (300 at 8 bits) is read as the
+// full table, as other readers do: the pixel data's own offset says where
+// the pixels start.
 uint32_t TableEntries(const BmpLayout &layout)
 {
     if (layout.bits > 8)
         return 0;
-    return layout.colorsUsed != 0 ? layout.colorsUsed : 1u << layout.bits;
+    const uint32_t full = 1u << layout.bits;
+    return layout.colorsUsed != 0 && layout.colorsUsed < full ? layout.colorsUsed : full;
 }
 
 // Where the headers, masks and colour table end: the pixel data starts there or later.
@@ -163,6 +173,13 @@ uint64_t HeadersEnd(const BmpLayout &layout)
 {
     return kFileHeaderSize + layout.headerSize + (layout.masksInFile ? 12 : 0) +
            uint64_t(TableEntries(layout)) * layout.tableEntrySize;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(value));
+    return text;
 }
 
 bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
@@ -177,9 +194,9 @@ bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
         error = "width and height must be 1 to 65536 pixels";
         return false;
     }
-    if (layout.bits <= 8 && layout.colorsUsed > (1u << layout.bits)) {
-        error = "a colour table of " + std::to_string(layout.colorsUsed) + " entries at " +
-                std::to_string(layout.bits) + " bits per pixel";
+    if (layout.compression == BI_BITFIELDS && (layout.masks[0] == 0 || layout.masks[1] == 0 || layout.masks[2] == 0)) {
+        error = "its colour masks leave a channel empty (red " + Hex(layout.masks[0]) + ", green " +
+                Hex(layout.masks[1]) + ", blue " + Hex(layout.masks[2]) + ")";
         return false;
     }
     if (layout.pixelOffset < HeadersEnd(layout)) {
@@ -351,5 +368,11 @@ bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &erro
         error = "'" + path + "' is not a readable BMP image: " + error;
         return false;
     }
-    return TakeImage(std::move(image), colors, alpha, path, loaded, error);
+    if (!TakeImage(std::move(image), colors, alpha, path, loaded, error))
+        return false;
+    if (layout.pixelsPerMeter[0] > 0 && layout.pixelsPerMeter[1] > 0) {
+        loaded.metadata.dpiX = layout.pixelsPerMeter[0] * kMetersPerInch;
+        loaded.metadata.dpiY = layout.pixelsPerMeter[1] * kMetersPerInch;
+    }
+    return true;
 }

@@ -47,7 +47,8 @@ private:
 
 } // namespace
 
-bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, std::string &error)
+bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, double dpiX, double dpiY,
+                 std::string &error)
 {
     const bool withAlpha = alpha && view.bitsPerPixel == 32;
     const uint32_t headerSize = withAlpha ? sizeof(BITMAPV4HEADER) : sizeof(BITMAPINFOHEADER);
@@ -64,6 +65,8 @@ bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, std::string
     header.bV4V4Compression = view.bitFields || withAlpha ? BI_BITFIELDS : BI_RGB;
     header.bV4SizeImage = static_cast<DWORD>(pixelBytes);
     header.bV4ClrUsed = static_cast<DWORD>(view.colors.size());
+    header.bV4XPelsPerMeter = static_cast<LONG>(dpiX / 0.0254 + 0.5);
+    header.bV4YPelsPerMeter = static_cast<LONG>(dpiY / 0.0254 + 0.5);
     if (withAlpha) {
         header.bV4RedMask = view.bitFields ? view.masks[0] : 0x00FF0000;
         header.bV4GreenMask = view.bitFields ? view.masks[1] : 0x0000FF00;

@@ -16,5 +16,6 @@
 
 // Writes through `file`, a new empty file open for writing. False, with the
 // reason alone in `error`, when any write failed or the file on disk is
-// shorter than what was written.
-bool SaveBmpFile(HANDLE file, const SectionView &view, bool alpha, std::string &error);
+// shorter than what was written. `dpiX` and `dpiY` of 0 leave the resolution
+// unsaid, as before.
+bool SaveBmpFile(HANDLE file, const SectionView &view, bool alpha, double dpiX, double dpiY, std::string &error);

@@ -252,6 +252,32 @@ unsigned MetadataBlocksOf(IWICBitmapFrameDecode *frame)
     return count;
 }
 
+// Where each container keeps the EXIF orientation tag (274), as the
+// codecs' query readers name it; the first that answers is the file's.
+const wchar_t *const kOrientationQueries[] = {
+    L"/app1/ifd/{ushort=274}", // JPEG
+    L"/ifd/{ushort=274}",      // TIFF
+    L"/eXIf/ifd/{ushort=274}", // PNG, where the codec reads its EXIF chunk
+};
+
+int OrientationOf(IWICBitmapFrameDecode *frame)
+{
+    ComPtr<IWICMetadataQueryReader> query;
+    if (FAILED(frame->GetMetadataQueryReader(query.put())))
+        return 0;
+    for (const wchar_t *name : kOrientationQueries) {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        const bool found = SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2 &&
+                           value.uiVal >= 1 && value.uiVal <= 8;
+        const int orientation = found ? value.uiVal : 0;
+        PropVariantClear(&value);
+        if (found)
+            return orientation;
+    }
+    return 0;
+}
+
 ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
 {
     ImageMetadata metadata;
@@ -259,7 +285,34 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *fra
         metadata.dpiX = metadata.dpiY = 0;
     metadata.profiles = ProfilesOf(factory, frame);
     metadata.metadataBlocks = MetadataBlocksOf(frame);
+    metadata.orientation = OrientationOf(frame);
     return metadata;
+}
+
+uint64_t FileSize(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// A JPEG spends at least one bit on every 8 x 8 block, even a blank one:
+// a file too short for the size it declares (811 bytes for 20000 x 20000)
+// is cut off, and is refused before the picture's memory is reserved.
+bool HoldsItsPixels(IWICBitmapDecoder *decoder, const std::string &path, UINT width, UINT height, std::string &error)
+{
+    GUID container = {};
+    if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatJpeg)
+        return true;
+    const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
+    const uint64_t size = FileSize(path);
+    if (size == 0 || size >= blocks / 8)
+        return true;
+    error = "'" + path + "' cannot be read: it declares " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels in " + std::to_string(size) + " bytes, too few for even a blank picture: the file is damaged "
+            "or truncated";
+    return false;
 }
 
 std::string JpegInTiffLine(const std::string &path)
@@ -305,6 +358,8 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }
+    if (!HoldsItsPixels(decoder.get(), path, width, height, error))
+        return false;
     const SectionPlan plan = PlanFor(factory, format);
     ComPtr<IWICBitmapSource> source;
     if (!ConvertedSource(factory, frame.get(), format, plan, source, error)) {

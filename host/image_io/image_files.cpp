@@ -78,7 +78,8 @@ bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &op
         return false;
     std::vector<std::string> kept;
     const bool written = options.format == ImageFormat::Bmp
-                             ? SaveBmpFile(output.handle(), view, options.alpha, error)
+                             ? SaveBmpFile(output.handle(), view, options.alpha, options.strip ? 0 : options.metadata.dpiX,
+                                           options.strip ? 0 : options.metadata.dpiY, error)
                              : SaveWithCodec(output.handle(), view, options, path, error, kept);
     if (!written) {
         error = "cannot write '" + path + "': " + error + "; " + (Exists(path) ? "it was left as it was" : "nothing written");

@@ -11,6 +11,7 @@
 
 #include "image_format.h"
 #include "loaded_image.h"
+#include "orientation.h"
 #include "section_view.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // where the output's format, and the system's codec for it, can hold it.
 // What cannot be kept is said in a note, never lost without a word.
 //
-// Under the Wine this is tested on, the codecs keep the resolution (every
-// format) and a palette's transparency (PNG); they read colour profiles
+// Under the Wine this is tested on, the resolution is kept in every format
+// and a palette's transparency in PNG; the codecs read colour profiles
 // (PNG, TIFF) and metadata blocks (PNG, TIFF) but write neither, and the
 // JPEG codec shows neither. The README's table says what each format keeps.
 #pragma once
@@ -20,4 +20,6 @@ struct ImageMetadata {
     std::vector<RGBQUAD> paletteColors; // the palette whose opacities these are
     std::vector<BYTE> paletteAlpha;     // each entry's opacity; empty when all are opaque
     unsigned metadataBlocks = 0;        // EXIF, XMP, IPTC and the like, as the decoder counts them
+    int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
+    bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
 };

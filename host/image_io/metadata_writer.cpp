@@ -55,6 +55,27 @@ void WriteProfiles(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
                         " codec cannot write one (" + ResultText(result) + ")");
 }
 
+// A picture turned upright says so in its copied EXIF: orientation 1.
+HRESULT SayUpright(IWICBitmapFrameEncode *frame, const GUID &container)
+{
+    const wchar_t *name = container == GUID_ContainerFormatJpeg  ? L"/app1/ifd/{ushort=274}"
+                          : container == GUID_ContainerFormatTiff ? L"/ifd/{ushort=274}"
+                          : container == GUID_ContainerFormatPng  ? L"/eXIf/ifd/{ushort=274}"
+                                                                  : nullptr;
+    ComPtr<IWICMetadataQueryWriter> query;
+    HRESULT result = name != nullptr ? frame->GetMetadataQueryWriter(query.put()) : S_OK;
+    if (name != nullptr && SUCCEEDED(result)) {
+        PROPVARIANT upright;
+        PropVariantInit(&upright);
+        upright.vt = VT_UI2;
+        upright.uiVal = 1;
+        result = query->SetMetadataByName(name, &upright);
+        if (result == WINCODEC_ERR_PROPERTYNOTFOUND)
+            result = S_OK; // the blocks hold no orientation to change
+    }
+    return result;
+}
+
 // The input's metadata blocks, copied whole by the codec itself; only an
 // output of the input's own format can take them so.
 void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
@@ -86,9 +107,14 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
         result = source->QueryInterface(__uuidof(IWICMetadataBlockReader), reinterpret_cast<void **>(reader.put()));
     if (SUCCEEDED(result))
         result = writer->InitializeFromBlockReader(reader.get());
-    if (FAILED(result))
+    if (FAILED(result)) {
         notes.push_back(what + "this system's " + FormatName(options.format) + " codec cannot write them (" +
                         ResultText(result) + ")");
+        return;
+    }
+    if (options.metadata.turnedUpright && FAILED(result = SayUpright(frame, container)))
+        notes.push_back(Quoted(output) + " still gives the input's orientation, though its pixels were turned "
+                                         "upright: this system's codec cannot change it (" + ResultText(result) + ")");
 }
 
 } // namespace

@@ -4,6 +4,39 @@
 
 #include <cstring>
 
+namespace {
+
+// FNV-1a, eight bytes a step where it can, which is fast enough to run over
+// the largest picture twice.
+uint64_t Mix(uint64_t hash, const BYTE *bytes, size_t count)
+{
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < count; ++i)
+        hash = (hash ^ bytes[i]) * kPrime;
+    return hash;
+}
+
+} // namespace
+
+uint64_t PictureFingerprint(const SectionView &view)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const int shape[] = {view.width, view.height, view.bitsPerPixel, view.bitFields ? 1 : 0};
+    hash = Mix(hash, reinterpret_cast<const BYTE *>(shape), sizeof(shape));
+    hash = Mix(hash, reinterpret_cast<const BYTE *>(view.masks), sizeof(view.masks));
+    hash = Mix(hash, reinterpret_cast<const BYTE *>(view.colors.data()), view.colors.size() * sizeof(RGBQUAD));
+    const size_t rowBytes = (static_cast<size_t>(view.width) * view.bitsPerPixel + 7) / 8;
+    for (int y = 0; y < view.height; ++y)
+        hash = Mix(hash, view.memoryRow(y), rowBytes);
+    return hash;
+}
+
 uint64_t RowStride(uint64_t width, uint32_t bitsPerPixel)
 {
     return ((width * bitsPerPixel + 31) / 32) * 4;

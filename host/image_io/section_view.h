@@ -29,6 +29,10 @@ struct SectionView {
 // deleted or foreign handle), which has no pixel memory to read.
 bool ViewSection(HBITMAP image, SectionView &view);
 
+// A fingerprint of the picture: its size, depth, masks, colour table and
+// every pixel byte (not the row padding); equal pictures have equal ones.
+uint64_t PictureFingerprint(const SectionView &view);
+
 // Bytes in one row of `width` pixels, rounded up to four; 64-bit so that no
 // header can overflow it.
 uint64_t RowStride(uint64_t width, uint32_t bitsPerPixel);

@@ -3,14 +3,16 @@
 #include "box_printer.h"
 #include "crash_report.h"
 #include "image_files.h"
+#include "kernel_handle.h"
 #include "param_dialog.h"
+#include "parameter_values.h"
 #include "plugin_file_name.h"
 #include "process_end_guard.h"
-#include "parameter_values.h"
 #include "report_line.h"
 #include "run_callbacks.h"
 #include "selection.h"
 #include "watchdog.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -71,11 +73,31 @@ std::string WhereCancelled(const RunCallbackRecord &record)
     return "at cancel query " + std::to_string(record.cancelQueries);
 }
 
-// What the input was, beside its pixels, for the output to keep.
+// What the input was, beside its pixels, for the output to keep, and its
+// picture's fingerprint, to tell a filter that changed nothing.
 struct InputFacts {
     bool alpha;
     const ImageMetadata &metadata;
+    uint64_t fingerprint;
 };
+
+uint64_t FingerprintOf(HBITMAP image)
+{
+    SectionView view;
+    return ViewSection(image, view) ? PictureFingerprint(view) : 0;
+}
+
+// A file that does not start as every Windows program file does ("MZ")
+// would only get the loader's misleading "module not found".
+bool LooksLikeWindowsModule(const std::string &path)
+{
+    const KernelHandle file(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char magic[2] = {};
+    DWORD got = 0;
+    return !file || (ReadFile(file.get(), magic, sizeof(magic), &got, nullptr) && got == 2 && magic[0] == 'M' &&
+                     magic[1] == 'Z');
+}
 
 ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, const InputFacts &input)
 {
@@ -125,6 +147,8 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
         ReportLine(std::string("filter ") + filter.id + " broke the interface: " + error + "; nothing written");
         return ExitStatus::PluginCrashed;
     }
+    if (FingerprintOf(returned.image.get()) == input.fingerprint)
+        ReportLine(std::string("note: ") + filter.id + " left the picture unchanged");
     return WriteOutput(request, returned.image.get(), input);
 }
 
@@ -132,6 +156,11 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
 {
+    if (!LooksLikeWindowsModule(request.pluginPath)) {
+        ReportLine("cannot load '" + request.pluginPath + "' as a plug-in: it is not a Windows DLL at all");
+        status = ExitStatus::BadInput;
+        return nullptr;
+    }
     const Watchdog watchdog(request.timeoutSeconds, "loading the plug-in '" + request.pluginPath + "'");
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(request.pluginPath, error);
@@ -180,6 +209,7 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     LoadedImage loaded;
     Selection selection;
     if (!params.Prepare(filter.paramBlock, request.params, error) || !LoadImageFile(input, loaded, error) ||
+        (request.autoOrient && !TurnUpright(loaded, error)) ||
         !selection.Prepare(request.selection, loaded.image.get(), error)) {
         ReportLine(error);
         return ExitStatus::BadInput;
@@ -188,6 +218,7 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     if (request.dialog && !TakeValuesFromDialog(filter, params, request, dialogValues, status))
         return status;
 
+    const uint64_t fingerprint = FingerprintOf(loaded.image.get());
     kelFilterContext context = {};
     context.size = sizeof(context);
     context.image = loaded.image.release();
@@ -205,5 +236,5 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     const int32_t result = CallFilter(filterProc, context, request, filter.id);
     const RunCallbackRecord record = FinishRunCallbacks();
     const ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
-    return Conclude(request, filter, result, record, returned, InputFacts{loaded.alpha, loaded.metadata});
+    return Conclude(request, filter, result, record, returned, InputFacts{loaded.alpha, loaded.metadata, fingerprint});
 }

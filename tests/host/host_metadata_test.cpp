@@ -114,7 +114,9 @@ TEST(HostMetadata, TheResolutionIsKept)
         std::vector<std::string> options;
         double dpi;
     } cases[] = {
-        {"out.png", {}, 72}, {"out.tif", {}, 72}, {"out.jpg", {}, 72}, {"stripped.png", {"--strip"}, 96},
+        {"out.png", {}, 72},         {"out.tif", {}, 72},
+        {"out.jpg", {}, 72},         {"out.bmp", {}, 72},
+        {"stripped.png", {"--strip"}, 96}, {"stripped.bmp", {"--strip"}, 96},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.output);
@@ -125,6 +127,10 @@ TEST(HostMetadata, TheResolutionIsKept)
         EXPECT_NEAR(info.dpiX, test.dpi, 0.1);
         EXPECT_NEAR(info.dpiY, test.dpi, 0.1);
     }
+    // And from kelhost's own BMP reader, onwards.
+    const ProcessResult again = PassThrough(scratch.path("out.bmp"), scratch.path("again.png"));
+    ASSERT_EQ(again.exitCode, 0u) << again.err;
+    EXPECT_NEAR(ReadCodecFileInfo(scratch.path("again.png")).dpiX, 72, 0.1);
 }
 
 TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
@@ -150,6 +156,19 @@ TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
     }
 }
 
+TEST(HostMetadata, ABatchPassesOnItsFilesNotes)
+{
+    ScratchDir scratch;
+    WriteCodecFile(scratch.path("in.png"), PalettedPicture(96));
+    const std::string outDir = scratch.path("out");
+    const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER", scratch.path("in.png"),
+                                          "-O", outDir, "--format", "tif"});
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_TRUE(Says(result, "kelhost: note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold")) << result.err;
+    DeleteFileA((outDir + "\\in.tif").c_str());
+    RemoveDirectoryA(outDir.c_str());
+}
+
 TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
 {
     const std::string profile = SrgbProfile();
@@ -170,7 +189,7 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
     const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
     ASSERT_EQ(stripped.exitCode, 0u) << stripped.err;
     EXPECT_TRUE(ReadCodecFileInfo(scratch.path("stripped.png")).profiles.empty());
-    EXPECT_EQ(stripped.err, "");
+    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
 }
 
 TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
@@ -190,7 +209,7 @@ TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
     ASSERT_EQ(other.exitCode, 0u) << other.err;
     EXPECT_TRUE(Says(other, "they are kept only in an output of the input's own format")) << other.err;
     const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
-    EXPECT_EQ(stripped.err, "");
+    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
     EXPECT_EQ(ReadCodecFileInfo(scratch.path("stripped.png")).metadataBlocks, 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "codec_file.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "tiff_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -151,45 +152,24 @@ TEST(HostPixelKinds, EachKindIsReadAndWrittenBackWithItsPixels)
     }
 }
 
-void Put16(std::string &s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char(v >> 8);
-}
-
-void Put32(std::string &s, unsigned v)
-{
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 // A TIFF whose one strip is a JPEG stream (compression 7), as scanners and
 // cameras write them; the JPEG comes from the codec.
-std::string JpegInTiff(unsigned photometric)
+std::string JpegInTiff(uint32_t photometric)
 {
     const std::string jpeg = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
                                                     [](int x, int, int s) { return unsigned(40 * x + 60 * s); }));
-    const unsigned entries = 10, samplesAt = 8 + 2 + entries * 12 + 4, stripAt = samplesAt + 6;
-    std::string t = "II";
-    Put16(t, 42);
-    Put32(t, 8);
-    Put16(t, entries);
-    const auto entry = [&t](unsigned tag, unsigned type, unsigned count, unsigned value) {
-        Put16(t, tag), Put16(t, type), Put32(t, count), Put32(t, value);
-    };
-    entry(256, 3, 1, kWidth);                 // width
-    entry(257, 3, 1, kHeight);                // height
-    entry(258, 3, 3, samplesAt);              // 8 bits a sample
-    entry(259, 3, 1, 7);                      // JPEG compression
-    entry(262, 3, 1, photometric);            // RGB or YCbCr
-    entry(273, 4, 1, stripAt);                // where the strip is
-    entry(277, 3, 1, 3);                      // three samples a pixel
-    entry(278, 3, 1, kHeight);                // one strip
-    entry(279, 4, 1, unsigned(jpeg.size())); // its size
-    entry(284, 3, 1, 1);                      // samples interleaved
-    Put32(t, 0);
-    Put16(t, 8), Put16(t, 8), Put16(t, 8);
-    return t + jpeg;
+    const uint32_t samplesAt = TiffDataOffset(10), stripAt = samplesAt + 6;
+    return TiffBytes({{256, 3, 1, kWidth},                  // width
+                      {257, 3, 1, kHeight},                 // height
+                      {258, 3, 3, samplesAt},               // 8 bits a sample
+                      {259, 3, 1, 7},                       // JPEG compression
+                      {262, 3, 1, photometric},             // RGB or YCbCr
+                      {273, 4, 1, stripAt},                 // where the strip is
+                      {277, 3, 1, 3},                       // three samples a pixel
+                      {278, 3, 1, kHeight},                 // one strip
+                      {279, 4, 1, uint32_t(jpeg.size())},   // its size
+                      {284, 3, 1, 1}},                      // samples interleaved
+                     std::string("\x08\0\x08\0\x08\0", 6), jpeg);
 }
 
 TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
@@ -197,6 +177,12 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
     std::string truncated = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
                                                    [](int x, int y, int) { return unsigned(x * y); }));
     truncated.resize(truncated.size() / 2);
+    // The same small JPEG, its frame header made to declare 20000 x 20000.
+    std::string vast = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
+                                              [](int x, int y, int) { return unsigned(x * y); }));
+    const size_t frame = vast.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    vast.replace(frame + 5, 4, "\x4E\x20\x4E\x20", 4);
     const struct {
         const char *name;
         const char *file;
@@ -206,6 +192,7 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         {"JPEG-compressed RGB TIFF", "photo.tif", JpegInTiff(2), "is a JPEG-compressed TIFF"},
         {"JPEG-compressed YCbCr TIFF", "scan.tif", JpegInTiff(6), "is a JPEG-compressed TIFF"},
         {"truncated JPEG", "cut.jpg", truncated, "damaged or truncated"},
+        {"JPEG declaring 20000 x 20000", "vast.jpg", vast, "declares 20000 x 20000 pixels in "},
         {"no image at all", "notes.png", "just some text\n", "is not an image kelhost can read"},
     };
     for (const auto &test : cases) {

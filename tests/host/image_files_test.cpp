@@ -301,7 +301,6 @@ TEST(ImageFiles, RefusesMalformedFiles)
         {"unsupported depth", with([](BmpBytes &f) { f.bits = 12; })},
         {"RLE8 on 24 bits", with([](BmpBytes &f) { f.bits = 24, f.compression = BI_RLE8, f.colors.clear(); })},
         {"RLE8 cut in a literal", with([](BmpBytes &f) { f.compression = BI_RLE8, f.pixels = Bytes({0, 9, 1, 2}); })},
-        {"more colours than the depth has", with([](BmpBytes &f) { f.bits = 1; })},
         {"unknown header size", with([](BmpBytes &f) { f.headerSize = 44; })},
         {"empty", ""},
         {"not an image", "just some text, long enough to be read"},

@@ -23,10 +23,11 @@ void PressCtrlC(DWORD processId)
 
 } // namespace
 
-ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, const ScratchDir &scratch, int presses,
-                               unsigned long firstPressMs, unsigned long betweenMs, unsigned long timeoutMs)
+ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses, unsigned long firstPressMs,
+                               unsigned long betweenMs, unsigned long timeoutMs)
 {
     ProcessResult result;
+    const ScratchDir scratch; // removed with the file once the console lets it go
     const std::string errPath = scratch.path("kelhost-stderr.txt");
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     KernelHandle err(CreateFileW(WideText(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -58,6 +59,8 @@ ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, const Scrat
     WaitForSingleObject(process.get(), INFINITE);
     GetExitCodeProcess(process.get(), &result.exitCode);
     result.err = FileBytes(errPath);
-    DeleteFileW(WideText(errPath).c_str());
+    // The console may hold its copy of the handle a moment after kelhost ends.
+    for (int attempt = 0; attempt < 20 && !DeleteFileW(WideText(errPath).c_str()); ++attempt)
+        Sleep(50);
     return result;
 }
