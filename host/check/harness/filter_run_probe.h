@@ -7,27 +7,13 @@
 #include "callback_log.h"
 #include "case_reporter.h"
 #include "checked_plugin.h"
-#include "guarded_section.h"
-#include "guarded_selection.h"
+#include "run_setup.h"
 #include "resource_ledger.h"
 
 #include <map>
 
 #include <optional>
 #include <string>
-
-struct RunPlan {
-    std::optional<SectionShape> image; // none: a null image
-    GuardSide guard = GuardSide::After;
-    bool palette = false;
-    uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
-    SelectionPlan selection;
-    bool params = true;           // pass a copy of the filter's parameter block; false: null
-    uint32_t paramSeed = 0;       // 0: the defaults; otherwise values drawn from their ranges
-    uint32_t stopFromQuery = 0;   // cancel answered 1 from this query on; 0: never
-    std::string failFunction;     // the creating function whose call number `failCall` fails
-    uint32_t failCall = 0;
-};
 
 struct RunOutcome {
     bool ran = false;     // false: the run could not be set up (the checker's own trouble)
