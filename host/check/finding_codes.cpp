@@ -37,8 +37,14 @@ const FindingCodeInfo kFindingCodes[] = {
      "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
      "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
-     "after a run the context holds a null, deleted or non-section image (or a dead palette), or the host's image "
-     "was deleted without a replacement"},
+     "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
+     "the host's image was deleted without a replacement"},
+    {FindingCode::BadImage, "bad-image", FindingSeverity::Error,
+     "the filter left an image that is not a bottom-up device-independent section: a device-dependent bitmap, or a "
+     "top-down section"},
+    {FindingCode::PaddingWritten, "padding-written", FindingSeverity::Error,
+     "the filter changed bytes in the padding at the end of a row of the host's image (a stride taken as width x "
+     "bytes per pixel)"},
     {FindingCode::Crash, "crash", FindingSeverity::Error,
      "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
      "or `ExitProcess`; with the exception code and the place as module+offset"},

@@ -22,6 +22,8 @@ enum class FindingCode {
     ContextWritten,
     HandleLeak,
     HostImageLost,
+    BadImage,
+    PaddingWritten,
     Crash,
     UncaughtException,
     Timeout,

@@ -240,6 +240,39 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_PADDING_WRITTEN)
+// Clears every pixel with rows taken as width x bytes per pixel apart, so
+// that the rows run into the padding at the end of the rows before them.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr || image.bmBitsPixel < 8)
+        return KEL_RESULT_DONE;
+    const size_t rowBytes = size_t(image.bmWidth) * (image.bmBitsPixel / 8);
+    std::memset(image.bmBits, 0, rowBytes * image.bmHeight);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_TOP_DOWN_IMAGE)
+// Replaces the image by a copy of its size whose rows run top-down.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0)
+        return KEL_RESULT_DONE;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), image.bmWidth, -image.bmHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    HBITMAP replacement = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (replacement == nullptr)
+        return KEL_RESULT_FAILED;
+    DeleteObject(context->image);
+    context->image = replacement;
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.

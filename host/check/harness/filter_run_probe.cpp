@@ -128,6 +128,8 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
     JudgeHeld(returned);
+    if (setup.section && !ResourceLedger::Instance().hostImageDeleted())
+        JudgePadding(reporter_, *setup.section);
     JudgeCancel(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned);
     return outcome;

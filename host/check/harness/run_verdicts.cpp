@@ -3,21 +3,64 @@
 #include "run_setup.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
-// What a handle left in the context is, for a message; null when it is a
-// live device-independent section.
-const char *ImageProblem(HBITMAP image)
+// What a handle left in the context is, for a message, when it is no live
+// bitmap at all; null otherwise.
+const char *LostImage(HBITMAP image)
 {
     const DWORD type = GetObjectType(image);
     if (type == 0)
         return "a deleted handle";
     if (type != OBJ_BITMAP)
         return "a handle that is not a bitmap";
+    return nullptr;
+}
+
+// Whether the section's first row in memory is the top of its picture. The
+// system reports a top-down section's height as positive, so its rows are
+// told by where the system itself reads the bottom row from: two marks, in
+// the first and the last row in memory, and the bottom row as the system
+// copies it out, in the section's own format.
+bool IsTopDown(HBITMAP image, const DIBSECTION &section)
+{
+    const LONG height = section.dsBm.bmHeight;
+    if (height < 2)
+        return false;
+    BYTE *first = static_cast<BYTE *>(section.dsBm.bmBits);
+    BYTE *last = first + size_t(section.dsBm.bmWidthBytes) * (height - 1);
+    const BYTE kept[2] = {first[0], last[0]};
+    first[0] = 0x00;
+    last[0] = 0xFF;
+    GdiFlush();
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info = {};
+    info.header = section.dsBmih;
+    info.header.biHeight = height;
+    std::memcpy(info.colors, section.dsBitfields, sizeof(section.dsBitfields));
+    std::vector<BYTE> bottom(size_t(section.dsBm.bmWidthBytes));
+    const HDC screen = GetDC(nullptr);
+    const int copied = GetDIBits(screen, image, 0, 1, bottom.data(), reinterpret_cast<BITMAPINFO *>(&info),
+                                 DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    first[0] = kept[0];
+    last[0] = kept[1];
+    return copied == 1 && bottom[0] == 0xFF;
+}
+
+// What is wrong with a live bitmap as the host's image, for a message; null
+// when it is a bottom-up device-independent section, as the interface has it.
+const char *BadImage(HBITMAP image)
+{
     DIBSECTION section = {};
     if (!DescribeDib(image, section))
-        return "a bitmap that is not a device-independent section";
+        return "a bitmap that is not a device-independent section (it has no pixel memory to read)";
+    if (IsTopDown(image, section))
+        return "a top-down section (its first row in memory is the top of the picture)";
     return nullptr;
 }
 // The filter put another handle (or null) in the context but left the
@@ -78,10 +121,16 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
                                     "; expected the host's image or a new device-independent section");
         return;
     }
-    if (const char *problem = ImageProblem(returned.image)) {
+    if (const char *problem = LostImage(returned.image)) {
         reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") + problem +
                                 " as its image after the run; expected the host's image or a new "
                                 "device-independent section");
+        return;
+    }
+    if (const char *problem = BadImage(returned.image)) {
+        reporter.ReportOnce(FindingCode::BadImage, std::string("the filter left ") + problem +
+                                                       " as the image; expected a bottom-up device-independent "
+                                                       "section");
         return;
     }
     JudgeReplacedHandle(reporter, returned.image, hostImage, ledger.hostImageDeleted(), "image");
@@ -127,6 +176,27 @@ void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, 
         reporter.ReportOnce(FindingCode::ContextWritten, "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
                                 ContextFieldAt(offset) + "); expected only image and palette to change");
         return;
+    }
+}
+
+void JudgePadding(CaseReporter &reporter, const GuardedSection &section)
+{
+    const SectionShape shape = section.shape();
+    const size_t used = (size_t(shape.width) * shape.bitsPerPixel + 7) / 8;
+    const size_t stride = section.stride();
+    for (int32_t row = 0; row < shape.height; ++row) {
+        const BYTE *bytes = section.pixels() + size_t(row) * stride;
+        for (size_t at = used; at < stride; ++at) {
+            if (bytes[at] == section.fill())
+                continue;
+            reporter.ReportOnce(FindingCode::PaddingWritten,
+                                "the filter wrote byte " + std::to_string(at) + " of row " + std::to_string(row) +
+                                    " in memory, in the padding after the row's " + std::to_string(used) +
+                                    " bytes of pixels (the rows are " + std::to_string(stride) +
+                                    " bytes apart); expected the padding left alone: take the row stride from "
+                                    "the section, rounded up to 4 bytes, not from width x bytes per pixel");
+            return;
+        }
     }
 }
 
