@@ -55,6 +55,11 @@ const FindingCodeInfo kFindingCodes[] = {
      "remaining cases are skipped"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
+    {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,
+     "with the top rows selected the filter changed rows outside them and left rows inside as they were that it "
+     "changes without a selection (the selection read upside down)"},
+    {FindingCode::SelectionIgnored, "selection-ignored", FindingSeverity::Info,
+     "the filter changed the same pixels with a selection as without one"},
     {FindingCode::BadResult, "bad-result", FindingSeverity::Warning,
      "a filter returned something other than 0 or 1"},
     {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,

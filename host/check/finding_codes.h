@@ -28,6 +28,8 @@ enum class FindingCode {
     UncaughtException,
     Timeout,
     CancelIgnored,
+    SelectionMisread,
+    SelectionIgnored,
     BadResult,
     ResourcesHeld,
     MessageBoxShown,

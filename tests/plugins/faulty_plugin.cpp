@@ -273,6 +273,27 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     context->image = replacement;
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_SELECTION_UPSIDE_DOWN)
+// Clears the selected rows, taking row y of the selection as row y in
+// memory, which in a bottom-up image is row height - 1 - y of the picture.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr || image.bmBitsPixel < 8)
+        return KEL_RESULT_DONE;
+    BYTE *pixels = static_cast<BYTE *>(image.bmBits);
+    const size_t rowBytes = size_t(image.bmWidth) * (image.bmBitsPixel / 8);
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+        bool selected = context->pointCount == 0 || context->points == nullptr;
+        for (uint32_t i = 0; i < context->pointCount && context->points != nullptr; ++i)
+            selected = selected || context->points[i].y == row;
+        if (selected)
+            std::memset(pixels + size_t(row) * image.bmWidthBytes, 0, rowBytes);
+    }
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.

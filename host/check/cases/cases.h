@@ -23,6 +23,7 @@ void RunContextSizesCase(FilterCase &check);
 void RunNullImageCase(FilterCase &check);
 void RunDepthCase(FilterCase &check, uint16_t bitsPerPixel);
 void RunSelectionsCase(FilterCase &check);
+void RunSelectionUseCase(FilterCase &check);
 void RunCancelCase(FilterCase &check);
 void RunFailuresCase(FilterCase &check);
 void RunEnduranceCase(FilterCase &check);

@@ -54,6 +54,14 @@ uint32_t CallFilter(CheckedPlugin &plugin, const void *procedure, const RunSetup
     return result;
 }
 
+ULONGLONG Microseconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<ULONGLONG>(now.QuadPart * 1000000.0 / frequency.QuadPart);
+}
+
 } // namespace
 
 FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
@@ -108,7 +116,9 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     const HBITMAP hostImage = setup.hostImage();
     const HPALETTE hostPalette = setup.palette.get();
     const std::vector<BYTE> contextBefore(setup.context->data(), setup.context->data() + setup.context->size());
+    const ULONGLONG started = Microseconds();
     outcome.result = CallFilter(plugin_, procedure_, setup, plan, run);
+    outcome.seconds = (Microseconds() - started) / 1e6;
     outcome.ran = true;
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
@@ -128,8 +138,11 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
     JudgeHeld(returned);
-    if (setup.section && !ResourceLedger::Instance().hostImageDeleted())
+    if (setup.section && !ResourceLedger::Instance().hostImageDeleted()) {
         JudgePadding(reporter_, *setup.section);
+        if (returned.image == hostImage)
+            outcome.pixels = PixelsOf(hostImage);
+    }
     JudgeCancel(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned);
     return outcome;

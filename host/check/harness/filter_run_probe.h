@@ -19,6 +19,10 @@ struct RunOutcome {
     bool ran = false;     // false: the run could not be set up (the checker's own trouble)
     uint32_t result = 0;
     CallbackLog callbacks;
+    // The host's pixel memory after the run, padding included, when the
+    // context still holds the host's image; empty otherwise.
+    std::vector<BYTE> pixels;
+    double seconds = 0;   // the call alone
 };
 
 class FilterRunProbe {

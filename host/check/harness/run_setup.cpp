@@ -37,7 +37,7 @@ bool RunSetup::Prepare(const RunPlan &plan, std::string &error)
         return false;
     }
     if (plan.image) {
-        section = GuardedSection::Create(*plan.image, plan.guard, 0x5A, error);
+        section = GuardedSection::Create(*plan.image, plan.guard, kPictureFill, error);
         if (!section)
             return false;
     }

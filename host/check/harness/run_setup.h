@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// What every byte of the host's pixel memory holds before a run.
+constexpr BYTE kPictureFill = 0x5A;
+
 struct RunPlan {
     std::optional<SectionShape> image; // none: a null image
     GuardSide guard = GuardSide::After;
