@@ -44,6 +44,7 @@ const FaultCase kFaults[] = {
     {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
     {"a top-down section as the image", "fault_top_down_image.dll", "bad-image"},
     {"rows into the padding", "fault_padding_written.dll", "padding-written"},
+    {"calls a null progressProc", "fault_unchecked_progress.dll", "crash"},
     {"the selection upside down", "fault_selection_upside_down.dll", "selection-misread"},
     {"crashes", "fault_crash.dll", "crash"},
     {"overflows its stack", "fault_stack_overflow.dll", "crash"},

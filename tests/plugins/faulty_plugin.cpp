@@ -294,6 +294,15 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_UNCHECKED_PROGRESS)
+// Reports progress without looking whether the host passed a callback.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    context->progressProc(0, 1, "working");
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.

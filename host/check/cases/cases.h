@@ -24,6 +24,7 @@ void RunNullImageCase(FilterCase &check);
 void RunDepthCase(FilterCase &check, uint16_t bitsPerPixel);
 void RunSelectionsCase(FilterCase &check);
 void RunSelectionUseCase(FilterCase &check);
+void RunAllowedNullsCase(FilterCase &check);
 void RunCancelCase(FilterCase &check);
 void RunFailuresCase(FilterCase &check);
 void RunEnduranceCase(FilterCase &check);
