@@ -64,6 +64,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "a filter returned something other than 0 or 1"},
     {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
      "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
+    {FindingCode::Slow, "slow", FindingSeverity::Warning,
+     "the filter took more than 1 microsecond a pixel on 640 x 480 (1 s a megapixel), or more than 100 ms on each "
+     "of 5 calls in a row on pictures of at most 70 x 50, after which the case's other runs are skipped"},
     {FindingCode::MessageBoxShown, "message-box", FindingSeverity::Info, "a box the plug-in showed, answered with OK"},
     {FindingCode::WindowClosed, "window-closed", FindingSeverity::Info,
      "a window other than a message box that the plug-in opened on the calling thread (a dialog of its own), closed "

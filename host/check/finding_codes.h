@@ -32,6 +32,7 @@ enum class FindingCode {
     SelectionIgnored,
     BadResult,
     ResourcesHeld,
+    Slow,
     MessageBoxShown,
     WindowClosed,
     NoCancelQueries,

@@ -1,7 +1,8 @@
 // `kelhost check` as plug-in authors meet it: each test plug-in with one
 // deliberate fault is reported with that fault's code and nothing else at
-// error severity, sound ones with no error, and our own plug-in passes
-// without an error or a warning.
+// error or warning severity, sound ones with none, and our own plug-in
+// passes without an error or a warning.
+#include "finding_codes.h"
 #include "host_process.h"
 #include "plugin_under_test.h"
 
@@ -26,7 +27,7 @@ constexpr size_t kChecksAtOnce = 4;
 struct FaultCase {
     const char *name;
     const char *plugin;
-    const char *code; // empty: no error at all
+    const char *code; // the one code at error or warning severity; empty: none
 };
 
 const FaultCase kFaults[] = {
@@ -56,8 +57,11 @@ const FaultCase kFaults[] = {
     {"kelGetFilter disagrees", "fault_other_filter.dll", "bad-descriptor"},
     {"missing ordinal", "fault_missing_ordinal.dll", "bad-exports"},
     {"goes on after a cancel", "fault_go_on_after_cancel.dll", "cancel-ignored"},
+    {"200 ms on every call", "fault_slow_per_call.dll", "slow"},
+    {"5 s per megapixel", "fault_slow_per_pixel.dll", "slow"},
+    {"asks every 64 rows and goes on", "fault_cancel_every_64_rows.dll", "cancel-ignored"},
     // Sound: what the interface allows, though our own plug-in does not do it.
-    {"sound: a 300-character name", "sound_long_name.dll", ""},
+    {"sound: a 300-character name", "sound_long_name.dll", "long-text"},
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
@@ -70,14 +74,24 @@ ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> optio
     return RunHost(args, 300000);
 }
 
-std::set<std::string> ErrorCodes(const nlohmann::json &report)
+// The codes that fail a check run with --strict.
+std::set<std::string> FailingCodes(const nlohmann::json &report)
 {
     std::set<std::string> codes;
     for (const nlohmann::json &finding : report["findings"]) {
-        if (finding["severity"] == "error")
+        if (finding["severity"] != "info")
             codes.insert(finding["code"].get<std::string>());
     }
     return codes;
+}
+
+bool IsError(const std::string &code)
+{
+    for (size_t i = 0; i < kFindingCodeCount; ++i) {
+        if (code == kFindingCodes[i].name)
+            return kFindingCodes[i].severity == FindingSeverity::Error;
+    }
+    return false;
 }
 
 std::string Joined(const std::set<std::string> &codes)
@@ -111,10 +125,10 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         SCOPED_TRACE(kFaults[i].name);
         const ProcessResult &result = results[i];
         ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, *kFaults[i].code == '\0' ? 0u : 1u) << result.err;
+        EXPECT_EQ(result.exitCode, IsError(kFaults[i].code) ? 1u : 0u) << result.err;
         const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
         ASSERT_TRUE(report.is_object()) << result.out;
-        EXPECT_EQ(Joined(ErrorCodes(report)), kFaults[i].code) << result.out;
+        EXPECT_EQ(Joined(FailingCodes(report)), kFaults[i].code) << result.out;
     }
 }
 

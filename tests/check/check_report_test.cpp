@@ -1,5 +1,6 @@
 // The forms of the checker's report and its exit statuses: the JSON and
 // JUnit documents that programs and CI systems read, and usage errors.
+#include "case_request.h"
 #include "host_process.h"
 #include "plugin_under_test.h"
 
@@ -38,9 +39,9 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     EXPECT_TRUE(first["case"].is_string() && first["message"].is_string()) << first.dump();
     EXPECT_EQ(report["summary"]["errors"], 1) << report.dump(2);
 
-    // One test case per case run: the library's two and the filter's thirteen.
+    // One test case per case run: the library's two and the filter's own.
     const std::string junit = FileBytes(scratch.path("report.xml"));
-    EXPECT_EQ(Occurrences(junit, "<testcase "), 15u) << junit;
+    EXPECT_EQ(Occurrences(junit, "<testcase "), 2 + FilterCaseNames().size()) << junit;
     EXPECT_NE(junit.find("<failure message=\"handle-leak"), std::string::npos) << junit;
     EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 2 info\n") << result.out;
 }

@@ -303,6 +303,44 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     context->progressProc(0, 1, "working");
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_SLOW_PER_CALL)
+// Takes 200 ms on every call, however small the picture.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    Sleep(200);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SLOW_PER_PIXEL)
+// Takes 5 s per megapixel.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) != 0)
+        Sleep(static_cast<DWORD>(uint64_t(image.bmWidth) * image.bmHeight * 5 / 1000));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_CANCEL_EVERY_64_ROWS)
+// Asks for a cancel every 64 rows, and goes on whatever the answer,
+// reporting no progress.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+        if (row % 64 == 63 && context->cancelProc != nullptr)
+            context->cancelProc();
+        const size_t stride = (size_t(image.bmWidth) * image.bmBitsPixel + 31) / 32 * 4;
+        std::memset(static_cast<BYTE *>(image.bmBits) + row * stride, 0, (image.bmWidth * image.bmBitsPixel + 7) / 8);
+    }
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.

@@ -25,6 +25,7 @@ void RunDepthCase(FilterCase &check, uint16_t bitsPerPixel);
 void RunSelectionsCase(FilterCase &check);
 void RunSelectionUseCase(FilterCase &check);
 void RunAllowedNullsCase(FilterCase &check);
+void RunLargePictureCase(FilterCase &check);
 void RunCancelCase(FilterCase &check);
 void RunFailuresCase(FilterCase &check);
 void RunEnduranceCase(FilterCase &check);

@@ -26,7 +26,7 @@ const NamedFilterCase kFilterCases[] = {
     {"short-context", RunShortContextCase}, {"context-sizes", RunContextSizesCase}, {"null-image", RunNullImageCase},
     {"depth-1", RunDepth1},                 {"depth-4", RunDepth4},                 {"depth-8", RunDepth8},
     {"depth-16", RunDepth16},               {"depth-24", RunDepth24},               {"depth-32", RunDepth32},
-    {"selections", RunSelectionsCase},      {"selection-use", RunSelectionUseCase}, {"allowed-nulls", RunAllowedNullsCase},      {"cancel", RunCancelCase},              {"failures", RunFailuresCase},
+    {"selections", RunSelectionsCase},      {"selection-use", RunSelectionUseCase}, {"allowed-nulls", RunAllowedNullsCase}, {"large-pictures", RunLargePictureCase},      {"cancel", RunCancelCase},              {"failures", RunFailuresCase},
     {kEnduranceCase, RunEnduranceCase},
 };
 

@@ -104,9 +104,27 @@ void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
     ++runsJudged_;
 }
 
+// A filter slow on the small pictures would take minutes over all the runs
+// of a case: once it is plainly slow, the rest of the case is skipped.
+void FilterRunProbe::JudgeSpeed(const RunPlan &plan, double seconds)
+{
+    const bool small = !plan.image || plan.image->width * plan.image->height <= kSmallPicturePixels;
+    if (!small)
+        return;
+    slowCallsInRow_ = seconds > kSlowCallSeconds ? slowCallsInRow_ + 1 : 0;
+    if (slowCallsInRow_ == kSlowCallsToSkip)
+        reporter_.ReportOnce(FindingCode::Slow,
+                             "each of " + std::to_string(kSlowCallsToSkip) +
+                                 " calls in a row on pictures of at most 70 x 50 took more than 100 ms, the last " +
+                                 std::to_string(int(seconds * 1000)) +
+                                 " ms; the case's other runs were skipped; expected a small picture done at once");
+}
+
 RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 {
     RunOutcome outcome;
+    if (slowCallsInRow_ >= kSlowCallsToSkip)
+        return outcome;
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
@@ -119,6 +137,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     const ULONGLONG started = Microseconds();
     outcome.result = CallFilter(plugin_, procedure_, setup, plan, run);
     outcome.seconds = (Microseconds() - started) / 1e6;
+    JudgeSpeed(plan, outcome.seconds);
     outcome.ran = true;
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();

@@ -42,6 +42,11 @@ private:
         bool roseLastRun = false;
     };
     void JudgeHeld(const kelFilterContext &returned);
+    void JudgeSpeed(const RunPlan &plan, double seconds);
+
+    static constexpr int32_t kSmallPicturePixels = 70 * 50;
+    static constexpr double kSlowCallSeconds = 0.1;
+    static constexpr uint32_t kSlowCallsToSkip = 5;
 
     CheckedPlugin &plugin_;
     const kelFilterHeader &filter_;
@@ -49,4 +54,5 @@ private:
     CaseReporter &reporter_;
     std::map<ResourceKind, HeldCount> held_;
     uint32_t runsJudged_ = 0;
+    uint32_t slowCallsInRow_ = 0;
 };

@@ -212,6 +212,14 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
         else if (queries >= log.stopFromQuery)
             ++reportsAfter;
     }
+    const uint32_t queriesAfter = queries - log.stopFromQuery;
+    // One more query after the stop may be a second look at the answer;
+    // more mean the filter went on working.
+    if (reportsAfter == 0 && queriesAfter >= 2)
+        reporter.ReportOnce(FindingCode::CancelIgnored,
+                            "cancel query " + std::to_string(log.stopFromQuery) +
+                                " answered 1 (stop), yet the filter went on to ask " + std::to_string(queriesAfter) +
+                                " more cancel queries; expected it to stop before the next row");
     if (reportsAfter != 0)
         reporter.ReportOnce(FindingCode::CancelIgnored, "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
                                 "went on to report progress " + Plural(reportsAfter, "more time") +
