@@ -41,6 +41,7 @@ const FaultCase kFaults[] = {
     {"writes pointCount", "fault_write_context.dll", "context-written"},
     {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
     {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
+    {"runtime heap blocks leaked per run", "fault_runtime_heap_leak.dll", "handle-leak"},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
     {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
     {"a top-down section as the image", "fault_top_down_image.dll", "bad-image"},

@@ -5,6 +5,7 @@
 #include "kelpo_plugin.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -339,6 +340,19 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         const size_t stride = (size_t(image.bmWidth) * image.bmBitsPixel + 31) / 32 * 4;
         std::memset(static_cast<BYTE *>(image.bmBits) + row * stride, 0, (image.bmWidth * image.bmBitsPixel + 7) / 8);
     }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_RUNTIME_HEAP_LEAK)
+// Allocates from the C runtime on every run, with malloc and with new, and
+// never frees.
+void *volatile g_lastBlock = nullptr;
+int *volatile g_lastArray = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    g_lastBlock = std::malloc(100);
+    g_lastArray = new int[25];
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_SOUND_CACHE)

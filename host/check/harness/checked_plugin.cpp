@@ -27,6 +27,7 @@ std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, Case
         }
     }
     InstallResourceWrappers(module);
+    InstallRuntimeHeapWrappers(module);
     InterceptMessageBoxes(module);
     InterceptProcessExit(module);
     return plugin;
