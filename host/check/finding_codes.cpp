@@ -17,7 +17,10 @@ const FindingCodeInfo kFindingCodes[] = {
      "a call left the stack pointer off: the function does not use the standard calling convention (or takes other "
      "arguments)"},
     {FindingCode::RegisterClobbered, "register-clobbered", FindingSeverity::Error,
-     "a call did not give back EBX, ESI or EDI, which the standard calling convention leaves to the caller"},
+     "a call did not give back EBX, ESI, EDI or EBP, left the direction flag set, or changed the x87 control word or "
+     "MXCSR's control bits, all of which the standard calling convention leaves to the caller"},
+    {FindingCode::RuntimeStateChanged, "runtime-state-changed", FindingSeverity::Error,
+     "a call changed the locale of the C runtime that the plug-in shares with the host"},
     {FindingCode::ShortContextAccepted, "short-context-accepted", FindingSeverity::Error,
      "with a 123-byte context the filter did not answer 1 at once, or called back, showed a box, made or deleted "
      "something, wrote to the context or changed pixels"},

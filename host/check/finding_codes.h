@@ -14,6 +14,7 @@ enum class FindingCode {
     LongText,
     StackImbalance,
     RegisterClobbered,
+    RuntimeStateChanged,
     ShortContextAccepted,
     LargeContextRefused,
     OutOfBoundsWrite,

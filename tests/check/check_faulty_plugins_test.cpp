@@ -34,6 +34,8 @@ const FaultCase kFaults[] = {
     {"no fault", "fault_none.dll", ""},
     {"no fault, but prints half lines", "fault_chatty.dll", ""},
     {"C calling convention", "fault_cdecl.dll", "stack-imbalance"},
+    {"the direction flag left set", "fault_direction_flag_set.dll", "register-clobbered"},
+    {"the C runtime's locale changed", "fault_locale_changed.dll", "runtime-state-changed"},
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
     {"the point past pointCount", "fault_read_past_points.dll", "out-of-bounds-read"},

@@ -4,6 +4,7 @@
 // fault has one block below; CMakeLists.txt lists the builds.
 #include "kelpo_plugin.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -353,6 +354,25 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         return KEL_RESULT_FAILED;
     g_lastBlock = std::malloc(100);
     g_lastArray = new int[25];
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_DIRECTION_FLAG_SET)
+// Returns with the direction flag set, as a backwards copy in assembly that
+// forgot its CLD would.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    asm volatile("std");
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_LOCALE_CHANGED)
+// Switches the C runtime's locale to the user's and leaves it so.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    std::setlocale(LC_ALL, "");
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_SOUND_CACHE)

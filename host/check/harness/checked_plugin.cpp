@@ -1,6 +1,8 @@
 #include "checked_plugin.h"
 
 #include "box_recorder.h"
+
+#include <clocale>
 #include "fault_handlers.h"
 #include "resource_ledger.h"
 #include "window_closer.h"
@@ -42,11 +44,22 @@ CheckedPlugin::~CheckedPlugin()
 
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
 {
+    // A plug-in built with mingw shares the system's C runtime, and its
+    // locale, with a host built the same way.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     ArmWatchdog();
     CloseWindowsDuringCall(true);
     const CheckedCall call = CallStdcall(function, args, count);
     CloseWindowsDuringCall(false);
     DisarmWatchdog();
+    const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
+    if (localeAfter != locale) {
+        reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
+                             what + " changed the C runtime's locale, which it shares with the host, from \"" +
+                                 locale + "\" to \"" + localeAfter +
+                                 "\"; expected it left as it was: the host's numbers and texts follow it");
+        std::setlocale(LC_ALL, locale.c_str());
+    }
     if (call.stackDelta != 0) {
         reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
                                  " bytes off after a call with " + std::to_string(count * 4) +
@@ -58,7 +71,8 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     if (call.clobbered != 0)
         reporter_.ReportOnce(FindingCode::RegisterClobbered, what + " did not give back " + SavedRegisterNames(call.clobbered) +
                                  "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
-                                 "are the caller's");
+                                 "are the caller's, the direction flag is clear on return, and the x87 control "
+                                 "word and MXCSR's control bits are left as they were");
     return call.result;
 }
 
