@@ -56,6 +56,12 @@ const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::Timeout, "timeout", FindingSeverity::Error,
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "
      "remaining cases are skipped"},
+    {FindingCode::ThreadLeftRunning, "thread-left-running", FindingSeverity::Error,
+     "a thread that the plug-in started was still running 200 ms after a call returned, or after the library "
+     "unloaded; the checker ends it"},
+    {FindingCode::CallbackAfterReturn, "callback-after-return", FindingSeverity::Error,
+     "the progress or cancel callback was called from another thread than the filter's, or after the filter had "
+     "returned"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
     {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,

@@ -28,6 +28,8 @@ enum class FindingCode {
     Crash,
     UncaughtException,
     Timeout,
+    ThreadLeftRunning,
+    CallbackAfterReturn,
     CancelIgnored,
     SelectionMisread,
     SelectionIgnored,

@@ -375,6 +375,49 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     std::setlocale(LC_ALL, "");
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_THREAD_LEFT_RUNNING)
+// Leaves a thread behind that would report progress half a minute later.
+DWORD WINAPI LateReport(void *callback)
+{
+    Sleep(30000);
+    reinterpret_cast<kelProgressProc>(callback)(0, 1, "late");
+    return 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (context->progressProc != nullptr)
+        CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_CALLBACK_AFTER_RETURN)
+// Reports progress from a thread of its own a moment after returning.
+DWORD WINAPI LateReport(void *callback)
+{
+    Sleep(20);
+    reinterpret_cast<kelProgressProc>(callback)(0, 1, "late");
+    return 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (context->progressProc != nullptr)
+        CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
+// The library entry starts a thread that never ends.
+DWORD WINAPI Forever(void *)
+{
+    for (;;)
+        Sleep(1000);
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    return context->size < KEL_MIN_CONTEXT_SIZE ? KEL_RESULT_FAILED : KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.
@@ -416,6 +459,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         for (;;)
             Sleep(1000);
     }
+#elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
+    if (reason == DLL_PROCESS_ATTACH)
+        CloseHandle(CreateThread(nullptr, 0, Forever, nullptr, 0, nullptr));
 #elif defined(KELPO_FAULT_SOUND_CACHE)
     if (reason == DLL_PROCESS_DETACH)
         FreeOnUnload();

@@ -6,6 +6,7 @@
 
 #include "fault_handlers.h"
 #include "readable_memory.h"
+#include "plugin_threads.h"
 
 #include <set>
 
@@ -20,12 +21,29 @@ constexpr size_t kLongTextLength = 255;
 constexpr size_t kMaxTextLength = 4096;
 constexpr int32_t kParamTypeCount = 13;
 
+// A thread that the library entry starts and that still runs at the unload
+// would run on into code that is no longer there: it is stopped before the
+// unload, reported and ended after it.
+void ReportThreadsAtUnload(const std::vector<DWORD> &running, CaseReporter &reporter)
+{
+    if (running.empty())
+        return;
+    reporter.ReportOnce(FindingCode::ThreadLeftRunning,
+                        "a thread started while the library loaded was still running when it unloaded, and would "
+                        "have run on into code that is no longer there; the checker ended it; expected none "
+                        "started, or every one ended before the unload");
+    EndThreads(running);
+}
+
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
+    const std::set<DWORD> threads = ProcessThreads();
     for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
         ArmWatchdog();
         HMODULE module = LoadLibraryA(path.c_str());
         const DWORD loadError = GetLastError();
+        const std::vector<DWORD> started = NewThreadsStillRunning(threads, ProcessThreads(), 0);
+        SuspendThreads(started);
         const BOOL freed = module != nullptr && FreeLibrary(module);
         DisarmWatchdog();
         if (module == nullptr) {
@@ -39,6 +57,7 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
                                 "; expected it to unload every time");
             return false;
         }
+        ReportThreadsAtUnload(started, reporter);
     }
     return true;
 }

@@ -54,14 +54,6 @@ uint32_t CallFilter(CheckedPlugin &plugin, const void *procedure, const RunSetup
     return result;
 }
 
-ULONGLONG Microseconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<ULONGLONG>(now.QuadPart * 1000000.0 / frequency.QuadPart);
-}
-
 } // namespace
 
 FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &filter, const void *procedure,
@@ -134,9 +126,8 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     const HBITMAP hostImage = setup.hostImage();
     const HPALETTE hostPalette = setup.palette.get();
     const std::vector<BYTE> contextBefore(setup.context->data(), setup.context->data() + setup.context->size());
-    const ULONGLONG started = Microseconds();
     outcome.result = CallFilter(plugin_, procedure_, setup, plan, run);
-    outcome.seconds = (Microseconds() - started) / 1e6;
+    outcome.seconds = plugin_.lastCallSeconds();
     JudgeSpeed(plan, outcome.seconds);
     outcome.ran = true;
     outcome.callbacks = CurrentCallbackLog();

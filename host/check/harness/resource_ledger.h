@@ -85,3 +85,5 @@ void InstallResourceWrappers(HMODULE plugin);
 // The same for the C runtime's heap functions, of whichever runtime the
 // plug-in imports them from.
 void InstallRuntimeHeapWrappers(HMODULE plugin);
+// Records the threads the plug-in starts through the C runtime.
+void InstallRuntimeThreadWrappers(HMODULE plugin);

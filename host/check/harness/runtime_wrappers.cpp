@@ -1,9 +1,11 @@
-// Counting wrappers for the C runtime's heap, which the plug-in reaches
-// through its imports of msvcrt or the universal runtime: malloc, calloc,
-// realloc and free (operator new and delete of a C++ plug-in end there too).
-// Each calls the allocator of the runtime the plug-in itself imports, so a
-// block is freed by the runtime that made it.
+// Wrappers for what the plug-in takes from the C runtime through its imports
+// of msvcrt or the universal runtime: the heap (malloc, calloc, realloc and
+// free, where operator new and delete of a C++ plug-in end too), counted in
+// the ledger, and the starting of threads (_beginthreadex, _beginthread,
+// where std::thread ends), recorded. Each calls the function of the runtime
+// the plug-in itself imports, so a block is freed by the runtime that made it.
 #include "import_redirect.h"
+#include "plugin_threads.h"
 #include "resource_ledger.h"
 
 #include <cstddef>
@@ -14,6 +16,9 @@ using MallocFunction = void *(__cdecl *)(size_t);
 using CallocFunction = void *(__cdecl *)(size_t, size_t);
 using ReallocFunction = void *(__cdecl *)(void *, size_t);
 using FreeFunction = void(__cdecl *)(void *);
+using BeginThreadExFunction = uintptr_t(__cdecl *)(void *, unsigned, unsigned(__stdcall *)(void *), void *,
+                                                   unsigned, unsigned *);
+using BeginThreadFunction = uintptr_t(__cdecl *)(void(__cdecl *)(void *), unsigned, void *);
 
 struct RuntimeHeap {
     MallocFunction malloc = nullptr;
@@ -22,7 +27,13 @@ struct RuntimeHeap {
     FreeFunction free = nullptr;
 };
 
+struct RuntimeThreads {
+    BeginThreadExFunction beginThreadEx = nullptr;
+    BeginThreadFunction beginThread = nullptr;
+};
+
 RuntimeHeap g_heap;
+RuntimeThreads g_threads;
 
 void *__cdecl CountedMalloc(size_t bytes)
 {
@@ -58,10 +69,26 @@ void __cdecl CountedFree(void *block)
     g_heap.free(block);
 }
 
+uintptr_t __cdecl RecordedBeginThreadEx(void *security, unsigned stack, unsigned(__stdcall *start)(void *),
+                                        void *argument, unsigned flags, unsigned *id)
+{
+    const uintptr_t thread = g_threads.beginThreadEx(security, stack, start, argument, flags, id);
+    RecordPluginThread(reinterpret_cast<HANDLE>(thread));
+    return thread;
+}
+
+uintptr_t __cdecl RecordedBeginThread(void(__cdecl *start)(void *), unsigned stack, void *argument)
+{
+    const uintptr_t thread = g_threads.beginThread(start, stack, argument);
+    RecordPluginThread(thread == uintptr_t(-1) ? nullptr : reinterpret_cast<HANDLE>(thread));
+    return thread;
+}
+
 // The runtimes a plug-in's heap calls come from: the system's C runtime that
 // mingw builds use, and the universal runtime of newer compilers, whose
 // import libraries name its API sets.
 const char *const kRuntimes[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-heap-l1-1-0.dll"};
+const char *const kThreadRuntimes[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-runtime-l1-1-0.dll"};
 
 bool FindRuntimeHeap(const char *runtime, RuntimeHeap &heap)
 {
@@ -92,5 +119,22 @@ void InstallRuntimeHeapWrappers(HMODULE plugin)
         RedirectImport(plugin, runtime, "realloc", reinterpret_cast<const void *>(CountedRealloc));
         RedirectImport(plugin, runtime, "free", reinterpret_cast<const void *>(CountedFree));
         return;
+    }
+}
+
+void InstallRuntimeThreadWrappers(HMODULE plugin)
+{
+    for (const char *runtime : kThreadRuntimes) {
+        const HMODULE module = GetModuleHandleA(runtime);
+        if (module == nullptr)
+            continue;
+        g_threads.beginThreadEx = reinterpret_cast<BeginThreadExFunction>(GetProcAddress(module, "_beginthreadex"));
+        g_threads.beginThread = reinterpret_cast<BeginThreadFunction>(GetProcAddress(module, "_beginthread"));
+        if (g_threads.beginThreadEx == nullptr || g_threads.beginThread == nullptr)
+            continue;
+        const bool ex = RedirectImport(plugin, runtime, "_beginthreadex", reinterpret_cast<const void *>(RecordedBeginThreadEx));
+        const bool plain = RedirectImport(plugin, runtime, "_beginthread", reinterpret_cast<const void *>(RecordedBeginThread));
+        if (ex || plain)
+            return;
     }
 }
