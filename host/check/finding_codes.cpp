@@ -36,6 +36,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "the parameter block, the file name"},
     {FindingCode::ContextWritten, "context-written", FindingSeverity::Error,
      "the filter changed a context field other than `image` and `palette`"},
+    {FindingCode::StalePointer, "stale-pointer", FindingSeverity::Error,
+     "the filter read or wrote the context of its previous run, which the checker keeps no-access until the next "
+     "run has returned"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
      "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
      "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},

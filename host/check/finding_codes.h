@@ -21,6 +21,7 @@ enum class FindingCode {
     OutOfBoundsRead,
     ReadOnlyWritten,
     ContextWritten,
+    StalePointer,
     HandleLeak,
     HostImageLost,
     BadImage,

@@ -418,6 +418,19 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
 {
     return context->size < KEL_MIN_CONTEXT_SIZE ? KEL_RESULT_FAILED : KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_STALE_CONTEXT)
+// Keeps the context and looks at the previous one's size at the next run.
+const volatile kelFilterContext *g_previous = nullptr;
+volatile uint32_t g_previousSize = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (g_previous != nullptr)
+        g_previousSize = g_previous->size;
+    g_previous = context;
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.

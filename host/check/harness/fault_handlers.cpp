@@ -100,6 +100,14 @@ const char *ExceptionName(DWORD code)
                       static_cast<unsigned long>(address), where);
         ReportAndEnd(FindingCode::Crash, message);
     }
+    if (guard->place == GuardPlace::StaleObject) {
+        std::snprintf(message, room,
+                      "%s byte %lu of %s (exception 0xc0000005) at %s; expected no pointer into a context kept after "
+                      "the call returns",
+                      write ? "wrote" : "read", static_cast<unsigned long>(address - guard->objectEdge),
+                      guard->object, where);
+        ReportAndEnd(FindingCode::StalePointer, message);
+    }
     if (guard->place == GuardPlace::ReadOnlyObject) {
         std::snprintf(message, room,
                       "wrote byte %lu of %s (exception 0xc0000005) at %s; expected it only to be read, as the host "

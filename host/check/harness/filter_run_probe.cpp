@@ -155,6 +155,10 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     }
     JudgeCancel(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned);
+    // Kept no-access until the next run has returned, so that a filter that
+    // reads the context it was given last time is caught doing so.
+    previousContext_ = std::move(setup.context);
+    previousContext_->MakeStale("the previous run's context");
     return outcome;
 }
 

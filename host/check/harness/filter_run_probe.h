@@ -55,4 +55,5 @@ private:
     std::map<ResourceKind, HeldCount> held_;
     uint32_t runsJudged_ = 0;
     uint32_t slowCallsInRow_ = 0;
+    std::unique_ptr<GuardedBlock> previousContext_;
 };

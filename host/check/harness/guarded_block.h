@@ -26,6 +26,9 @@ public:
     // From now on a write to the block faults: what the host hands over
     // only to be read.
     void MakeReadOnly();
+    // From now on any access to the block faults: what the host handed over
+    // for a call that has returned, and no longer holds.
+    void MakeStale(const char *object);
 
 private:
     size_t bytes_;
@@ -35,4 +38,5 @@ private:
     std::unique_ptr<GuardRegistration> guard_;
     std::unique_ptr<GuardRegistration> readOnly_;
     std::unique_ptr<GuardRegistration> before_;
+    std::unique_ptr<GuardRegistration> stale_;
 };
