@@ -5,12 +5,14 @@ const FindingCodeInfo kFindingCodes[] = {
      "the library did not load or unload, at one of the 20 attempts"},
     {FindingCode::BadExports, "bad-exports", FindingSeverity::Error,
      "an entry point is missing by name, or is not at its ordinal (1 `kelGetPluginHeader`, 2 `kelGetFilterHeader`, "
-     "3 `kelGetFilter`)"},
+     "3 `kelGetFilter`), or the library exports more than the three"},
     {FindingCode::BadDescriptor, "bad-descriptor", FindingSeverity::Error,
      "a header or descriptor that cannot be read or has the wrong size; a null, unreadable or unterminated name or "
-     "id; an id used twice; no filters or too many; a non-null answer past the filter count; `kelGetFilter(i)` not "
-     "the descriptor's procedure; a parameter with an unknown type, an unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one dialog "
-     "hook without the other"},
+     "id; an id that is empty, not upper-case words joined by underscores, used twice or differing from another only "
+     "in case; a null About hook; no filters or too many; a non-null answer past the filter count; one record "
+     "given for two indexes; `kelGetFilter(i)` not the descriptor's procedure; a parameter with an unknown type, an "
+     "unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one "
+     "dialog hook without the other; a descriptor that changed while its filter ran"},
     {FindingCode::LongText, "long-text", FindingSeverity::Warning,
      "a name, id or label longer than 255 characters, which a host may cut"},
     {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,

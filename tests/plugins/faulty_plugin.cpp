@@ -64,6 +64,9 @@ const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, 1, "KE
 #if defined(KELPO_FAULT_NULL_ID)
 // A descriptor without an id.
 const char *const kFilterId = nullptr;
+#elif defined(KELPO_FAULT_LOWER_CASE_ID)
+// An id in lower case, which hosts expect in upper case words.
+const char *const kFilterId = "test_filter";
 #else
 const char *const kFilterId = "TEST_FILTER";
 #endif
@@ -82,8 +85,21 @@ const kelParamBlock *const kFilterParams = &kParamBlock;
 const kelParamBlock *const kFilterParams = nullptr;
 #endif
 
+#if defined(KELPO_FAULT_NULL_ABOUT)
+// No About hook, which the interface says is never null.
+const kelAboutProc kAboutProc = nullptr;
+#else
+const kelAboutProc kAboutProc = TestAbout;
+#endif
+
+#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES)
+// A descriptor that the filter rewrites as it runs.
+kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0, kFilterParams,
+                                  kAboutProc};
+#else
 const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0,
-                                        kFilterParams, TestAbout};
+                                        kFilterParams, kAboutProc};
+#endif
 
 #if defined(KELPO_FAULT_CRASH)
 // Writes through a null pointer on every run.
@@ -429,6 +445,15 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     if (g_previous != nullptr)
         g_previousSize = g_previous->size;
     g_previous = context;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_DESCRIPTOR_CHANGES)
+// Counts its runs in the descriptor's host-defined tag.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    ++g_filterHeader.tag;
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_SOUND_CACHE)

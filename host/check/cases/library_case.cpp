@@ -4,10 +4,12 @@
 // there are, so that their own cases can follow.
 #include "cases.h"
 
+#include "descriptor_rules.h"
 #include "fault_handlers.h"
 #include "readable_memory.h"
 #include "plugin_threads.h"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -148,7 +150,14 @@ void CheckParamBlock(const kelParamBlock *block, const std::string &filter, Case
         CheckParam(block->params[i], filter + "'s parameter " + std::to_string(i), reporter);
 }
 
-nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set<std::string> &ids,
+// What the descriptors read so far hold, for the rules across filters.
+struct DescriptorsSeen {
+    std::set<std::string> ids;
+    std::map<std::string, std::string> lowerCaseIds;
+    std::map<const void *, uint32_t> records;
+};
+
+nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, DescriptorsSeen &seen,
                                  CaseReporter &reporter)
 {
     const std::string which = "filter " + std::to_string(index);
@@ -159,11 +168,15 @@ nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set
     }
     const std::optional<std::string> id = CheckText(header->id, which + "'s id", reporter);
     reporter.SetFilter(id);
+    CheckRecordApart(header, index, seen.records, reporter);
+    CheckAboutHook(*header, which, reporter);
     if (header->size != sizeof(kelFilterHeader))
         reporter.Report(FindingCode::BadDescriptor, which + "'s descriptor declares " + std::to_string(header->size) + " bytes; expected 28");
     CheckText(header->name, which + "'s name", reporter);
-    if (id && !ids.insert(*id).second)
+    if (id && !seen.ids.insert(*id).second)
         reporter.Report(FindingCode::BadDescriptor, which + "'s id \"" + *id + "\" is not unique");
+    if (id)
+        CheckIdForm(*id, which, seen.lowerCaseIds, reporter);
     const void *procedure = plugin.Filter(index);
     const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
     if (!runnable)
@@ -201,14 +214,15 @@ int RunLibraryCase(const CaseRequest &request, CaseReporter &reporter)
         return 0;
     }
     CheckOrdinals(plugin->module(), reporter);
+    CheckExportCount(plugin->module(), reporter);
     reporter.BeginRun("descriptors");
     const kelPluginHeader *header = CheckPluginHeader(*plugin, reporter);
     if (header == nullptr)
         return 0;
-    std::set<std::string> ids;
+    DescriptorsSeen seen;
     nlohmann::json filters = nlohmann::json::array();
     for (uint32_t i = 0; i < header->filterCount; ++i) {
-        nlohmann::json filter = CheckFilterHeader(*plugin, i, ids, reporter);
+        nlohmann::json filter = CheckFilterHeader(*plugin, i, seen, reporter);
         if (!filter.is_null())
             filters.push_back(filter);
     }

@@ -1,6 +1,7 @@
 #include "cases.h"
 
 #include "fault_handlers.h"
+#include "readable_memory.h"
 #include "message_box_watcher.h"
 #include "window_closer.h"
 
@@ -39,6 +40,17 @@ FilterCaseRunner FindFilterCase(const std::string &name)
     return nullptr;
 }
 
+// What a host reads of a descriptor, to see that the runs left it as it was.
+std::string DescriptorBytes(const kelFilterHeader &filter)
+{
+    std::string bytes(reinterpret_cast<const char *>(&filter), sizeof(filter));
+    for (const char *text : {filter.id, filter.name})
+        bytes += (text != nullptr ? ReadTerminatedText(text, 4096).value_or(std::string()) : std::string()) + '\0';
+    if (IsReadable(filter.paramBlock, sizeof(kelParamBlock)))
+        bytes.append(reinterpret_cast<const char *>(filter.paramBlock), sizeof(kelParamBlock));
+    return bytes;
+}
+
 int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseReporter &reporter)
 {
     std::string error;
@@ -53,11 +65,17 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
         return 0;
     reporter.SetFilter(filter->id != nullptr ? std::optional<std::string>(filter->id) : std::nullopt);
     reporter.BeginRun("");
+    const std::string described = DescriptorBytes(*filter);
     {
         FilterRunProbe probe(*plugin, *filter, procedure, reporter);
         FilterCase check{request, reporter, probe};
         runCase(check);
     }
+    reporter.BeginRun("the descriptor after the runs");
+    if (DescriptorBytes(*filter) != described)
+        reporter.Report(FindingCode::BadDescriptor, "the filter's descriptor, its texts or its parameter block "
+                                                    "changed while it ran; expected them constant from load to "
+                                                    "unload");
     reporter.BeginRun("unload");
     plugin.reset();
     ReportLeftAfterUnload(reporter);
