@@ -67,6 +67,9 @@ const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::CallbackAfterReturn, "callback-after-return", FindingSeverity::Error,
      "the progress or cancel callback was called from another thread than the filter's, or after the filter had "
      "returned"},
+    {FindingCode::DialogDamaged, "dialog-damaged", FindingSeverity::Error,
+     "a dialog hook destroyed the host's dialog, or after the open hook the host's dialog procedure no longer got "
+     "the messages sent to the dialog"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
     {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,

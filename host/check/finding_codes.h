@@ -31,6 +31,7 @@ enum class FindingCode {
     Timeout,
     ThreadLeftRunning,
     CallbackAfterReturn,
+    DialogDamaged,
     CancelIgnored,
     SelectionMisread,
     SelectionIgnored,

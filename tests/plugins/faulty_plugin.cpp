@@ -81,6 +81,42 @@ const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
                             {1, KEL_PARAM_TYPE_INT32, 1, "Unbounded", -7, 1, 0}};
 const kelParamBlock kParamBlock = {0, 2, kParams, nullptr, nullptr, 0};
 const kelParamBlock *const kFilterParams = &kParamBlock;
+#elif defined(KELPO_FAULT_DIALOG_DESTROYED) || defined(KELPO_FAULT_DIALOG_SUBCLASS_SWALLOWS) || \
+    defined(KELPO_FAULT_DIALOG_LEAKS_FONT)
+#if defined(KELPO_FAULT_DIALOG_DESTROYED)
+// Ends the host's dialog from the open hook.
+int32_t KEL_API OpenDialog(HWND dialog, int32_t)
+{
+    DestroyWindow(dialog);
+    return 0;
+}
+#elif defined(KELPO_FAULT_DIALOG_SUBCLASS_SWALLOWS)
+// Subclasses the dialog and passes no message on.
+LRESULT CALLBACK Swallow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_NCDESTROY || message == WM_DESTROY ? DefWindowProcA(window, message, wParam, lParam) : 0;
+}
+int32_t KEL_API OpenDialog(HWND dialog, int32_t)
+{
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Swallow));
+    return 0;
+}
+#else
+// Makes a font for its control on every opening and never deletes it.
+int32_t KEL_API OpenDialog(HWND, int32_t)
+{
+    LOGFONTA font = {};
+    font.lfHeight = -12;
+    CreateFontIndirectA(&font);
+    return 0;
+}
+#endif
+int32_t KEL_API CloseDialog(int32_t, int32_t)
+{
+    return 0;
+}
+const kelParamBlock kParamBlock = {0, 0, nullptr, OpenDialog, CloseDialog, 0};
+const kelParamBlock *const kFilterParams = &kParamBlock;
 #else
 const kelParamBlock *const kFilterParams = nullptr;
 #endif
