@@ -65,6 +65,7 @@ const FaultCase kFaults[] = {
     {"an id in lower case", "fault_lower_case_id.dll", "bad-descriptor"},
     {"no About hook", "fault_null_about.dll", "bad-descriptor"},
     {"rewrites its descriptor", "fault_descriptor_changes.dll", "bad-descriptor"},
+    {"one record for two filters", "fault_shared_record.dll", "bad-descriptor"},
     {"a fourth export", "fault_fourth_export.dll", "bad-exports"},
     {"destroys the host's dialog", "fault_dialog_destroyed.dll", "dialog-damaged"},
     {"a subclass that passes nothing on", "fault_dialog_subclass_swallows.dll", "dialog-damaged"},

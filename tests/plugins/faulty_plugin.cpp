@@ -60,7 +60,14 @@ static_assert(sizeof(kFilterName) > 300, "a name longer than 300 characters");
 const char kFilterName[] = "Test filter";
 #endif
 
-const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, 1, "KELPO test plug-in"};
+#if defined(KELPO_FAULT_SHARED_RECORD)
+// Two filters described through one record, refilled for each index.
+constexpr uint32_t kFilterCount = 2;
+#else
+constexpr uint32_t kFilterCount = 1;
+#endif
+
+const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, kFilterCount, "KELPO test plug-in"};
 #if defined(KELPO_FAULT_NULL_ID)
 // A descriptor without an id.
 const char *const kFilterId = nullptr;
@@ -128,8 +135,9 @@ const kelAboutProc kAboutProc = nullptr;
 const kelAboutProc kAboutProc = TestAbout;
 #endif
 
-#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES)
-// A descriptor that the filter rewrites as it runs.
+#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD)
+// A descriptor that the filter rewrites as it runs, or that
+// kelGetFilterHeader refills for each index.
 kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0, kFilterParams,
                                   kAboutProc};
 #else
@@ -554,12 +562,19 @@ const kelPluginHeader *KEL_API kelGetPluginHeader(void)
 
 const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
 {
+#if defined(KELPO_FAULT_SHARED_RECORD)
+    if (index >= kFilterCount)
+        return nullptr;
+    g_filterHeader.id = index == 0 ? "TEST_FILTER" : "TEST_FILTER_TWO";
+    return &g_filterHeader;
+#else
     return index == 0 ? &g_filterHeader : nullptr;
+#endif
 }
 
 kelFilterProc KEL_API kelGetFilter(uint32_t index)
 {
-    if (index != 0)
+    if (index >= kFilterCount)
         return nullptr;
 #if defined(KELPO_FAULT_NULL_FILTER)
     // Null, while the descriptor names a procedure.
