@@ -56,8 +56,7 @@ const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::Crash, "crash", FindingSeverity::Error,
      "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
      "or `ExitProcess`; with the exception code and the place as module+offset"},
-    {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error,
-     "a C++ exception left the plug-in"},
+    {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error, "a C++ exception left the plug-in"},
     {FindingCode::Timeout, "timeout", FindingSeverity::Error,
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "
      "remaining cases are skipped"},
@@ -77,8 +76,7 @@ const FindingCodeInfo kFindingCodes[] = {
      "changes without a selection (the selection read upside down)"},
     {FindingCode::SelectionIgnored, "selection-ignored", FindingSeverity::Info,
      "the filter changed the same pixels with a selection as without one"},
-    {FindingCode::BadResult, "bad-result", FindingSeverity::Warning,
-     "a filter returned something other than 0 or 1"},
+    {FindingCode::BadResult, "bad-result", FindingSeverity::Warning, "a filter returned something other than 0 or 1"},
     {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
      "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
     {FindingCode::Slow, "slow", FindingSeverity::Warning,

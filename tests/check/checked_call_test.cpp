@@ -53,7 +53,7 @@ asm(".text\n"
     "    ret $8\n"
     "_ChangesX87Control@8:\n"
     "    movl 4(%esp), %eax\n"
-    "    pushl $0x027F\n"            // precision 53 bits in place of 64
+    "    pushl $0x027F\n" // precision 53 bits in place of 64
     "    fldcw (%esp)\n"
     "    addl $4, %esp\n"
     "    ret $8\n"
@@ -61,7 +61,7 @@ asm(".text\n"
     "    movl 4(%esp), %eax\n"
     "    subl $4, %esp\n"
     "    stmxcsr (%esp)\n"
-    "    orl $0x6000, (%esp)\n"      // round toward zero
+    "    orl $0x6000, (%esp)\n" // round toward zero
     "    ldmxcsr (%esp)\n"
     "    addl $4, %esp\n"
     "    ret $8\n"
@@ -69,7 +69,7 @@ asm(".text\n"
     "    movl 4(%esp), %eax\n"
     "    subl $4, %esp\n"
     "    stmxcsr (%esp)\n"
-    "    orl $0x3F, (%esp)\n"        // every exception flag, as arithmetic leaves them
+    "    orl $0x3F, (%esp)\n" // every exception flag, as arithmetic leaves them
     "    ldmxcsr (%esp)\n"
     "    andl $0xFFFFFFC0, (%esp)\n"
     "    addl $4, %esp\n"

@@ -34,10 +34,9 @@ void CheckExportCount(HMODULE module, CaseReporter &reporter)
         return;
     const auto *exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(base + directory.VirtualAddress);
     if (exports->NumberOfFunctions > 3 || exports->NumberOfNames > 3)
-        reporter.Report(FindingCode::BadExports,
-                        "the library exports " + std::to_string(exports->NumberOfFunctions) + " functions, " +
-                            std::to_string(exports->NumberOfNames) +
-                            " of them by name; expected exactly the three entry points");
+        reporter.Report(FindingCode::BadExports, "the library exports " + std::to_string(exports->NumberOfFunctions) +
+                                                     " functions, " + std::to_string(exports->NumberOfNames) +
+                                                     " of them by name; expected exactly the three entry points");
 }
 
 void CheckIdForm(const std::string &id, const std::string &which, std::map<std::string, std::string> &seen,
@@ -47,8 +46,8 @@ void CheckIdForm(const std::string &id, const std::string &which, std::map<std::
         reporter.Report(FindingCode::BadDescriptor, which + "'s id is empty; expected upper-case words joined by "
                                                             "underscores");
     else if (!IsUpperCaseWords(id))
-        reporter.Report(FindingCode::BadDescriptor, which + "'s id \"" + id +
-                                                        "\" is not upper-case words joined by underscores");
+        reporter.Report(FindingCode::BadDescriptor,
+                        which + "'s id \"" + id + "\" is not upper-case words joined by underscores");
     const auto twin = seen.find(Lower(id));
     if (twin != seen.end() && twin->second != id)
         reporter.Report(FindingCode::BadDescriptor,
@@ -69,8 +68,8 @@ void CheckRecordApart(const kelFilterHeader *header, uint32_t index, std::map<co
 {
     const auto earlier = seen.emplace(header, index);
     if (!earlier.second)
-        reporter.Report(FindingCode::BadDescriptor,
-                        "kelGetFilterHeader(" + std::to_string(index) + ") gave the same address as for filter " +
-                            std::to_string(earlier.first->second) +
-                            "; expected each descriptor constant at an address of its own");
+        reporter.Report(FindingCode::BadDescriptor, "kelGetFilterHeader(" + std::to_string(index) +
+                                                        ") gave the same address as for filter " +
+                                                        std::to_string(earlier.first->second) +
+                                                        "; expected each descriptor constant at an address of its own");
 }

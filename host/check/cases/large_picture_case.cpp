@@ -36,13 +36,13 @@ bool TimePicture(FilterCase &check, uint32_t &run)
         return true;
     const double largeSeconds = perPixel * Pixels(kLargePictures[0]);
     char measured[160];
-    std::snprintf(measured, sizeof(measured), "%.0f ms on 640 x 480, %.1f microseconds a pixel (%.0f s for 2500 x 2000)",
-                  timed.seconds * 1000, perPixel * 1e6, largeSeconds);
-    check.reporter.Report(FindingCode::Slow, std::string("the filter took ") + measured +
-                                                 "; expected at most 1 microsecond a pixel" +
-                                                 (largeSeconds * 1000 < check.request.timeoutMs / 2
-                                                      ? ""
-                                                      : "; the large pictures were not run"));
+    std::snprintf(measured, sizeof(measured),
+                  "%.0f ms on 640 x 480, %.1f microseconds a pixel (%.0f s for 2500 x 2000)", timed.seconds * 1000,
+                  perPixel * 1e6, largeSeconds);
+    check.reporter.Report(
+        FindingCode::Slow,
+        std::string("the filter took ") + measured + "; expected at most 1 microsecond a pixel" +
+            (largeSeconds * 1000 < check.request.timeoutMs / 2 ? "" : "; the large pictures were not run"));
     return largeSeconds * 1000 < check.request.timeoutMs / 2;
 }
 

@@ -1,8 +1,8 @@
 #include "cases.h"
 
 #include "fault_handlers.h"
-#include "readable_memory.h"
 #include "message_box_watcher.h"
+#include "readable_memory.h"
 #include "window_closer.h"
 
 #include <memory>
@@ -24,10 +24,21 @@ void RunDepth24(FilterCase &check) { RunDepthCase(check, 24); }
 void RunDepth32(FilterCase &check) { RunDepthCase(check, 32); }
 
 const NamedFilterCase kFilterCases[] = {
-    {"short-context", RunShortContextCase}, {"context-sizes", RunContextSizesCase}, {"null-image", RunNullImageCase},
-    {"depth-1", RunDepth1},                 {"depth-4", RunDepth4},                 {"depth-8", RunDepth8},
-    {"depth-16", RunDepth16},               {"depth-24", RunDepth24},               {"depth-32", RunDepth32},
-    {"selections", RunSelectionsCase},      {"selection-use", RunSelectionUseCase}, {"allowed-nulls", RunAllowedNullsCase}, {"large-pictures", RunLargePictureCase},      {"cancel", RunCancelCase},              {"failures", RunFailuresCase},
+    {"short-context", RunShortContextCase},
+    {"context-sizes", RunContextSizesCase},
+    {"null-image", RunNullImageCase},
+    {"depth-1", RunDepth1},
+    {"depth-4", RunDepth4},
+    {"depth-8", RunDepth8},
+    {"depth-16", RunDepth16},
+    {"depth-24", RunDepth24},
+    {"depth-32", RunDepth32},
+    {"selections", RunSelectionsCase},
+    {"selection-use", RunSelectionUseCase},
+    {"allowed-nulls", RunAllowedNullsCase},
+    {"large-pictures", RunLargePictureCase},
+    {"cancel", RunCancelCase},
+    {"failures", RunFailuresCase},
     {kEnduranceCase, RunEnduranceCase},
 };
 

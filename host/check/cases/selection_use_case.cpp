@@ -52,7 +52,8 @@ void JudgeSelection(FilterCase &check, const SectionShape &shape, const RunOutco
         if (selected && wholeRows.Changed(memoryRow) && !topRows.Changed(memoryRow) && keptInside < 0)
             keptInside = pictureRow;
     }
-    const std::string selection = "picture rows 0 to " + std::to_string(selectedRows - 1) + " selected (row 0 at the top)";
+    const std::string selection =
+        "picture rows 0 to " + std::to_string(selectedRows - 1) + " selected (row 0 at the top)";
     if (changedOutside >= 0 && keptInside >= 0)
         check.reporter.ReportOnce(FindingCode::SelectionMisread,
                                   "with " + selection + " the filter changed picture row " +

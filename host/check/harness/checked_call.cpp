@@ -14,7 +14,7 @@
 //   -24 EBP after   -28 control word after   -30 control word before
 //   -36 MXCSR after   -40 MXCSR before
 extern "C" uint32_t __cdecl kelCheckedCallThunk(const void *function, const uint32_t *args, uint32_t count,
-                                                  int32_t *report);
+                                                int32_t *report);
 
 // MXCSR's exception flags (bits 0 to 5) are set by ordinary arithmetic and
 // are the callee's to leave; only the control bits (mask 0xFFC0) are compared.
@@ -23,8 +23,7 @@ extern "C" uint32_t __cdecl kelCheckedCallThunk(const void *function, const uint
 
 extern "C" uint32_t kelThunkFrame = 0;
 
-extern "C" __declspec(naked) uint32_t __cdecl kelCheckedCallThunk(const void *, const uint32_t *, uint32_t,
-                                                                    int32_t *)
+extern "C" __declspec(naked) uint32_t __cdecl kelCheckedCallThunk(const void *, const uint32_t *, uint32_t, int32_t *)
 {
     __asm {
         push ebp
@@ -200,8 +199,8 @@ CheckedCall CallStdcall(const void *function, const uint32_t *args, uint32_t cou
 
 std::string SavedRegisterNames(uint32_t clobbered)
 {
-    static const char *const kNames[] = {"EBX", "ESI", "EDI", "EBP", "the direction flag (set)",
-                                         "the x87 control word", "the control bits of MXCSR"};
+    static const char *const kNames[] = {
+        "EBX", "ESI", "EDI", "EBP", "the direction flag (set)", "the x87 control word", "the control bits of MXCSR"};
     std::string names;
     for (uint32_t bit = 0; bit < sizeof(kNames) / sizeof(kNames[0]); ++bit) {
         if ((clobbered & (1u << bit)) != 0)

@@ -27,16 +27,16 @@ enum SavedRegister : uint32_t {
     kSavedEsi = 2,
     kSavedEdi = 4,
     kSavedEbp = 8,
-    kDirectionFlag = 16,   // set on return
-    kX87Control = 32,      // the x87 control word changed
-    kMxcsrControl = 64,    // MXCSR's control bits changed
+    kDirectionFlag = 16, // set on return
+    kX87Control = 32,    // the x87 control word changed
+    kMxcsrControl = 64,  // MXCSR's control bits changed
 };
 
 struct CheckedCall {
-    uint32_t result;     // what the callee returned in EAX
-    int32_t stackDelta;  // bytes the stack pointer stood off after the call: 0 when balanced,
-                         // -4 * count for a callee that left its arguments behind
-    uint32_t clobbered;  // SavedRegister bits of what the callee did not give back
+    uint32_t result;    // what the callee returned in EAX
+    int32_t stackDelta; // bytes the stack pointer stood off after the call: 0 when balanced,
+                        // -4 * count for a callee that left its arguments behind
+    uint32_t clobbered; // SavedRegister bits of what the callee did not give back
 };
 
 // Pushes `count` 32-bit arguments (args[0] first in the callee's list), calls

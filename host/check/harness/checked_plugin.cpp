@@ -4,15 +4,14 @@
 #include "callback_log.h"
 #include "plugin_threads.h"
 
-#include <clocale>
 #include "fault_handlers.h"
 #include "resource_ledger.h"
 #include "window_closer.h"
+#include <clocale>
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
 
-std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, CaseReporter &reporter,
-                                                   std::string &error)
+std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, CaseReporter &reporter, std::string &error)
 {
     const std::set<DWORD> threads = ProcessThreads();
     ArmWatchdog();
@@ -83,21 +82,23 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
     if (localeAfter != locale) {
         reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
-                             what + " changed the C runtime's locale, which it shares with the host, from \"" +
-                                 locale + "\" to \"" + localeAfter +
+                             what + " changed the C runtime's locale, which it shares with the host, from \"" + locale +
+                                 "\" to \"" + localeAfter +
                                  "\"; expected it left as it was: the host's numbers and texts follow it");
         std::setlocale(LC_ALL, locale.c_str());
     }
     if (call.stackDelta != 0) {
-        reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
-                                 " bytes off after a call with " + std::to_string(count * 4) +
-                                 " bytes of arguments; expected the standard calling convention, in which it "
-                                 "removes exactly its arguments" +
-                                 (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)"
-                                                                         : ""));
+        reporter_.ReportOnce(
+            FindingCode::StackImbalance,
+            what + " left the stack pointer " + std::to_string(call.stackDelta) + " bytes off after a call with " +
+                std::to_string(count * 4) +
+                " bytes of arguments; expected the standard calling convention, in which it "
+                "removes exactly its arguments" +
+                (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)" : ""));
     }
     if (call.clobbered != 0)
-        reporter_.ReportOnce(FindingCode::RegisterClobbered, what + " did not give back " + SavedRegisterNames(call.clobbered) +
+        reporter_.ReportOnce(FindingCode::RegisterClobbered,
+                             what + " did not give back " + SavedRegisterNames(call.clobbered) +
                                  "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
                                  "are the caller's, the direction flag is clear on return, and the x87 control "
                                  "word and MXCSR's control bits are left as they were");
@@ -115,7 +116,8 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
         reporter_.ReportOnce(FindingCode::CallbackAfterReturn,
                              std::to_string(strays) + " call" + (strays == 1 ? "" : "s") +
                                  " of the host's progress or cancel callback came from a thread of the plug-in "
-                                 "other than the calling one, or after " + what +
+                                 "other than the calling one, or after " +
+                                 what +
                                  " had returned; expected them only during the call, on the thread that made it");
     if (running.empty())
         return;

@@ -33,7 +33,7 @@ public:
     // How long the last call took, the plug-in's own code alone.
     double lastCallSeconds() const { return lastCallSeconds_; }
 
-private:
+  private:
     // How long a thread the plug-in started may take to end after a call.
     static constexpr DWORD kThreadGraceMs = 200;
 

@@ -5,8 +5,8 @@
 #include "finding_codes.h"
 #include "guard_regions.h"
 #include "import_redirect.h"
-#include "readable_memory.h"
 #include "kernel_handle.h"
+#include "readable_memory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,11 +67,10 @@ const char *ExceptionName(DWORD code)
 
 [[noreturn]] void ReportAndEnd(FindingCode code, const char *message)
 {
-    const int length =
-        std::snprintf(g_line, sizeof(g_line),
-                      "{\"type\":\"finding\",\"severity\":\"%s\",%s,\"code\":\"%s\",\"message\":\"%s%s%s\"}",
-                      SeverityName(CodeSeverity(code)), g_findingPlace, CodeName(code), message,
-                      g_note[0] != '\0' ? "; the run had " : "", g_note);
+    const int length = std::snprintf(
+        g_line, sizeof(g_line), "{\"type\":\"finding\",\"severity\":\"%s\",%s,\"code\":\"%s\",\"message\":\"%s%s%s\"}",
+        SeverityName(CodeSeverity(code)), g_findingPlace, CodeName(code), message,
+        g_note[0] != '\0' ? "; the run had " : "", g_note);
     WriteOutputLine(g_line, length > 0 ? static_cast<size_t>(length) : 0);
     TerminateProcess(GetCurrentProcess(), kFaultExitCode);
     ExitProcess(kFaultExitCode);
@@ -80,14 +79,15 @@ const char *ExceptionName(DWORD code)
 // A fault on one of the checker's guards is the plug-in reaching outside
 // what it was given; any other access violation is a plain crash.
 [[noreturn]] void ReportAccessViolation(const EXCEPTION_RECORD &record, uintptr_t stackPointer, const char *where,
-                                       char *message, size_t room)
+                                        char *message, size_t room)
 {
     const bool write = record.ExceptionInformation[0] == 1;
     const uintptr_t address = record.ExceptionInformation[1];
     const GuardRegion *guard = FindGuard(address);
     // A jump to a null or dead address is told by who called it: the return
     // address the call left on the stack.
-    if (guard == nullptr && record.ExceptionInformation[0] == 8 && IsReadable(reinterpret_cast<void *>(stackPointer), 4)) {
+    if (guard == nullptr && record.ExceptionInformation[0] == 8 &&
+        IsReadable(reinterpret_cast<void *>(stackPointer), 4)) {
         static char caller[MAX_PATH + 32];
         DescribeCodeAddress(*reinterpret_cast<const uintptr_t *>(stackPointer), caller, sizeof(caller));
         std::snprintf(message, room, "access violation (exception 0xc0000005) executing 0x%08lx, called from %s",
@@ -104,8 +104,8 @@ const char *ExceptionName(DWORD code)
         std::snprintf(message, room,
                       "%s byte %lu of %s (exception 0xc0000005) at %s; expected no pointer into a context kept after "
                       "the call returns",
-                      write ? "wrote" : "read", static_cast<unsigned long>(address - guard->objectEdge),
-                      guard->object, where);
+                      write ? "wrote" : "read", static_cast<unsigned long>(address - guard->objectEdge), guard->object,
+                      where);
         ReportAndEnd(FindingCode::StalePointer, message);
     }
     if (guard->place == GuardPlace::ReadOnlyObject) {
@@ -230,10 +230,9 @@ void InstallFaultHandlers(DWORD timeoutMs)
 void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName)
 {
     const nlohmann::json filterJson = filter ? nlohmann::json(*filter) : nlohmann::json(nullptr);
-    const std::string place = "\"filter\":" +
-                              filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                              ",\"case\":" +
-                              nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string place =
+        "\"filter\":" + filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+        ",\"case\":" + nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::snprintf(g_findingPlace, sizeof(g_findingPlace), "%s", place.c_str());
 }
 

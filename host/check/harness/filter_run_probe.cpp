@@ -1,9 +1,9 @@
 #include "filter_run_probe.h"
 
 #include "box_recorder.h"
+#include "resource_ledger.h"
 #include "run_setup.h"
 #include "run_verdicts.h"
-#include "resource_ledger.h"
 #include "window_closer.h"
 
 #include <cstddef>
@@ -82,8 +82,10 @@ void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
         if (rose && held.roseLastRun)
             reporter_.ReportOnce(FindingCode::HandleLeak,
                                  "after this run the plug-in held " + std::to_string(count) + " " +
-                                     KindName(kind.first) + "s, more than after the run before, which was already "
-                                     "more than before it (this run left " + kind.second +
+                                     KindName(kind.first) +
+                                     "s, more than after the run before, which was already "
+                                     "more than before it (this run left " +
+                                     kind.second +
                                      "); expected everything it made deleted or in the context, or held at a "
                                      "constant count");
         held.roseLastRun = rose;
@@ -133,8 +135,8 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     outcome.callbacks = CurrentCallbackLog();
     const std::vector<RecordedBox> boxes = TakeRecordedBoxes();
     if (!boxes.empty())
-        reporter_.ReportOnce(FindingCode::MessageBoxShown, "showed the message box [" + boxes.front().title + "] " + boxes.front().text +
-                                 ", answered with OK");
+        reporter_.ReportOnce(FindingCode::MessageBoxShown, "showed the message box [" + boxes.front().title + "] " +
+                                                               boxes.front().text + ", answered with OK");
     const std::vector<std::string> windows = TakeClosedWindows();
     if (!windows.empty())
         reporter_.ReportOnce(FindingCode::WindowClosed,
@@ -142,8 +144,9 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 
     const kelFilterContext returned = setup.Returned();
     if (outcome.result > 1)
-        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " + std::to_string(static_cast<int32_t>(outcome.result)) +
-                                 "; expected 0 or 1");
+        reporter_.ReportOnce(FindingCode::BadResult, "the filter returned " +
+                                                         std::to_string(static_cast<int32_t>(outcome.result)) +
+                                                         "; expected 0 or 1");
     JudgeContextBytes(reporter_, contextBefore, setup.context->data());
     JudgeImage(reporter_, hostImage, returned);
     JudgePalette(reporter_, hostPalette, returned);
@@ -192,7 +195,8 @@ void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
         std::string what;
         for (const std::string &part : done)
             what += (what.empty() ? "" : ", ") + part;
-        reporter_.ReportOnce(FindingCode::ShortContextAccepted, "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
+        reporter_.ReportOnce(FindingCode::ShortContextAccepted,
+                             "with a context of " + std::to_string(plan.contextSize) + " bytes the filter " + what +
                                  "; expected 1 at once, with nothing called, written or created");
     }
     TakeBackHandles(setup, setup.Returned());

@@ -7,8 +7,8 @@
 #include "callback_log.h"
 #include "case_reporter.h"
 #include "checked_plugin.h"
-#include "run_setup.h"
 #include "resource_ledger.h"
+#include "run_setup.h"
 
 #include <map>
 
@@ -22,7 +22,7 @@ struct RunOutcome {
     // The host's pixel memory after the run, padding included, when the
     // context still holds the host's image; empty otherwise.
     std::vector<BYTE> pixels;
-    double seconds = 0;   // the call alone
+    double seconds = 0; // the call alone
 };
 
 class FilterRunProbe {
@@ -37,23 +37,23 @@ public:
     void RunShortContext(const RunPlan &plan, uint32_t run);
 
 private:
-    struct HeldCount {
-        uint32_t most = 0;        // the most of one kind held after any run so far
-        bool roseLastRun = false;
-    };
-    void JudgeHeld(const kelFilterContext &returned);
-    void JudgeSpeed(const RunPlan &plan, double seconds);
+  struct HeldCount {
+      uint32_t most = 0; // the most of one kind held after any run so far
+      bool roseLastRun = false;
+  };
+  void JudgeHeld(const kelFilterContext &returned);
+  void JudgeSpeed(const RunPlan &plan, double seconds);
 
-    static constexpr int32_t kSmallPicturePixels = 70 * 50;
-    static constexpr double kSlowCallSeconds = 0.1;
-    static constexpr uint32_t kSlowCallsToSkip = 5;
+  static constexpr int32_t kSmallPicturePixels = 70 * 50;
+  static constexpr double kSlowCallSeconds = 0.1;
+  static constexpr uint32_t kSlowCallsToSkip = 5;
 
-    CheckedPlugin &plugin_;
-    const kelFilterHeader &filter_;
-    const void *procedure_;
-    CaseReporter &reporter_;
-    std::map<ResourceKind, HeldCount> held_;
-    uint32_t runsJudged_ = 0;
-    uint32_t slowCallsInRow_ = 0;
-    std::unique_ptr<GuardedBlock> previousContext_;
+  CheckedPlugin &plugin_;
+  const kelFilterHeader &filter_;
+  const void *procedure_;
+  CaseReporter &reporter_;
+  std::map<ResourceKind, HeldCount> held_;
+  uint32_t runsJudged_ = 0;
+  uint32_t slowCallsInRow_ = 0;
+  std::unique_ptr<GuardedBlock> previousContext_;
 };

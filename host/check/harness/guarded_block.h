@@ -30,7 +30,7 @@ public:
     // for a call that has returned, and no longer holds.
     void MakeStale(const char *object);
 
-private:
+  private:
     size_t bytes_;
     const char *object_;
     BYTE *base_ = nullptr;

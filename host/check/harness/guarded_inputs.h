@@ -11,7 +11,7 @@
 // The host's copy of the filter's parameter block, values at their defaults
 // or drawn from their ranges.
 class GuardedParams {
-public:
+  public:
     // `seed` 0: the defaults; otherwise values drawn from the ranges.
     GuardedParams(const kelParamBlock *source, uint32_t seed);
 
@@ -21,7 +21,7 @@ public:
         return present_ ? reinterpret_cast<const kelParamBlock *>(block_.data()) : nullptr;
     }
 
-private:
+  private:
     static uint32_t CopiedCount(const kelParamBlock *source);
 
     GuardedBlock block_;
@@ -30,10 +30,10 @@ private:
 };
 
 class GuardedText {
-public:
+  public:
     explicit GuardedText(const char *text);
     const char *get() const { return reinterpret_cast<const char *>(block_.data()); }
 
-private:
+  private:
     GuardedBlock block_;
 };

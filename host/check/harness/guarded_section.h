@@ -55,7 +55,7 @@ public:
     size_t stride() const { return stride_; }
     BYTE fill() const { return fill_; }
 
-private:
+  private:
     GuardedSection() = default;
     // The section's pixel memory, or null with the reason in `error`.
     BYTE *MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);

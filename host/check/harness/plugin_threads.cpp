@@ -42,8 +42,8 @@ void RecordPluginThread(HANDLE thread)
 {
     HANDLE own = nullptr;
     const HANDLE process = GetCurrentProcess();
-    if (thread == nullptr || !DuplicateHandle(process, thread, process, &own, SYNCHRONIZE | THREAD_QUERY_INFORMATION,
-                                              FALSE, 0))
+    if (thread == nullptr ||
+        !DuplicateHandle(process, thread, process, &own, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0))
         return;
     std::lock_guard<std::mutex> lock(g_lock);
     g_recorded.emplace_back(own);
@@ -59,11 +59,10 @@ std::vector<DWORD> PluginThreadsStillRunning(DWORD graceMs)
             running.push_back(GetThreadId(thread.get()));
     }
     // Those that ended are no longer watched.
-    g_recorded.erase(std::remove_if(g_recorded.begin(), g_recorded.end(),
-                                    [](const KernelHandle &thread) {
-                                        return WaitForSingleObject(thread.get(), 0) != WAIT_TIMEOUT;
-                                    }),
-                     g_recorded.end());
+    g_recorded.erase(
+        std::remove_if(g_recorded.begin(), g_recorded.end(),
+                       [](const KernelHandle &thread) { return WaitForSingleObject(thread.get(), 0) != WAIT_TIMEOUT; }),
+        g_recorded.end());
     return running;
 }
 

@@ -24,8 +24,7 @@ void RecordPluginThread(HANDLE thread);
 // Threads still running after waiting up to `graceMs` for them to end: of
 // those recorded, or of those in `now` but not in `before`.
 std::vector<DWORD> PluginThreadsStillRunning(DWORD graceMs);
-std::vector<DWORD> NewThreadsStillRunning(const std::set<DWORD> &before, const std::set<DWORD> &now,
-                                          DWORD graceMs);
+std::vector<DWORD> NewThreadsStillRunning(const std::set<DWORD> &before, const std::set<DWORD> &now, DWORD graceMs);
 
 // Stops threads where they are: those that would run on into a library about
 // to be unloaded.

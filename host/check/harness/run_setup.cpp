@@ -25,8 +25,8 @@ PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
 } // namespace
 
 RunSetup::RunSetup(const RunPlan &plan, const kelFilterHeader &filter)
-    : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed),
-      fileName(kFileName), context(std::make_unique<GuardedBlock>(plan.contextSize, "the context"))
+    : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed), fileName(kFileName),
+      context(std::make_unique<GuardedBlock>(plan.contextSize, "the context"))
 {
 }
 
@@ -65,7 +65,6 @@ kelFilterContext RunSetup::Returned() const
     std::memcpy(&returned, context->data(), std::min<size_t>(context->size(), sizeof(returned)));
     return returned;
 }
-
 
 bool DescribeDib(HBITMAP image, DIBSECTION &section)
 {

@@ -24,16 +24,16 @@ struct RunPlan {
     bool palette = false;
     uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
     SelectionPlan selection;
-    bool params = true;           // pass a copy of the filter's parameter block; false: null
-    uint32_t paramSeed = 0;       // 0: the defaults; otherwise values drawn from their ranges
-    uint32_t stopFromQuery = 0;   // cancel answered 1 from this query on; 0: never
-    std::string failFunction;     // the creating function whose call number `failCall` fails
+    bool params = true;         // pass a copy of the filter's parameter block; false: null
+    uint32_t paramSeed = 0;     // 0: the defaults; otherwise values drawn from their ranges
+    uint32_t stopFromQuery = 0; // cancel answered 1 from this query on; 0: never
+    std::string failFunction;   // the creating function whose call number `failCall` fails
     uint32_t failCall = 0;
     // What the interface lets a host leave null.
-    bool noProgress = false;      // progressProc
-    bool noCancel = false;        // cancelProc
-    bool noFileName = false;      // fileName
-    bool nullPoints = false;      // points null while pointCount counts the selection's points
+    bool noProgress = false; // progressProc
+    bool noCancel = false;   // cancelProc
+    bool noFileName = false; // fileName
+    bool nullPoints = false; // points null while pointCount counts the selection's points
 };
 
 struct RunSetup {

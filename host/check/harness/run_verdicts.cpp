@@ -44,8 +44,8 @@ bool IsTopDown(HBITMAP image, const DIBSECTION &section)
     std::memcpy(info.colors, section.dsBitfields, sizeof(section.dsBitfields));
     std::vector<BYTE> bottom(size_t(section.dsBm.bmWidthBytes));
     const HDC screen = GetDC(nullptr);
-    const int copied = GetDIBits(screen, image, 0, 1, bottom.data(), reinterpret_cast<BITMAPINFO *>(&info),
-                                 DIB_RGB_COLORS);
+    const int copied =
+        GetDIBits(screen, image, 0, 1, bottom.data(), reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     first[0] = kept[0];
     last[0] = kept[1];
@@ -69,10 +69,11 @@ void JudgeReplacedHandle(CaseReporter &reporter, HGDIOBJ returned, HGDIOBJ host,
                          const std::string &what)
 {
     if (host != nullptr && returned != host && !hostDeleted)
-        reporter.ReportOnce(FindingCode::HandleLeak, "the filter replaced the host's " + what + " in the context but did not delete it; "
-                            "expected a replaced " + what + " to be deleted");
+        reporter.ReportOnce(FindingCode::HandleLeak, "the filter replaced the host's " + what +
+                                                         " in the context but did not delete it; "
+                                                         "expected a replaced " +
+                                                         what + " to be deleted");
 }
-
 
 // The context's field at a byte offset, for a message.
 const char *ContextFieldAt(size_t offset)
@@ -103,7 +104,6 @@ const char *ContextFieldAt(size_t offset)
     return name;
 }
 
-
 } // namespace
 
 std::string Plural(size_t count, const std::string &one)
@@ -116,13 +116,15 @@ void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContex
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.image == nullptr) {
         if (hostImage != nullptr)
-            reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds a null image after the run") +
+            reporter.ReportOnce(FindingCode::HostImageLost,
+                                std::string("the context holds a null image after the run") +
                                     (ledger.hostImageDeleted() ? " and the host's image was deleted" : "") +
                                     "; expected the host's image or a new device-independent section");
         return;
     }
     if (const char *problem = LostImage(returned.image)) {
-        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") + problem +
+        reporter.ReportOnce(FindingCode::HostImageLost,
+                            std::string("the context holds ") + problem +
                                 " as its image after the run; expected the host's image or a new "
                                 "device-independent section");
         return;
@@ -140,14 +142,15 @@ void JudgePalette(CaseReporter &reporter, HPALETTE hostPalette, const kelFilterC
 {
     const ResourceLedger &ledger = ResourceLedger::Instance();
     if (returned.palette != nullptr && GetObjectType(returned.palette) != OBJ_PAL) {
-        reporter.ReportOnce(FindingCode::HostImageLost, std::string("the context holds ") +
-                                (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
-                                " as its palette after the run; expected a live palette or null");
+        reporter.ReportOnce(
+            FindingCode::HostImageLost,
+            std::string("the context holds ") +
+                (GetObjectType(returned.palette) == 0 ? "a deleted handle" : "a handle that is not a palette") +
+                " as its palette after the run; expected a live palette or null");
         return;
     }
     JudgeReplacedHandle(reporter, returned.palette, hostPalette, ledger.hostPaletteDeleted(), "palette");
 }
-
 
 std::map<ResourceKind, std::string> LeftOvers(const kelFilterContext &returned)
 {
@@ -159,12 +162,11 @@ std::map<ResourceKind, std::string> LeftOvers(const kelFilterContext &returned)
             continue;
         std::string &text = left[resource.kind];
         const char *kind = KindName(resource.kind);
-        text += (text.empty() ? "" : ", ") + std::string(*kind == 'i' ? "an " : "a ") + kind + " from " +
-                resource.creator;
+        text +=
+            (text.empty() ? "" : ", ") + std::string(*kind == 'i' ? "an " : "a ") + kind + " from " + resource.creator;
     }
     return left;
 }
-
 
 void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, const BYTE *after)
 {
@@ -173,8 +175,9 @@ void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, 
             offset >= offsetof(kelFilterContext, image) && offset < offsetof(kelFilterContext, fileName);
         if (replaceable || before[offset] == after[offset])
             continue;
-        reporter.ReportOnce(FindingCode::ContextWritten, "the filter wrote to byte " + std::to_string(offset) + " of the context (" +
-                                ContextFieldAt(offset) + "); expected only image and palette to change");
+        reporter.ReportOnce(FindingCode::ContextWritten, "the filter wrote to byte " + std::to_string(offset) +
+                                                             " of the context (" + ContextFieldAt(offset) +
+                                                             "); expected only image and palette to change");
         return;
     }
 }
@@ -221,8 +224,8 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
                                 " answered 1 (stop), yet the filter went on to ask " + std::to_string(queriesAfter) +
                                 " more cancel queries; expected it to stop before the next row");
     if (reportsAfter != 0)
-        reporter.ReportOnce(FindingCode::CancelIgnored, "cancel query " + std::to_string(log.stopFromQuery) + " answered 1 (stop), yet the filter " +
-                                "went on to report progress " + Plural(reportsAfter, "more time") +
-                                "; expected no progress report after the stop");
+        reporter.ReportOnce(FindingCode::CancelIgnored,
+                            "cancel query " + std::to_string(log.stopFromQuery) +
+                                " answered 1 (stop), yet the filter " + "went on to report progress " +
+                                Plural(reportsAfter, "more time") + "; expected no progress report after the stop");
 }
-

@@ -16,8 +16,8 @@ using MallocFunction = void *(__cdecl *)(size_t);
 using CallocFunction = void *(__cdecl *)(size_t, size_t);
 using ReallocFunction = void *(__cdecl *)(void *, size_t);
 using FreeFunction = void(__cdecl *)(void *);
-using BeginThreadExFunction = uintptr_t(__cdecl *)(void *, unsigned, unsigned(__stdcall *)(void *), void *,
-                                                   unsigned, unsigned *);
+using BeginThreadExFunction = uintptr_t(__cdecl *)(void *, unsigned, unsigned(__stdcall *)(void *), void *, unsigned,
+                                                   unsigned *);
 using BeginThreadFunction = uintptr_t(__cdecl *)(void(__cdecl *)(void *), unsigned, void *);
 
 struct RuntimeHeap {
@@ -99,8 +99,7 @@ bool FindRuntimeHeap(const char *runtime, RuntimeHeap &heap)
     heap.calloc = reinterpret_cast<CallocFunction>(GetProcAddress(module, "calloc"));
     heap.realloc = reinterpret_cast<ReallocFunction>(GetProcAddress(module, "realloc"));
     heap.free = reinterpret_cast<FreeFunction>(GetProcAddress(module, "free"));
-    return heap.malloc != nullptr && heap.calloc != nullptr && heap.realloc != nullptr &&
-           heap.free != nullptr;
+    return heap.malloc != nullptr && heap.calloc != nullptr && heap.realloc != nullptr && heap.free != nullptr;
 }
 
 } // namespace
@@ -132,8 +131,10 @@ void InstallRuntimeThreadWrappers(HMODULE plugin)
         g_threads.beginThread = reinterpret_cast<BeginThreadFunction>(GetProcAddress(module, "_beginthread"));
         if (g_threads.beginThreadEx == nullptr || g_threads.beginThread == nullptr)
             continue;
-        const bool ex = RedirectImport(plugin, runtime, "_beginthreadex", reinterpret_cast<const void *>(RecordedBeginThreadEx));
-        const bool plain = RedirectImport(plugin, runtime, "_beginthread", reinterpret_cast<const void *>(RecordedBeginThread));
+        const bool ex =
+            RedirectImport(plugin, runtime, "_beginthreadex", reinterpret_cast<const void *>(RecordedBeginThreadEx));
+        const bool plain =
+            RedirectImport(plugin, runtime, "_beginthread", reinterpret_cast<const void *>(RecordedBeginThread));
         if (ex || plain)
             return;
     }
