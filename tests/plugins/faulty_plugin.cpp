@@ -435,27 +435,17 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     std::setlocale(LC_ALL, "");
     return KEL_RESULT_DONE;
 }
-#elif defined(KELPO_FAULT_THREAD_LEFT_RUNNING)
-// Leaves a thread behind that would report progress half a minute later.
+#elif defined(KELPO_FAULT_THREAD_LEFT_RUNNING) || defined(KELPO_FAULT_CALLBACK_AFTER_RETURN)
+// Reports progress from a thread of its own after returning: a moment
+// later, or half a minute later, leaving the thread running.
+#if defined(KELPO_FAULT_THREAD_LEFT_RUNNING)
+constexpr DWORD kReportDelayMs = 30000;
+#else
+constexpr DWORD kReportDelayMs = 20;
+#endif
 DWORD WINAPI LateReport(void *callback)
 {
-    Sleep(30000);
-    reinterpret_cast<kelProgressProc>(callback)(0, 1, "late");
-    return 0;
-}
-int32_t KEL_API TestFilter(kelFilterContext *context)
-{
-    if (context->size < KEL_MIN_CONTEXT_SIZE)
-        return KEL_RESULT_FAILED;
-    if (context->progressProc != nullptr)
-        CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
-    return KEL_RESULT_DONE;
-}
-#elif defined(KELPO_FAULT_CALLBACK_AFTER_RETURN)
-// Reports progress from a thread of its own a moment after returning.
-DWORD WINAPI LateReport(void *callback)
-{
-    Sleep(20);
+    Sleep(kReportDelayMs);
     reinterpret_cast<kelProgressProc>(callback)(0, 1, "late");
     return 0;
 }
