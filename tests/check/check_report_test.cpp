@@ -46,6 +46,23 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 2 info\n") << result.out;
 }
 
+// A crash in a plug-in with debug information is placed at its function and
+// source line, not only at module+offset.
+TEST(CheckReport, ACrashNamesTheFunctionAndLine)
+{
+    const ProcessResult result =
+        RunHost({"check", BuildOutputDir() + "fault_crash.dll", "--runs", "1", "--json", "-"}, 300000);
+    ASSERT_FALSE(result.timedOut);
+    const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << result.out;
+    const nlohmann::json &first = report["findings"][0];
+    EXPECT_EQ(first["code"], "crash");
+    const std::string message = first["message"].get<std::string>();
+    EXPECT_NE(message.find("fault_crash.dll+0x"), std::string::npos) << message;
+    EXPECT_NE(message.find("(TestFilter at "), std::string::npos) << message;
+    EXPECT_NE(message.find("faulty_plugin.cpp:"), std::string::npos) << message;
+}
+
 struct UsageCase {
     const char *name;
     std::vector<std::string> args;

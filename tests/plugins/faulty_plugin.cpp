@@ -41,7 +41,7 @@ int32_t KEL_API TestAbout(int32_t, int32_t)
     return static_cast<int32_t>(DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr,
                                                         AboutDialogProc, 0));
 }
-#else
+#elif !defined(KELPO_FAULT_NULL_ABOUT)
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {
     return IDOK;

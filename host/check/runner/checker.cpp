@@ -1,6 +1,7 @@
 #include "checker.h"
 
 #include "lower_case.h"
+#include "source_lines.h"
 
 #include <algorithm>
 #include <atomic>
@@ -183,5 +184,8 @@ bool RunCheck(const CheckRequest &options, CheckReport &report, std::string &err
     RunFilterCases(requests, ids, results);
     report.cases.insert(report.cases.end(), results.begin(), results.end());
     report.findings = MergeFindings(report.cases);
+    const SourceLines lines(options.plugin);
+    for (Finding &finding : report.findings)
+        finding.message = lines.Annotate(finding.message);
     return true;
 }
