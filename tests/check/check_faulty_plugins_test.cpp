@@ -56,6 +56,7 @@ const FaultCase kFaults[] = {
     {"the selection upside down", "fault_selection_upside_down.dll", "selection-misread"},
     {"crashes", "fault_crash.dll", "crash"},
     {"overflows its stack", "fault_stack_overflow.dll", "crash"},
+    {"copies the picture onto its stack", "fault_picture_on_stack.dll", "crash"},
     {"never returns", "fault_hang.dll", "timeout"},
     {"library entry never returns", "fault_hang_on_load.dll", "timeout"},
     {"throws", "fault_throw.dll", "uncaught-exception"},

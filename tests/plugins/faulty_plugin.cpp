@@ -490,6 +490,22 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     ++g_filterHeader.tag;
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_PICTURE_ON_STACK)
+// Copies the picture onto its stack, which holds a small one but not a
+// large one.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    const size_t bytes = size_t(image.bmWidthBytes) * image.bmHeight;
+    volatile BYTE *copy = static_cast<BYTE *>(__builtin_alloca(bytes));
+    for (size_t at = bytes; at-- > 0;)
+        copy[at] = static_cast<const BYTE *>(image.bmBits)[at];
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.
