@@ -109,8 +109,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
 // from another thread or after a call had returned, here or earlier.
 void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays)
 {
-    // Once the plug-in is known to leave threads, no call waits for them again.
-    const std::vector<DWORD> running = PluginThreadsStillRunning(threadsLeft_ ? 0 : kThreadGraceMs);
+    const std::vector<DWORD> running = PluginThreadsStillRunning(kThreadGraceMs);
     const uint32_t strays = earlierStrays + TakeStrayCallbacks();
     if (strays != 0)
         reporter_.ReportOnce(FindingCode::CallbackAfterReturn,
@@ -126,7 +125,8 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
                          what + " returned with " + std::to_string(running.size()) + " thread" +
                              (running.size() == 1 ? "" : "s") + " of the plug-in still running " +
                              std::to_string(kThreadGraceMs) +
-                             " ms later, which the checker ended; expected no thread of its own");
+                             " ms later, which the checker ended (the filter's other runs in this case are "
+                             "skipped); expected no thread of its own");
     EndThreads(running);
 }
 

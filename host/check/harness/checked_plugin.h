@@ -32,6 +32,10 @@ public:
     uint32_t Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what);
     // How long the last call took, the plug-in's own code alone.
     double lastCallSeconds() const { return lastCallSeconds_; }
+    // A call has left a thread of the plug-in running: more calls would each
+    // wait for theirs, and ending threads that have only just started is not
+    // safe, so the filter's cases stop calling.
+    bool leftThreads() const { return threadsLeft_; }
 
   private:
     // How long a thread the plug-in started may take to end after a call.

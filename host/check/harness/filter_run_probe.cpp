@@ -117,7 +117,7 @@ void FilterRunProbe::JudgeSpeed(const RunPlan &plan, double seconds)
 RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 {
     RunOutcome outcome;
-    if (slowCallsInRow_ >= kSlowCallsToSkip)
+    if (slowCallsInRow_ >= kSlowCallsToSkip || plugin_.leftThreads())
         return outcome;
     RunSetup setup(plan, filter_);
     std::string error;
@@ -167,6 +167,8 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
 
 void FilterRunProbe::RunShortContext(const RunPlan &plan, uint32_t run)
 {
+    if (plugin_.leftThreads())
+        return;
     RunSetup setup(plan, filter_);
     std::string error;
     if (!setup.Prepare(plan, error)) {
