@@ -5,19 +5,24 @@ const FindingCodeInfo kFindingCodes[] = {
      "the library did not load or unload, at one of the 20 attempts"},
     {FindingCode::BadExports, "bad-exports", FindingSeverity::Error,
      "an entry point is missing by name, or is not at its ordinal (1 `kelGetPluginHeader`, 2 `kelGetFilterHeader`, "
-     "3 `kelGetFilter`)"},
+     "3 `kelGetFilter`), or the library exports more than the three"},
     {FindingCode::BadDescriptor, "bad-descriptor", FindingSeverity::Error,
      "a header or descriptor that cannot be read or has the wrong size; a null, unreadable or unterminated name or "
-     "id; an id used twice; no filters or too many; a non-null answer past the filter count; `kelGetFilter(i)` not "
-     "the descriptor's procedure; a parameter with an unknown type, an unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one dialog "
-     "hook without the other"},
+     "id; an id that is empty, not upper-case words joined by underscores, used twice or differing from another only "
+     "in case; a null About hook; no filters or too many; a non-null answer past the filter count; one record "
+     "given for two indexes; `kelGetFilter(i)` not the descriptor's procedure; a parameter with an unknown type, an "
+     "unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one "
+     "dialog hook without the other; a descriptor that changed while its filter ran"},
     {FindingCode::LongText, "long-text", FindingSeverity::Warning,
      "a name, id or label longer than 255 characters, which a host may cut"},
     {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,
      "a call left the stack pointer off: the function does not use the standard calling convention (or takes other "
      "arguments)"},
     {FindingCode::RegisterClobbered, "register-clobbered", FindingSeverity::Error,
-     "a call did not give back EBX, ESI or EDI, which the standard calling convention leaves to the caller"},
+     "a call did not give back EBX, ESI, EDI or EBP, left the direction flag set, or changed the x87 control word or "
+     "MXCSR's control bits, all of which the standard calling convention leaves to the caller"},
+    {FindingCode::RuntimeStateChanged, "runtime-state-changed", FindingSeverity::Error,
+     "a call changed the locale of the C runtime that the plug-in shares with the host"},
     {FindingCode::ShortContextAccepted, "short-context-accepted", FindingSeverity::Error,
      "with a 123-byte context the filter did not answer 1 at once, or called back, showed a box, made or deleted "
      "something, wrote to the context or changed pixels"},
@@ -33,26 +38,50 @@ const FindingCodeInfo kFindingCodes[] = {
      "the parameter block, the file name"},
     {FindingCode::ContextWritten, "context-written", FindingSeverity::Error,
      "the filter changed a context field other than `image` and `palette`"},
+    {FindingCode::StalePointer, "stale-pointer", FindingSeverity::Error,
+     "the filter read or wrote the context of its previous run, which the checker keeps no-access until the next "
+     "run has returned"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
      "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
      "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
-     "after a run the context holds a null, deleted or non-section image (or a dead palette), or the host's image "
-     "was deleted without a replacement"},
+     "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
+     "the host's image was deleted without a replacement"},
+    {FindingCode::BadImage, "bad-image", FindingSeverity::Error,
+     "the filter left an image that is not a bottom-up device-independent section: a device-dependent bitmap, or a "
+     "top-down section"},
+    {FindingCode::PaddingWritten, "padding-written", FindingSeverity::Error,
+     "the filter changed bytes in the padding at the end of a row of the host's image (a stride taken as width x "
+     "bytes per pixel)"},
     {FindingCode::Crash, "crash", FindingSeverity::Error,
      "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
      "or `ExitProcess`; with the exception code and the place as module+offset"},
-    {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error,
-     "a C++ exception left the plug-in"},
+    {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error, "a C++ exception left the plug-in"},
     {FindingCode::Timeout, "timeout", FindingSeverity::Error,
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "
      "remaining cases are skipped"},
+    {FindingCode::ThreadLeftRunning, "thread-left-running", FindingSeverity::Error,
+     "a thread that the plug-in started was still running 200 ms after a call returned, or after the library "
+     "unloaded; the checker ends it"},
+    {FindingCode::CallbackAfterReturn, "callback-after-return", FindingSeverity::Error,
+     "the progress or cancel callback was called from another thread than the filter's, or after the filter had "
+     "returned"},
+    {FindingCode::DialogDamaged, "dialog-damaged", FindingSeverity::Error,
+     "a dialog hook destroyed the host's dialog, or after the open hook the host's dialog procedure no longer got "
+     "the messages sent to the dialog"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
-    {FindingCode::BadResult, "bad-result", FindingSeverity::Warning,
-     "a filter returned something other than 0 or 1"},
+    {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,
+     "with the top rows selected the filter changed rows outside them and left rows inside as they were that it "
+     "changes without a selection (the selection read upside down)"},
+    {FindingCode::SelectionIgnored, "selection-ignored", FindingSeverity::Info,
+     "the filter changed the same pixels with a selection as without one"},
+    {FindingCode::BadResult, "bad-result", FindingSeverity::Warning, "a filter returned something other than 0 or 1"},
     {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
      "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
+    {FindingCode::Slow, "slow", FindingSeverity::Warning,
+     "the filter took more than 1 microsecond a pixel on 640 x 480 (1 s a megapixel), or more than 100 ms on each "
+     "of 5 calls in a row on pictures of at most 70 x 50, after which the case's other runs are skipped"},
     {FindingCode::MessageBoxShown, "message-box", FindingSeverity::Info, "a box the plug-in showed, answered with OK"},
     {FindingCode::WindowClosed, "window-closed", FindingSeverity::Info,
      "a window other than a message box that the plug-in opened on the calling thread (a dialog of its own), closed "

@@ -14,20 +14,30 @@ enum class FindingCode {
     LongText,
     StackImbalance,
     RegisterClobbered,
+    RuntimeStateChanged,
     ShortContextAccepted,
     LargeContextRefused,
     OutOfBoundsWrite,
     OutOfBoundsRead,
     ReadOnlyWritten,
     ContextWritten,
+    StalePointer,
     HandleLeak,
     HostImageLost,
+    BadImage,
+    PaddingWritten,
     Crash,
     UncaughtException,
     Timeout,
+    ThreadLeftRunning,
+    CallbackAfterReturn,
+    DialogDamaged,
     CancelIgnored,
+    SelectionMisread,
+    SelectionIgnored,
     BadResult,
     ResourcesHeld,
+    Slow,
     MessageBoxShown,
     WindowClosed,
     NoCancelQueries,
@@ -37,9 +47,9 @@ enum class FindingCode {
 
 struct FindingCodeInfo {
     FindingCode code;
-    const char *name;          // "out-of-bounds-write": what reports and JSON carry
+    const char *name; // "out-of-bounds-write": what reports and JSON carry
     FindingSeverity severity;
-    const char *meaning;       // one line, as the README's table has it
+    const char *meaning; // one line, as the README's table has it
 };
 
 // In the enumeration's order, so that a code is its own index.
@@ -47,7 +57,13 @@ extern const FindingCodeInfo kFindingCodes[];
 extern const size_t kFindingCodeCount;
 
 const FindingCodeInfo &CodeInfo(FindingCode code);
-inline const char *CodeName(FindingCode code) { return CodeInfo(code).name; }
-inline FindingSeverity CodeSeverity(FindingCode code) { return CodeInfo(code).severity; }
+inline const char *CodeName(FindingCode code)
+{
+    return CodeInfo(code).name;
+}
+inline FindingSeverity CodeSeverity(FindingCode code)
+{
+    return CodeInfo(code).severity;
+}
 
 const char *SeverityName(FindingSeverity severity);

@@ -1,7 +1,8 @@
 // `kelhost check` as plug-in authors meet it: each test plug-in with one
 // deliberate fault is reported with that fault's code and nothing else at
-// error severity, sound ones with no error, and our own plug-in passes
-// without an error or a warning.
+// error or warning severity, sound ones with none, and our own plug-in
+// passes without an error or a warning.
+#include "finding_codes.h"
 #include "host_process.h"
 #include "plugin_under_test.h"
 
@@ -27,7 +28,7 @@ constexpr size_t kChecksAtOnce = 4;
 struct FaultCase {
     const char *name;
     const char *plugin;
-    const char *code; // empty: no error at all
+    const char *code; // the one code at error or warning severity; empty: none
     const char *runs = kQuickRuns;
 };
 
@@ -35,6 +36,12 @@ const FaultCase kFaults[] = {
     {"no fault", "fault_none.dll", ""},
     {"no fault, but prints half lines", "fault_chatty.dll", ""},
     {"C calling convention", "fault_cdecl.dll", "stack-imbalance"},
+    {"the direction flag left set", "fault_direction_flag_set.dll", "register-clobbered"},
+    {"the C runtime's locale changed", "fault_locale_changed.dll", "runtime-state-changed"},
+    {"a thread left running", "fault_thread_left_running.dll", "thread-left-running"},
+    {"progress after returning", "fault_callback_after_return.dll", "callback-after-return"},
+    {"a thread from the library entry", "fault_thread_from_load.dll", "thread-left-running"},
+    {"reads the previous run's context", "fault_stale_context.dll", "stale-pointer"},
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
     {"the point past pointCount", "fault_read_past_points.dll", "out-of-bounds-read"},
@@ -42,20 +49,37 @@ const FaultCase kFaults[] = {
     {"writes pointCount", "fault_write_context.dll", "context-written"},
     {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
     {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
+    {"runtime heap blocks leaked per run", "fault_runtime_heap_leak.dll", "handle-leak"},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
-    {"a bitmap that is not a section", "fault_no_dib.dll", "host-image-lost"},
+    {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
+    {"a top-down section as the image", "fault_top_down_image.dll", "bad-image"},
+    {"rows into the padding", "fault_padding_written.dll", "padding-written"},
+    {"calls a null progressProc", "fault_unchecked_progress.dll", "crash"},
+    {"the selection upside down", "fault_selection_upside_down.dll", "selection-misread"},
     {"crashes", "fault_crash.dll", "crash"},
     {"overflows its stack", "fault_stack_overflow.dll", "crash"},
+    {"copies the picture onto its stack", "fault_picture_on_stack.dll", "crash"},
     {"never returns", "fault_hang.dll", "timeout"},
     {"library entry never returns", "fault_hang_on_load.dll", "timeout"},
     {"throws", "fault_throw.dll", "uncaught-exception"},
     {"descriptor with a null id", "fault_null_id.dll", "bad-descriptor"},
     {"kelGetFilter gives null", "fault_null_filter.dll", "bad-descriptor"},
     {"kelGetFilter disagrees", "fault_other_filter.dll", "bad-descriptor"},
+    {"an id in lower case", "fault_lower_case_id.dll", "bad-descriptor"},
+    {"no About hook", "fault_null_about.dll", "bad-descriptor"},
+    {"rewrites its descriptor", "fault_descriptor_changes.dll", "bad-descriptor"},
+    {"one record for two filters", "fault_shared_record.dll", "bad-descriptor"},
+    {"a fourth export", "fault_fourth_export.dll", "bad-exports"},
+    {"destroys the host's dialog", "fault_dialog_destroyed.dll", "dialog-damaged"},
+    {"a subclass that passes nothing on", "fault_dialog_subclass_swallows.dll", "dialog-damaged"},
+    {"a font per opening of the dialog", "fault_dialog_leaks_font.dll", "handle-leak"},
     {"missing ordinal", "fault_missing_ordinal.dll", "bad-exports"},
     {"goes on after a cancel", "fault_go_on_after_cancel.dll", "cancel-ignored"},
+    {"200 ms on every call", "fault_slow_per_call.dll", "slow"},
+    {"5 s per megapixel", "fault_slow_per_pixel.dll", "slow"},
+    {"asks every 64 rows and goes on", "fault_cancel_every_64_rows.dll", "cancel-ignored"},
     // Sound: what the interface allows, though our own plug-in does not do it.
-    {"sound: a 300-character name", "sound_long_name.dll", ""},
+    {"sound: a 300-character name", "sound_long_name.dll", "long-text"},
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
@@ -72,14 +96,24 @@ ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> optio
     return RunHost(args, 300000);
 }
 
-std::set<std::string> ErrorCodes(const nlohmann::json &report)
+// The codes that fail a check run with --strict.
+std::set<std::string> FailingCodes(const nlohmann::json &report)
 {
     std::set<std::string> codes;
     for (const nlohmann::json &finding : report["findings"]) {
-        if (finding["severity"] == "error")
+        if (finding["severity"] != "info")
             codes.insert(finding["code"].get<std::string>());
     }
     return codes;
+}
+
+bool IsError(const std::string &code)
+{
+    for (size_t i = 0; i < kFindingCodeCount; ++i) {
+        if (code == kFindingCodes[i].name)
+            return kFindingCodes[i].severity == FindingSeverity::Error;
+    }
+    return false;
 }
 
 std::string Joined(const std::set<std::string> &codes)
@@ -113,10 +147,10 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         SCOPED_TRACE(kFaults[i].name);
         const ProcessResult &result = results[i];
         ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, *kFaults[i].code == '\0' ? 0u : 1u) << result.err;
+        EXPECT_EQ(result.exitCode, IsError(kFaults[i].code) ? 1u : 0u) << result.err;
         const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
         ASSERT_TRUE(report.is_object()) << result.out;
-        EXPECT_EQ(Joined(ErrorCodes(report)), kFaults[i].code) << result.out;
+        EXPECT_EQ(Joined(FailingCodes(report)), kFaults[i].code) << result.out;
     }
 }
 

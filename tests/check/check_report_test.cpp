@@ -1,5 +1,6 @@
 // The forms of the checker's report and its exit statuses: the JSON and
 // JUnit documents that programs and CI systems read, and usage errors.
+#include "case_request.h"
 #include "host_process.h"
 #include "plugin_under_test.h"
 
@@ -38,11 +39,28 @@ TEST(CheckReport, JsonAndJunitCarryEveryFindingOfOneFilter)
     EXPECT_TRUE(first["case"].is_string() && first["message"].is_string()) << first.dump();
     EXPECT_EQ(report["summary"]["errors"], 1) << report.dump(2);
 
-    // One test case per case run: the library's two and the filter's thirteen.
+    // One test case per case run: the library's two and the filter's own.
     const std::string junit = FileBytes(scratch.path("report.xml"));
-    EXPECT_EQ(Occurrences(junit, "<testcase "), 15u) << junit;
+    EXPECT_EQ(Occurrences(junit, "<testcase "), 2 + FilterCaseNames().size()) << junit;
     EXPECT_NE(junit.find("<failure message=\"handle-leak"), std::string::npos) << junit;
     EXPECT_EQ(result.out.substr(result.out.rfind("1 errors")), "1 errors, 0 warnings, 2 info\n") << result.out;
+}
+
+// A crash in a plug-in with debug information is placed at its function and
+// source line, not only at module+offset.
+TEST(CheckReport, ACrashNamesTheFunctionAndLine)
+{
+    const ProcessResult result =
+        RunHost({"check", BuildOutputDir() + "fault_crash.dll", "--runs", "1", "--json", "-"}, 300000);
+    ASSERT_FALSE(result.timedOut);
+    const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << result.out;
+    const nlohmann::json &first = report["findings"][0];
+    EXPECT_EQ(first["code"], "crash");
+    const std::string message = first["message"].get<std::string>();
+    EXPECT_NE(message.find("fault_crash.dll+0x"), std::string::npos) << message;
+    EXPECT_NE(message.find("(TestFilter at "), std::string::npos) << message;
+    EXPECT_NE(message.find("faulty_plugin.cpp:"), std::string::npos) << message;
 }
 
 struct UsageCase {

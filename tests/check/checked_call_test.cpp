@@ -1,7 +1,8 @@
 // The thunk through which the checker calls a plug-in: it must tell a
 // callee that removes its arguments from one that leaves them, or removes
-// the wrong number, see a callee-saved register the callee did not give
-// back, and always give the callee's result back.
+// the wrong number, see a callee-saved register, the direction flag or a
+// control word the callee did not give back (and not MXCSR's flags, which
+// arithmetic sets), and always give the callee's result back.
 #include "checked_call.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,45 @@ asm(".text\n"
     "    movl 4(%esp), %eax\n"
     "    xorl %esi, %esi\n"
     "    ret $8\n");
+
+// Each breaks one more rule of the convention and answers its first argument.
+extern "C" int32_t __stdcall LosesEbp(int32_t a, int32_t b);
+extern "C" int32_t __stdcall LeavesDirectionSet(int32_t a, int32_t b);
+extern "C" int32_t __stdcall ChangesX87Control(int32_t a, int32_t b);
+extern "C" int32_t __stdcall ChangesMxcsrRounding(int32_t a, int32_t b);
+extern "C" int32_t __stdcall SetsMxcsrFlagsOnly(int32_t a, int32_t b);
+asm(".text\n"
+    "_LosesEbp@8:\n"
+    "    movl 4(%esp), %eax\n"
+    "    xorl %ebp, %ebp\n"
+    "    ret $8\n"
+    "_LeavesDirectionSet@8:\n"
+    "    movl 4(%esp), %eax\n"
+    "    std\n"
+    "    ret $8\n"
+    "_ChangesX87Control@8:\n"
+    "    movl 4(%esp), %eax\n"
+    "    pushl $0x027F\n" // precision 53 bits in place of 64
+    "    fldcw (%esp)\n"
+    "    addl $4, %esp\n"
+    "    ret $8\n"
+    "_ChangesMxcsrRounding@8:\n"
+    "    movl 4(%esp), %eax\n"
+    "    subl $4, %esp\n"
+    "    stmxcsr (%esp)\n"
+    "    orl $0x6000, (%esp)\n" // round toward zero
+    "    ldmxcsr (%esp)\n"
+    "    addl $4, %esp\n"
+    "    ret $8\n"
+    "_SetsMxcsrFlagsOnly@8:\n"
+    "    movl 4(%esp), %eax\n"
+    "    subl $4, %esp\n"
+    "    stmxcsr (%esp)\n"
+    "    orl $0x3F, (%esp)\n" // every exception flag, as arithmetic leaves them
+    "    ldmxcsr (%esp)\n"
+    "    andl $0xFFFFFFC0, (%esp)\n"
+    "    addl $4, %esp\n"
+    "    ret $8\n");
 #endif
 
 struct ThunkCase {
@@ -52,6 +92,11 @@ TEST(CheckedCall, MeasuresTheStackAndTheRegistersTheCalleeLeft)
         {"one argument too few removed", reinterpret_cast<const void *>(TakesOne), 3, -4, 0},
 #ifndef _MSC_VER
         {"ESI not given back", reinterpret_cast<const void *>(LosesEsi), 3, 0, kSavedEsi},
+        {"EBP not given back", reinterpret_cast<const void *>(LosesEbp), 3, 0, kSavedEbp},
+        {"direction flag left set", reinterpret_cast<const void *>(LeavesDirectionSet), 3, 0, kDirectionFlag},
+        {"x87 precision changed", reinterpret_cast<const void *>(ChangesX87Control), 3, 0, kX87Control},
+        {"MXCSR rounding changed", reinterpret_cast<const void *>(ChangesMxcsrRounding), 3, 0, kMxcsrControl},
+        {"MXCSR flags set only", reinterpret_cast<const void *>(SetsMxcsrFlagsOnly), 3, 0, 0},
 #endif
     };
     const uint32_t args[] = {3, 4};
@@ -60,7 +105,7 @@ TEST(CheckedCall, MeasuresTheStackAndTheRegistersTheCalleeLeft)
         const CheckedCall call = CallStdcall(test.function, args, 2);
         EXPECT_EQ(static_cast<int32_t>(call.result), test.result);
         EXPECT_EQ(call.stackDelta, test.stackDelta);
-        EXPECT_STREQ(SavedRegisterNames(call.clobbered), SavedRegisterNames(test.clobbered));
+        EXPECT_EQ(SavedRegisterNames(call.clobbered), SavedRegisterNames(test.clobbered));
     }
 }
 

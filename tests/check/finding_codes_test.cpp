@@ -39,8 +39,8 @@ TEST(FindingCodes, TheReadmeAndCodesOptionShowTheTable)
     EXPECT_EQ(rows, kFindingCodeCount) << table;
     for (size_t i = 0; i < kFindingCodeCount; ++i) {
         const FindingCodeInfo &info = kFindingCodes[i];
-        const std::string row = std::string("| `") + info.name + "` | " + SeverityName(info.severity) + " | " +
-                                info.meaning + " |\n";
+        const std::string row =
+            std::string("| `") + info.name + "` | " + SeverityName(info.severity) + " | " + info.meaning + " |\n";
         EXPECT_NE(table.find(row), std::string::npos) << "missing from the README: " << row;
         EXPECT_NE(codes.out.find(std::string(info.name) + " "), std::string::npos) << codes.out;
         EXPECT_NE(codes.out.find(std::string(" ") + info.meaning + "\n"), std::string::npos) << codes.out;

@@ -4,6 +4,7 @@
 // fault has one block below; CMakeLists.txt lists the builds.
 #include "kelpo_plugin.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,7 @@ int32_t KEL_API TestAbout(int32_t, int32_t)
     return static_cast<int32_t>(DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr,
                                                         AboutDialogProc, 0));
 }
-#else
+#elif !defined(KELPO_FAULT_NULL_ABOUT)
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {
     return IDOK;
@@ -59,10 +60,20 @@ static_assert(sizeof(kFilterName) > 300, "a name longer than 300 characters");
 const char kFilterName[] = "Test filter";
 #endif
 
-const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, 1, "KELPO test plug-in"};
+#if defined(KELPO_FAULT_SHARED_RECORD)
+// Two filters described through one record, refilled for each index.
+constexpr uint32_t kFilterCount = 2;
+#else
+constexpr uint32_t kFilterCount = 1;
+#endif
+
+const kelPluginHeader g_pluginHeader = {sizeof(kelPluginHeader), 0, 0, 0, kFilterCount, "KELPO test plug-in"};
 #if defined(KELPO_FAULT_NULL_ID)
 // A descriptor without an id.
 const char *const kFilterId = nullptr;
+#elif defined(KELPO_FAULT_LOWER_CASE_ID)
+// An id in lower case, which hosts expect in upper case words.
+const char *const kFilterId = "test_filter";
 #else
 const char *const kFilterId = "TEST_FILTER";
 #endif
@@ -77,12 +88,62 @@ const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
                             {1, KEL_PARAM_TYPE_INT32, 1, "Unbounded", -7, 1, 0}};
 const kelParamBlock kParamBlock = {0, 2, kParams, nullptr, nullptr, 0};
 const kelParamBlock *const kFilterParams = &kParamBlock;
+#elif defined(KELPO_FAULT_DIALOG_DESTROYED) || defined(KELPO_FAULT_DIALOG_SUBCLASS_SWALLOWS) || \
+    defined(KELPO_FAULT_DIALOG_LEAKS_FONT)
+#if defined(KELPO_FAULT_DIALOG_DESTROYED)
+// Ends the host's dialog from the open hook.
+int32_t KEL_API OpenDialog(HWND dialog, int32_t)
+{
+    DestroyWindow(dialog);
+    return 0;
+}
+#elif defined(KELPO_FAULT_DIALOG_SUBCLASS_SWALLOWS)
+// Subclasses the dialog and passes no message on.
+LRESULT CALLBACK Swallow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_NCDESTROY || message == WM_DESTROY ? DefWindowProcA(window, message, wParam, lParam) : 0;
+}
+int32_t KEL_API OpenDialog(HWND dialog, int32_t)
+{
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Swallow));
+    return 0;
+}
+#else
+// Makes a font for its control on every opening and never deletes it.
+int32_t KEL_API OpenDialog(HWND, int32_t)
+{
+    LOGFONTA font = {};
+    font.lfHeight = -12;
+    CreateFontIndirectA(&font);
+    return 0;
+}
+#endif
+int32_t KEL_API CloseDialog(int32_t, int32_t)
+{
+    return 0;
+}
+const kelParamBlock kParamBlock = {0, 0, nullptr, OpenDialog, CloseDialog, 0};
+const kelParamBlock *const kFilterParams = &kParamBlock;
 #else
 const kelParamBlock *const kFilterParams = nullptr;
 #endif
 
+#if defined(KELPO_FAULT_NULL_ABOUT)
+// No About hook, which the interface says is never null.
+const kelAboutProc kAboutProc = nullptr;
+#else
+const kelAboutProc kAboutProc = TestAbout;
+#endif
+
+#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD)
+// A descriptor that the filter rewrites as it runs, or that
+// kelGetFilterHeader refills for each index.
+kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0, kFilterParams,
+                                  kAboutProc};
+#else
 const kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0,
-                                        kFilterParams, TestAbout};
+                                        kFilterParams, kAboutProc};
+#endif
 
 #if defined(KELPO_FAULT_CRASH)
 // Writes through a null pointer on every run.
@@ -256,6 +317,210 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_PADDING_WRITTEN)
+// Clears every pixel with rows taken as width x bytes per pixel apart, so
+// that the rows run into the padding at the end of the rows before them.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr || image.bmBitsPixel < 8)
+        return KEL_RESULT_DONE;
+    const size_t rowBytes = size_t(image.bmWidth) * (image.bmBitsPixel / 8);
+    std::memset(image.bmBits, 0, rowBytes * image.bmHeight);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_TOP_DOWN_IMAGE)
+// Replaces the image by a copy of its size whose rows run top-down.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0)
+        return KEL_RESULT_DONE;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), image.bmWidth, -image.bmHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    HBITMAP replacement = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (replacement == nullptr)
+        return KEL_RESULT_FAILED;
+    DeleteObject(context->image);
+    context->image = replacement;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SELECTION_UPSIDE_DOWN)
+// Clears the selected rows, taking row y of the selection as row y in
+// memory, which in a bottom-up image is row height - 1 - y of the picture.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr || image.bmBitsPixel < 8)
+        return KEL_RESULT_DONE;
+    BYTE *pixels = static_cast<BYTE *>(image.bmBits);
+    const size_t rowBytes = size_t(image.bmWidth) * (image.bmBitsPixel / 8);
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+        bool selected = context->pointCount == 0 || context->points == nullptr;
+        for (uint32_t i = 0; i < context->pointCount && context->points != nullptr; ++i)
+            selected = selected || context->points[i].y == row;
+        if (selected)
+            std::memset(pixels + size_t(row) * image.bmWidthBytes, 0, rowBytes);
+    }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_UNCHECKED_PROGRESS)
+// Reports progress without looking whether the host passed a callback.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    context->progressProc(0, 1, "working");
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SLOW_PER_CALL)
+// Takes 200 ms on every call, however small the picture.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    Sleep(200);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SLOW_PER_PIXEL)
+// Takes 5 s per megapixel.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) != 0)
+        Sleep(static_cast<DWORD>(uint64_t(image.bmWidth) * image.bmHeight * 5 / 1000));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_CANCEL_EVERY_64_ROWS)
+// Asks for a cancel every 64 rows, and goes on whatever the answer,
+// reporting no progress.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+        if (row % 64 == 63 && context->cancelProc != nullptr)
+            context->cancelProc();
+        const size_t stride = (size_t(image.bmWidth) * image.bmBitsPixel + 31) / 32 * 4;
+        std::memset(static_cast<BYTE *>(image.bmBits) + row * stride, 0, (image.bmWidth * image.bmBitsPixel + 7) / 8);
+    }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_RUNTIME_HEAP_LEAK)
+// Allocates from the C runtime on every run, with malloc and with new, and
+// never frees.
+void *volatile g_lastBlock = nullptr;
+int *volatile g_lastArray = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    g_lastBlock = std::malloc(100);
+    g_lastArray = new int[25];
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_DIRECTION_FLAG_SET)
+// Returns with the direction flag set, as a backwards copy in assembly that
+// forgot its CLD would.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    asm volatile("std");
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_LOCALE_CHANGED)
+// Switches the C runtime's locale to the user's and leaves it so.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    std::setlocale(LC_ALL, "");
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_THREAD_LEFT_RUNNING) || defined(KELPO_FAULT_CALLBACK_AFTER_RETURN)
+// Reports progress from a thread of its own after returning: a moment
+// later, or half a minute later, leaving the thread running.
+#if defined(KELPO_FAULT_THREAD_LEFT_RUNNING)
+constexpr DWORD kReportDelayMs = 30000;
+#else
+constexpr DWORD kReportDelayMs = 20;
+#endif
+DWORD WINAPI LateReport(void *callback)
+{
+    Sleep(kReportDelayMs);
+    reinterpret_cast<kelProgressProc>(callback)(0, 1, "late");
+    return 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (context->progressProc != nullptr)
+        CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
+// The library entry starts a thread that never ends.
+DWORD WINAPI Forever(void *)
+{
+    for (;;)
+        Sleep(1000);
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    return context->size < KEL_MIN_CONTEXT_SIZE ? KEL_RESULT_FAILED : KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_STALE_CONTEXT)
+// Keeps the context and looks at the previous one's size at the next run.
+const volatile kelFilterContext *g_previous = nullptr;
+volatile uint32_t g_previousSize = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (g_previous != nullptr)
+        g_previousSize = g_previous->size;
+    g_previous = context;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_DESCRIPTOR_CHANGES)
+// Counts its runs in the descriptor's host-defined tag.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    ++g_filterHeader.tag;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_PICTURE_ON_STACK)
+// Copies the picture onto its stack, which holds a small one but not a
+// large one.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    const size_t bytes = size_t(image.bmWidthBytes) * image.bmHeight;
+    volatile BYTE *copy = static_cast<BYTE *>(__builtin_alloca(bytes));
+    for (size_t at = bytes; at-- > 0;)
+        copy[at] = static_cast<const BYTE *>(image.bmBits)[at];
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_CACHE)
 // Sound: a scratch bitmap made at the first run, kept for the next ones and
 // deleted when the library unloads.
@@ -310,6 +575,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         for (;;)
             Sleep(1000);
     }
+#elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
+    if (reason == DLL_PROCESS_ATTACH)
+        CloseHandle(CreateThread(nullptr, 0, Forever, nullptr, 0, nullptr));
 #elif defined(KELPO_FAULT_SOUND_CACHE)
     if (reason == DLL_PROCESS_DETACH)
         FreeOnUnload();
@@ -328,12 +596,19 @@ const kelPluginHeader *KEL_API kelGetPluginHeader(void)
 
 const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
 {
+#if defined(KELPO_FAULT_SHARED_RECORD)
+    if (index >= kFilterCount)
+        return nullptr;
+    g_filterHeader.id = index == 0 ? "TEST_FILTER" : "TEST_FILTER_TWO";
+    return &g_filterHeader;
+#else
     return index == 0 ? &g_filterHeader : nullptr;
+#endif
 }
 
 kelFilterProc KEL_API kelGetFilter(uint32_t index)
 {
-    if (index != 0)
+    if (index >= kFilterCount)
         return nullptr;
 #if defined(KELPO_FAULT_NULL_FILTER)
     // Null, while the descriptor names a procedure.

@@ -28,6 +28,7 @@ void RunCancelCase(FilterCase &check)
     }
     if (!asked) {
         check.reporter.BeginRun("");
-        check.reporter.Report(FindingCode::NoCancelQueries, "the filter asked no cancel query on any test picture; its cancel path was not tried");
+        check.reporter.Report(FindingCode::NoCancelQueries,
+                              "the filter asked no cancel query on any test picture; its cancel path was not tried");
     }
 }

@@ -34,7 +34,8 @@ void RunContextSizesCase(FilterCase &check)
             check.reporter.BeginRun(DescribePicture(plan) + ", " + std::to_string(size) + "-byte context");
             const RunOutcome larger = check.probe.Run(plan, ++run);
             if (base.ran && larger.ran && base.result == KEL_RESULT_DONE && larger.result != KEL_RESULT_DONE)
-                check.reporter.ReportOnce(FindingCode::LargeContextRefused, "with a context of " + std::to_string(size) + " bytes the filter returned " +
+                check.reporter.ReportOnce(FindingCode::LargeContextRefused,
+                                          "with a context of " + std::to_string(size) + " bytes the filter returned " +
                                               std::to_string(larger.result) +
                                               ", with 124 bytes 0; expected a larger context to be accepted like "
                                               "one of 124 bytes");

@@ -57,7 +57,8 @@ void CompareGrowth(CaseReporter &reporter, const std::map<ResourceKind, uint32_t
         const auto before = first.find(entry.first);
         const uint32_t start = before == first.end() ? 0 : before->second;
         if (entry.second > start + kOneTimeAllowance)
-            reporter.ReportOnce(FindingCode::HandleLeak, std::string("the plug-in held ") + std::to_string(start) + " " + KindName(entry.first) +
+            reporter.ReportOnce(FindingCode::HandleLeak,
+                                std::string("the plug-in held ") + std::to_string(start) + " " + KindName(entry.first) +
                                     "s after the first run and " + std::to_string(entry.second) + " after run " +
                                     std::to_string(runs) + "; expected no growth from run to run");
     }

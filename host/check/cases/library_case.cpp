@@ -4,11 +4,14 @@
 // there are, so that their own cases can follow.
 #include "cases.h"
 
+#include "descriptor_rules.h"
 #include "fault_handlers.h"
 #include "plugin_library.h"
+#include "plugin_threads.h"
 #include "readable_memory.h"
 #include "wide_text.h"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -22,24 +25,43 @@ constexpr size_t kLongTextLength = 255;
 constexpr size_t kMaxTextLength = 4096;
 constexpr int32_t kParamTypeCount = 13;
 
+// A thread that the library entry starts and that still runs at the unload
+// would run on into code that is no longer there: it is stopped before the
+// unload, reported and ended after it.
+void ReportThreadsAtUnload(const std::vector<DWORD> &running, CaseReporter &reporter)
+{
+    if (running.empty())
+        return;
+    reporter.ReportOnce(FindingCode::ThreadLeftRunning,
+                        "a thread started while the library loaded was still running when it unloaded, and would "
+                        "have run on into code that is no longer there; the checker ended it; expected none "
+                        "started, or every one ended before the unload");
+    EndThreads(running);
+}
+
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
+    const std::set<DWORD> threads = ProcessThreads();
     for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
         ArmWatchdog();
         const PluginModule loaded = LoadPluginModule(WideText(path));
+        const std::vector<DWORD> started = NewThreadsStillRunning(threads, ProcessThreads(), 0);
+        SuspendThreads(started);
         const BOOL freed = loaded.module != nullptr && FreeLibrary(loaded.module);
         DisarmWatchdog();
         if (loaded.module == nullptr) {
-            reporter.Report(FindingCode::LoadFailed, "loading the library failed at attempt " + std::to_string(cycle) + " of " +
-                                std::to_string(kLoadCycles) + " (" + DescribeLoadFailure(loaded, path) +
-                                "); expected it to load every time");
+            reporter.Report(FindingCode::LoadFailed, "loading the library failed at attempt " + std::to_string(cycle) +
+                                                         " of " + std::to_string(kLoadCycles) + " (" +
+                                                         DescribeLoadFailure(loaded, path) +
+                                                         "); expected it to load every time");
             return false;
         }
         if (!freed) {
-            reporter.Report(FindingCode::LoadFailed, "unloading the library failed at attempt " + std::to_string(cycle) +
-                                "; expected it to unload every time");
+            reporter.Report(FindingCode::LoadFailed, "unloading the library failed at attempt " +
+                                                         std::to_string(cycle) + "; expected it to unload every time");
             return false;
         }
+        ReportThreadsAtUnload(started, reporter);
     }
     return true;
 }
@@ -51,8 +73,8 @@ void CheckOrdinals(HMODULE module, CaseReporter &reporter)
         const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(i + 1));
         if (byOrdinal != byName)
             reporter.Report(FindingCode::BadExports, std::string("ordinal ") + std::to_string(i + 1) + " is " +
-                                (byOrdinal == nullptr ? "not exported" : "another function") + "; expected " +
-                                kEntryPointNames[i]);
+                                                         (byOrdinal == nullptr ? "not exported" : "another function") +
+                                                         "; expected " + kEntryPointNames[i]);
     }
 }
 
@@ -78,17 +100,21 @@ const kelPluginHeader *CheckPluginHeader(CheckedPlugin &plugin, CaseReporter &re
 {
     const kelPluginHeader *header = plugin.PluginHeader();
     if (!IsReadable(header, sizeof(kelPluginHeader))) {
-        reporter.Report(FindingCode::BadDescriptor, "kelGetPluginHeader gave an address where no 24-byte plug-in header can be read");
+        reporter.Report(FindingCode::BadDescriptor,
+                        "kelGetPluginHeader gave an address where no 24-byte plug-in header can be read");
         return nullptr;
     }
     if (plugin.PluginHeader() != header)
-        reporter.Report(FindingCode::BadDescriptor, "kelGetPluginHeader gave a different address on its second call; expected the same record");
+        reporter.Report(FindingCode::BadDescriptor,
+                        "kelGetPluginHeader gave a different address on its second call; expected the same record");
     if (header->size != sizeof(kelPluginHeader))
-        reporter.Report(FindingCode::BadDescriptor, "the plug-in header declares " + std::to_string(header->size) + " bytes; expected 24");
+        reporter.Report(FindingCode::BadDescriptor,
+                        "the plug-in header declares " + std::to_string(header->size) + " bytes; expected 24");
     CheckText(header->name, "the plug-in's name", reporter);
     if (header->filterCount == 0 || header->filterCount > kMaxFilters) {
-        reporter.Report(FindingCode::BadDescriptor, "the plug-in header declares " + std::to_string(header->filterCount) +
-                            " filters; expected 1 to " + std::to_string(kMaxFilters));
+        reporter.Report(FindingCode::BadDescriptor, "the plug-in header declares " +
+                                                        std::to_string(header->filterCount) +
+                                                        " filters; expected 1 to " + std::to_string(kMaxFilters));
         return nullptr;
     }
     return header;
@@ -97,12 +123,14 @@ const kelPluginHeader *CheckPluginHeader(CheckedPlugin &plugin, CaseReporter &re
 void CheckParam(const kelParam &param, const std::string &what, CaseReporter &reporter)
 {
     if (param.type < 0 || param.type >= kParamTypeCount)
-        reporter.Report(FindingCode::BadDescriptor, what + " has type code " + std::to_string(param.type) + "; expected 0 to 12");
+        reporter.Report(FindingCode::BadDescriptor,
+                        what + " has type code " + std::to_string(param.type) + "; expected 0 to 12");
     // A minimum above the maximum is the header's "no bounds".
     if (param.minimum <= param.maximum && !(param.minimum <= param.value && param.value <= param.maximum))
-        reporter.Report(FindingCode::BadDescriptor, what + " has minimum " + std::to_string(param.minimum) + ", default " +
-                            std::to_string(param.value) + ", maximum " + std::to_string(param.maximum) +
-                            "; expected minimum <= default <= maximum");
+        reporter.Report(FindingCode::BadDescriptor, what + " has minimum " + std::to_string(param.minimum) +
+                                                        ", default " + std::to_string(param.value) + ", maximum " +
+                                                        std::to_string(param.maximum) +
+                                                        "; expected minimum <= default <= maximum");
     // A label may be null: the host then shows none.
     if (param.label != nullptr)
         CheckText(param.label, what + "'s label", reporter);
@@ -117,41 +145,55 @@ void CheckParamBlock(const kelParamBlock *block, const std::string &filter, Case
         return;
     }
     if ((block->dialogOpenProc == nullptr) != (block->dialogCloseProc == nullptr))
-        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block has only one of its two dialog hooks; expected both or none");
+        reporter.Report(FindingCode::BadDescriptor,
+                        filter + "'s parameter block has only one of its two dialog hooks; expected both or none");
     // A block may carry a count without a descriptor array; only an array is read.
     if (block->params == nullptr)
         return;
     if (block->count > kMaxCheckedParams || !IsReadable(block->params, block->count * sizeof(kelParam))) {
-        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block declares " + std::to_string(block->count) +
-                            " parameters that cannot be read");
+        reporter.Report(FindingCode::BadDescriptor, filter + "'s parameter block declares " +
+                                                        std::to_string(block->count) +
+                                                        " parameters that cannot be read");
         return;
     }
     for (uint32_t i = 0; i < block->count; ++i)
         CheckParam(block->params[i], filter + "'s parameter " + std::to_string(i), reporter);
 }
 
-nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, std::set<std::string> &ids,
-                                 CaseReporter &reporter)
+// What the descriptors read so far hold, for the rules across filters.
+struct DescriptorsSeen {
+    std::set<std::string> ids;
+    std::map<std::string, std::string> lowerCaseIds;
+    std::map<const void *, uint32_t> records;
+};
+
+nlohmann::json CheckFilterHeader(CheckedPlugin &plugin, uint32_t index, DescriptorsSeen &seen, CaseReporter &reporter)
 {
     const std::string which = "filter " + std::to_string(index);
     const kelFilterHeader *header = plugin.FilterHeader(index);
     if (!IsReadable(header, sizeof(kelFilterHeader))) {
-        reporter.Report(FindingCode::BadDescriptor, "kelGetFilterHeader(" + std::to_string(index) + ") gave no readable 28-byte descriptor");
+        reporter.Report(FindingCode::BadDescriptor,
+                        "kelGetFilterHeader(" + std::to_string(index) + ") gave no readable 28-byte descriptor");
         return nullptr;
     }
     const std::optional<std::string> id = CheckText(header->id, which + "'s id", reporter);
     reporter.SetFilter(id);
+    CheckRecordApart(header, index, seen.records, reporter);
+    CheckAboutHook(*header, which, reporter);
     if (header->size != sizeof(kelFilterHeader))
-        reporter.Report(FindingCode::BadDescriptor, which + "'s descriptor declares " + std::to_string(header->size) + " bytes; expected 28");
+        reporter.Report(FindingCode::BadDescriptor,
+                        which + "'s descriptor declares " + std::to_string(header->size) + " bytes; expected 28");
     CheckText(header->name, which + "'s name", reporter);
-    if (id && !ids.insert(*id).second)
+    if (id && !seen.ids.insert(*id).second)
         reporter.Report(FindingCode::BadDescriptor, which + "'s id \"" + *id + "\" is not unique");
+    if (id)
+        CheckIdForm(*id, which, seen.lowerCaseIds, reporter);
     const void *procedure = plugin.Filter(index);
     const bool runnable = procedure != nullptr && procedure == reinterpret_cast<const void *>(header->filterProc);
     if (!runnable)
         reporter.Report(FindingCode::BadDescriptor, std::string("kelGetFilter(") + std::to_string(index) + ") gave " +
-                            (procedure == nullptr ? "null" : "another procedure") +
-                            "; expected the descriptor's filter procedure");
+                                                        (procedure == nullptr ? "null" : "another procedure") +
+                                                        "; expected the descriptor's filter procedure");
     CheckParamBlock(header->paramBlock, which, reporter);
     reporter.SetFilter(std::nullopt);
     return {{"index", index}, {"id", id ? nlohmann::json(*id) : nlohmann::json(nullptr)}, {"runnable", runnable}};
@@ -161,7 +203,8 @@ void CheckPastTheEnd(CheckedPlugin &plugin, uint32_t count, CaseReporter &report
 {
     for (uint32_t index : {count, count + 1, 0xFFFFFFFFu}) {
         if (plugin.FilterHeader(index) != nullptr || plugin.Filter(index) != nullptr)
-            reporter.Report(FindingCode::BadDescriptor, "index " + std::to_string(index) + " lies past the " + std::to_string(count) +
+            reporter.Report(FindingCode::BadDescriptor,
+                            "index " + std::to_string(index) + " lies past the " + std::to_string(count) +
                                 " filters, yet kelGetFilterHeader or kelGetFilter gave an address; expected null "
                                 "from both");
     }
@@ -179,18 +222,19 @@ int RunLibraryCase(const CaseRequest &request, CaseReporter &reporter)
     std::unique_ptr<CheckedPlugin> plugin = CheckedPlugin::Load(request.plugin, reporter, error);
     if (!plugin) {
         reporter.Report(FindingCode::BadExports, error + "; expected " + kEntryPointNames[0] + ", " +
-                                                            kEntryPointNames[1] + " and " + kEntryPointNames[2]);
+                                                     kEntryPointNames[1] + " and " + kEntryPointNames[2]);
         return 0;
     }
     CheckOrdinals(plugin->module(), reporter);
+    CheckExportCount(plugin->module(), reporter);
     reporter.BeginRun("descriptors");
     const kelPluginHeader *header = CheckPluginHeader(*plugin, reporter);
     if (header == nullptr)
         return 0;
-    std::set<std::string> ids;
+    DescriptorsSeen seen;
     nlohmann::json filters = nlohmann::json::array();
     for (uint32_t i = 0; i < header->filterCount; ++i) {
-        nlohmann::json filter = CheckFilterHeader(*plugin, i, ids, reporter);
+        nlohmann::json filter = CheckFilterHeader(*plugin, i, seen, reporter);
         if (!filter.is_null())
             filters.push_back(filter);
     }

@@ -2,6 +2,7 @@
 
 #include "fault_handlers.h"
 #include "message_box_watcher.h"
+#include "readable_memory.h"
 #include "window_closer.h"
 
 #include <memory>
@@ -23,10 +24,21 @@ void RunDepth24(FilterCase &check) { RunDepthCase(check, 24); }
 void RunDepth32(FilterCase &check) { RunDepthCase(check, 32); }
 
 const NamedFilterCase kFilterCases[] = {
-    {"short-context", RunShortContextCase}, {"context-sizes", RunContextSizesCase}, {"null-image", RunNullImageCase},
-    {"depth-1", RunDepth1},                 {"depth-4", RunDepth4},                 {"depth-8", RunDepth8},
-    {"depth-16", RunDepth16},               {"depth-24", RunDepth24},               {"depth-32", RunDepth32},
-    {"selections", RunSelectionsCase},      {"cancel", RunCancelCase},              {"failures", RunFailuresCase},
+    {"short-context", RunShortContextCase},
+    {"context-sizes", RunContextSizesCase},
+    {"null-image", RunNullImageCase},
+    {"depth-1", RunDepth1},
+    {"depth-4", RunDepth4},
+    {"depth-8", RunDepth8},
+    {"depth-16", RunDepth16},
+    {"depth-24", RunDepth24},
+    {"depth-32", RunDepth32},
+    {"selections", RunSelectionsCase},
+    {"selection-use", RunSelectionUseCase},
+    {"allowed-nulls", RunAllowedNullsCase},
+    {"large-pictures", RunLargePictureCase},
+    {"cancel", RunCancelCase},
+    {"failures", RunFailuresCase},
     {kEnduranceCase, RunEnduranceCase},
 };
 
@@ -37,6 +49,17 @@ FilterCaseRunner FindFilterCase(const std::string &name)
             return known.run;
     }
     return nullptr;
+}
+
+// What a host reads of a descriptor, to see that the runs left it as it was.
+std::string DescriptorBytes(const kelFilterHeader &filter)
+{
+    std::string bytes(reinterpret_cast<const char *>(&filter), sizeof(filter));
+    for (const char *text : {filter.id, filter.name})
+        bytes += (text != nullptr ? ReadTerminatedText(text, 4096).value_or(std::string()) : std::string()) + '\0';
+    if (IsReadable(filter.paramBlock, sizeof(kelParamBlock)))
+        bytes.append(reinterpret_cast<const char *>(filter.paramBlock), sizeof(kelParamBlock));
+    return bytes;
 }
 
 int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseReporter &reporter)
@@ -53,11 +76,17 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
         return 0;
     reporter.SetFilter(filter->id != nullptr ? std::optional<std::string>(filter->id) : std::nullopt);
     reporter.BeginRun("");
+    const std::string described = DescriptorBytes(*filter);
     {
         FilterRunProbe probe(*plugin, *filter, procedure, reporter);
         FilterCase check{request, reporter, probe};
         runCase(check);
     }
+    reporter.BeginRun("the descriptor after the runs");
+    if (DescriptorBytes(*filter) != described)
+        reporter.Report(FindingCode::BadDescriptor, "the filter's descriptor, its texts or its parameter block "
+                                                    "changed while it ran; expected them constant from load to "
+                                                    "unload");
     reporter.BeginRun("unload");
     plugin.reset();
     ReportLeftAfterUnload(reporter);

@@ -22,6 +22,13 @@ struct CallbackLog {
 
 // Clears the log and sets when to answer "stop".
 void StartCallbackLog(uint32_t stopFromQuery);
+
+// Callbacks are the host's to take only during a call into the plug-in, on
+// the thread that made it. Any other is counted as stray, answered "stop"
+// when it is a cancel query, and left out of the log.
+void AcceptCallbacks(bool accept);
+// The stray callbacks since the last call.
+uint32_t TakeStrayCallbacks();
 const CallbackLog &CurrentCallbackLog();
 
 void KEL_API LogProgress(int32_t position, int32_t total, const char *text);

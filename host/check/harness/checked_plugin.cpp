@@ -1,26 +1,36 @@
 #include "checked_plugin.h"
 
 #include "box_recorder.h"
+#include "callback_log.h"
+#include "plugin_threads.h"
+
 #include "fault_handlers.h"
 #include "plugin_library.h"
 #include "resource_ledger.h"
 #include "wide_text.h"
 #include "window_closer.h"
+#include <clocale>
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};
 
-std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, CaseReporter &reporter,
-                                                   std::string &error)
+std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, CaseReporter &reporter, std::string &error)
 {
+    const std::set<DWORD> threads = ProcessThreads();
     ArmWatchdog();
     const PluginModule loaded = LoadPluginModule(WideText(path));
     DisarmWatchdog();
+    const std::set<DWORD> threadsAfterLoad = ProcessThreads();
     if (loaded.module == nullptr) {
         error = DescribeLoadFailure(loaded, path);
         return nullptr;
     }
     HMODULE module = loaded.module;
     std::unique_ptr<CheckedPlugin> plugin(new CheckedPlugin(module, reporter));
+    // Threads the library entry started, before the imports could be redirected.
+    for (DWORD id : threadsAfterLoad) {
+        if (threads.count(id) == 0)
+            plugin->loadThreads_.insert(id);
+    }
     const void **entries[3] = {&plugin->getPluginHeader_, &plugin->getFilterHeader_, &plugin->getFilter_};
     for (int i = 0; i < 3; ++i) {
         *entries[i] = reinterpret_cast<const void *>(GetProcAddress(module, kEntryPointNames[i]));
@@ -30,6 +40,8 @@ std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, Case
         }
     }
     InstallResourceWrappers(module);
+    InstallRuntimeHeapWrappers(module);
+    InstallRuntimeThreadWrappers(module);
     InterceptMessageBoxes(module);
     InterceptProcessExit(module);
     return plugin;
@@ -37,31 +49,88 @@ std::unique_ptr<CheckedPlugin> CheckedPlugin::Load(const std::string &path, Case
 
 CheckedPlugin::~CheckedPlugin()
 {
+    // A thread still running at the unload would run on into code that is no
+    // longer there: it is stopped first, and ended after.
+    std::vector<DWORD> running = NewThreadsStillRunning({}, loadThreads_, 0);
+    for (DWORD id : PluginThreadsStillRunning(0))
+        running.push_back(id);
+    SuspendThreads(running);
     ArmWatchdog();
     FreeLibrary(module_);
     DisarmWatchdog();
+    if (running.empty())
+        return;
+    reporter_.ReportOnce(FindingCode::ThreadLeftRunning,
+                         "a thread of the plug-in was still running when the library unloaded, and would have run "
+                         "on into code that is no longer there; the checker ended it; expected no thread of its own");
+    EndThreads(running);
 }
 
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
 {
+    // A plug-in built with mingw shares the system's C runtime, and its
+    // locale, with a host built the same way.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    const uint32_t earlierStrays = TakeStrayCallbacks();
     ArmWatchdog();
     CloseWindowsDuringCall(true);
+    AcceptCallbacks(true);
+    const ULONGLONG started = GetTickCount64();
     const CheckedCall call = CallStdcall(function, args, count);
+    lastCallSeconds_ = (GetTickCount64() - started) / 1000.0;
+    AcceptCallbacks(false);
     CloseWindowsDuringCall(false);
     DisarmWatchdog();
+    JudgeThreads(what, earlierStrays);
+    const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
+    if (localeAfter != locale) {
+        reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
+                             what + " changed the C runtime's locale, which it shares with the host, from \"" + locale +
+                                 "\" to \"" + localeAfter +
+                                 "\"; expected it left as it was: the host's numbers and texts follow it");
+        std::setlocale(LC_ALL, locale.c_str());
+    }
     if (call.stackDelta != 0) {
-        reporter_.ReportOnce(FindingCode::StackImbalance, what + " left the stack pointer " + std::to_string(call.stackDelta) +
-                                 " bytes off after a call with " + std::to_string(count * 4) +
-                                 " bytes of arguments; expected the standard calling convention, in which it "
-                                 "removes exactly its arguments" +
-                                 (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)"
-                                                                         : ""));
+        reporter_.ReportOnce(
+            FindingCode::StackImbalance,
+            what + " left the stack pointer " + std::to_string(call.stackDelta) + " bytes off after a call with " +
+                std::to_string(count * 4) +
+                " bytes of arguments; expected the standard calling convention, in which it "
+                "removes exactly its arguments" +
+                (call.stackDelta == -int32_t(count * 4) ? " (it removed none: the C convention?)" : ""));
     }
     if (call.clobbered != 0)
-        reporter_.ReportOnce(FindingCode::RegisterClobbered, what + " did not give back " + SavedRegisterNames(call.clobbered) +
+        reporter_.ReportOnce(FindingCode::RegisterClobbered,
+                             what + " did not give back " + SavedRegisterNames(call.clobbered) +
                                  "; expected the standard calling convention, in which EBX, ESI, EDI and EBP "
-                                 "are the caller's");
+                                 "are the caller's, the direction flag is clear on return, and the x87 control "
+                                 "word and MXCSR's control bits are left as they were");
     return call.result;
+}
+
+// Threads that the call started and left running, and callbacks that came
+// from another thread or after a call had returned, here or earlier.
+void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays)
+{
+    const std::vector<DWORD> running = PluginThreadsStillRunning(kThreadGraceMs);
+    const uint32_t strays = earlierStrays + TakeStrayCallbacks();
+    if (strays != 0)
+        reporter_.ReportOnce(FindingCode::CallbackAfterReturn,
+                             std::to_string(strays) + " call" + (strays == 1 ? "" : "s") +
+                                 " of the host's progress or cancel callback came from a thread of the plug-in "
+                                 "other than the calling one, or after " +
+                                 what +
+                                 " had returned; expected them only during the call, on the thread that made it");
+    if (running.empty())
+        return;
+    threadsLeft_ = true;
+    reporter_.ReportOnce(FindingCode::ThreadLeftRunning,
+                         what + " returned with " + std::to_string(running.size()) + " thread" +
+                             (running.size() == 1 ? "" : "s") + " of the plug-in still running " +
+                             std::to_string(kThreadGraceMs) +
+                             " ms later, which the checker ended (the filter's other runs in this case are "
+                             "skipped); expected no thread of its own");
+    EndThreads(running);
 }
 
 const kelPluginHeader *CheckedPlugin::PluginHeader()

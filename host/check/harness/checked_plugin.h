@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 class CheckedPlugin {
@@ -29,15 +30,28 @@ public:
 
     // Calls `function` with the given arguments; `what` names it in a finding.
     uint32_t Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what);
+    // How long the last call took, the plug-in's own code alone.
+    double lastCallSeconds() const { return lastCallSeconds_; }
+    // A call has left a thread of the plug-in running: more calls would each
+    // wait for theirs, and ending threads that have only just started is not
+    // safe, so the filter's cases stop calling.
+    bool leftThreads() const { return threadsLeft_; }
 
-private:
+  private:
+    // How long a thread the plug-in started may take to end after a call.
+    static constexpr DWORD kThreadGraceMs = 200;
+
     CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
+    void JudgeThreads(const std::string &what, uint32_t earlierStrays);
 
     HMODULE module_;
     CaseReporter &reporter_;
     const void *getPluginHeader_ = nullptr;
     const void *getFilterHeader_ = nullptr;
     const void *getFilter_ = nullptr;
+    std::set<DWORD> loadThreads_;
+    double lastCallSeconds_ = 0;
+    bool threadsLeft_ = false;
 };
 
 // Once the plug-in is unloaded: whatever it made of the kinds counted per run

@@ -6,6 +6,7 @@
 #include "guard_regions.h"
 #include "import_redirect.h"
 #include "kernel_handle.h"
+#include "readable_memory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@ namespace {
 // and case, already in JSON.
 char g_findingPlace[2048] = "\"filter\":null,\"case\":\"\"";
 char g_line[4096];
+char g_note[512] = "";
 
 DWORD g_timeoutMs = 10000;
 HANDLE g_mainThread = nullptr;
@@ -65,9 +67,10 @@ const char *ExceptionName(DWORD code)
 
 [[noreturn]] void ReportAndEnd(FindingCode code, const char *message)
 {
-    const int length = std::snprintf(g_line, sizeof(g_line),
-                                     "{\"type\":\"finding\",\"severity\":\"%s\",%s,\"code\":\"%s\",\"message\":\"%s\"}",
-                                     SeverityName(CodeSeverity(code)), g_findingPlace, CodeName(code), message);
+    const int length = std::snprintf(
+        g_line, sizeof(g_line), "{\"type\":\"finding\",\"severity\":\"%s\",%s,\"code\":\"%s\",\"message\":\"%s%s%s\"}",
+        SeverityName(CodeSeverity(code)), g_findingPlace, CodeName(code), message,
+        g_note[0] != '\0' ? "; the run had " : "", g_note);
     WriteOutputLine(g_line, length > 0 ? static_cast<size_t>(length) : 0);
     TerminateProcess(GetCurrentProcess(), kFaultExitCode);
     ExitProcess(kFaultExitCode);
@@ -75,16 +78,35 @@ const char *ExceptionName(DWORD code)
 
 // A fault on one of the checker's guards is the plug-in reaching outside
 // what it was given; any other access violation is a plain crash.
-[[noreturn]] void ReportAccessViolation(const EXCEPTION_RECORD &record, const char *where, char *message, size_t room)
+[[noreturn]] void ReportAccessViolation(const EXCEPTION_RECORD &record, uintptr_t stackPointer, const char *where,
+                                        char *message, size_t room)
 {
     const bool write = record.ExceptionInformation[0] == 1;
     const uintptr_t address = record.ExceptionInformation[1];
     const GuardRegion *guard = FindGuard(address);
+    // A jump to a null or dead address is told by who called it: the return
+    // address the call left on the stack.
+    if (guard == nullptr && record.ExceptionInformation[0] == 8 &&
+        IsReadable(reinterpret_cast<void *>(stackPointer), 4)) {
+        static char caller[MAX_PATH + 32];
+        DescribeCodeAddress(*reinterpret_cast<const uintptr_t *>(stackPointer), caller, sizeof(caller));
+        std::snprintf(message, room, "access violation (exception 0xc0000005) executing 0x%08lx, called from %s",
+                      static_cast<unsigned long>(address), caller);
+        ReportAndEnd(FindingCode::Crash, message);
+    }
     if (guard == nullptr) {
         const char *access = record.ExceptionInformation[0] == 8 ? "executing" : write ? "writing" : "reading";
         std::snprintf(message, room, "access violation (exception 0xc0000005) %s 0x%08lx at %s", access,
                       static_cast<unsigned long>(address), where);
         ReportAndEnd(FindingCode::Crash, message);
+    }
+    if (guard->place == GuardPlace::StaleObject) {
+        std::snprintf(message, room,
+                      "%s byte %lu of %s (exception 0xc0000005) at %s; expected no pointer into a context kept after "
+                      "the call returns",
+                      write ? "wrote" : "read", static_cast<unsigned long>(address - guard->objectEdge), guard->object,
+                      where);
+        ReportAndEnd(FindingCode::StalePointer, message);
     }
     if (guard->place == GuardPlace::ReadOnlyObject) {
         std::snprintf(message, room,
@@ -110,7 +132,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
     DescribeCodeAddress(reinterpret_cast<uintptr_t>(record.ExceptionAddress), where, sizeof(where));
     switch (record.ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
-        ReportAccessViolation(record, where, message, sizeof(message));
+        ReportAccessViolation(record, exception->ContextRecord->Esp, where, message, sizeof(message));
     case EXCEPTION_STACK_OVERFLOW:
         std::snprintf(message, sizeof(message), "stack overflow (exception 0xc00000fd) at %s", where);
         ReportAndEnd(FindingCode::Crash, message);
@@ -208,11 +230,17 @@ void InstallFaultHandlers(DWORD timeoutMs)
 void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName)
 {
     const nlohmann::json filterJson = filter ? nlohmann::json(*filter) : nlohmann::json(nullptr);
-    const std::string place = "\"filter\":" +
-                              filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                              ",\"case\":" +
-                              nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string place =
+        "\"filter\":" + filterJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+        ",\"case\":" + nlohmann::json(caseName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::snprintf(g_findingPlace, sizeof(g_findingPlace), "%s", place.c_str());
+}
+
+void SetFaultNote(const std::string &note)
+{
+    // Kept as JSON text: the exception filter writes it as it stands.
+    const std::string quoted = nlohmann::json(note).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::snprintf(g_note, sizeof(g_note), "%s", quoted.substr(1, quoted.size() - 2).c_str());
 }
 
 void ArmWatchdog()

@@ -20,6 +20,10 @@ void InstallFaultHandlers(DWORD timeoutMs);
 // The filter and case that a fault is reported against from now on.
 void SetFaultContext(const std::optional<std::string> &filter, const std::string &caseName);
 
+// A note added to a fault's message from now on ("progressProc null, which
+// the interface allows"); empty for none.
+void SetFaultNote(const std::string &note);
+
 // The watchdog measures each call into the plug-in from Arm to Disarm.
 void ArmWatchdog();
 void DisarmWatchdog();

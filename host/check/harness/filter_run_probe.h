@@ -7,32 +7,22 @@
 #include "callback_log.h"
 #include "case_reporter.h"
 #include "checked_plugin.h"
-#include "guarded_section.h"
-#include "guarded_selection.h"
 #include "resource_ledger.h"
+#include "run_setup.h"
 
 #include <map>
 
 #include <optional>
 #include <string>
 
-struct RunPlan {
-    std::optional<SectionShape> image; // none: a null image
-    GuardSide guard = GuardSide::After;
-    bool palette = false;
-    uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
-    SelectionPlan selection;
-    bool params = true;           // pass a copy of the filter's parameter block; false: null
-    uint32_t paramSeed = 0;       // 0: the defaults; otherwise values drawn from their ranges
-    uint32_t stopFromQuery = 0;   // cancel answered 1 from this query on; 0: never
-    std::string failFunction;     // the creating function whose call number `failCall` fails
-    uint32_t failCall = 0;
-};
-
 struct RunOutcome {
     bool ran = false;     // false: the run could not be set up (the checker's own trouble)
     uint32_t result = 0;
     CallbackLog callbacks;
+    // The host's pixel memory after the run, padding included, when the
+    // context still holds the host's image; empty otherwise.
+    std::vector<BYTE> pixels;
+    double seconds = 0; // the call alone
 };
 
 class FilterRunProbe {
@@ -47,16 +37,23 @@ public:
     void RunShortContext(const RunPlan &plan, uint32_t run);
 
 private:
-    struct HeldCount {
-        uint32_t most = 0;        // the most of one kind held after any run so far
-        bool roseLastRun = false;
-    };
-    void JudgeHeld(const kelFilterContext &returned);
+  struct HeldCount {
+      uint32_t most = 0; // the most of one kind held after any run so far
+      bool roseLastRun = false;
+  };
+  void JudgeHeld(const kelFilterContext &returned);
+  void JudgeSpeed(const RunPlan &plan, double seconds);
 
-    CheckedPlugin &plugin_;
-    const kelFilterHeader &filter_;
-    const void *procedure_;
-    CaseReporter &reporter_;
-    std::map<ResourceKind, HeldCount> held_;
-    uint32_t runsJudged_ = 0;
+  static constexpr int32_t kSmallPicturePixels = 70 * 50;
+  static constexpr double kSlowCallSeconds = 0.1;
+  static constexpr uint32_t kSlowCallsToSkip = 5;
+
+  CheckedPlugin &plugin_;
+  const kelFilterHeader &filter_;
+  const void *procedure_;
+  CaseReporter &reporter_;
+  std::map<ResourceKind, HeldCount> held_;
+  uint32_t runsJudged_ = 0;
+  uint32_t slowCallsInRow_ = 0;
+  std::unique_ptr<GuardedBlock> previousContext_;
 };

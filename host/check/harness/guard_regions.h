@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class GuardPlace { AfterObject, BeforeObject, ReadOnlyObject };
+// StaleObject: what the host handed over for a call that has returned.
+enum class GuardPlace { AfterObject, BeforeObject, ReadOnlyObject, StaleObject };
 
 struct GuardRegion {
     uintptr_t begin;

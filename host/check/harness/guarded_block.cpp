@@ -38,8 +38,18 @@ void GuardedBlock::MakeReadOnly()
         before_ = std::make_unique<GuardRegistration>(base_, data_ - base_, object_, GuardPlace::BeforeObject, data_);
 }
 
+void GuardedBlock::MakeStale(const char *object)
+{
+    BYTE *guard = data_ + bytes_;
+    DWORD old = 0;
+    if (data_ == nullptr || guard == base_ || !VirtualProtect(base_, guard - base_, PAGE_NOACCESS, &old))
+        return;
+    stale_ = std::make_unique<GuardRegistration>(base_, guard - base_, object, GuardPlace::StaleObject, data_);
+}
+
 GuardedBlock::~GuardedBlock()
 {
+    stale_.reset();
     guard_.reset();
     readOnly_.reset();
     before_.reset();

@@ -26,8 +26,11 @@ public:
     // From now on a write to the block faults: what the host hands over
     // only to be read.
     void MakeReadOnly();
+    // From now on any access to the block faults: what the host handed over
+    // for a call that has returned, and no longer holds.
+    void MakeStale(const char *object);
 
-private:
+  private:
     size_t bytes_;
     const char *object_;
     BYTE *base_ = nullptr;
@@ -35,4 +38,5 @@ private:
     std::unique_ptr<GuardRegistration> guard_;
     std::unique_ptr<GuardRegistration> readOnly_;
     std::unique_ptr<GuardRegistration> before_;
+    std::unique_ptr<GuardRegistration> stale_;
 };

@@ -70,6 +70,10 @@ std::unique_ptr<GuardedSection> GuardedSection::Create(SectionShape shape, Guard
     if (pixels == nullptr)
         return nullptr;
     std::memset(pixels, fill, pixelBytes);
+    section->pixels_ = pixels;
+    section->shape_ = shape;
+    section->stride_ = rowBytes;
+    section->fill_ = fill;
     return section;
 }
 

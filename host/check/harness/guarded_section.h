@@ -49,11 +49,21 @@ public:
     // Forget the handle: someone else deletes it (or already has).
     void Release() { image_.release(); }
 
-private:
+    // The pixel memory as made; readable only while the section lives.
+    const BYTE *pixels() const { return pixels_; }
+    SectionShape shape() const { return shape_; }
+    size_t stride() const { return stride_; }
+    BYTE fill() const { return fill_; }
+
+  private:
     GuardedSection() = default;
     // The section's pixel memory, or null with the reason in `error`.
     BYTE *MapWithGuard(const BITMAPINFO *info, uint32_t pixelBytes, GuardSide side, std::string &error);
 
+    BYTE *pixels_ = nullptr;
+    SectionShape shape_ = {};
+    size_t stride_ = 0;
+    BYTE fill_ = 0;
     KernelHandle mapping_;
     BitmapObject image_;
     void *reserved_ = nullptr;

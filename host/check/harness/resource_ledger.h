@@ -82,3 +82,8 @@ private:
 // Redirects the plug-in module's imports of the creating and deleting
 // functions of gdi32, user32 and kernel32 to the counting wrappers.
 void InstallResourceWrappers(HMODULE plugin);
+// The same for the C runtime's heap functions, of whichever runtime the
+// plug-in imports them from.
+void InstallRuntimeHeapWrappers(HMODULE plugin);
+// Records the threads the plug-in starts through the C runtime.
+void InstallRuntimeThreadWrappers(HMODULE plugin);

@@ -2,6 +2,7 @@
 // calls the real function (the checker's own imports still lead there) and
 // tells the ledger what came into being or went.
 #include "import_redirect.h"
+#include "plugin_threads.h"
 #include "resource_ledger.h"
 
 namespace {
@@ -227,7 +228,9 @@ HANDLE WINAPI CountedCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES secur
 HANDLE WINAPI CountedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
                                   LPVOID parameter, DWORD flags, LPDWORD id)
 {
-    return TrackKernel(CreateThread(security, stack, start, parameter, flags, id), "CreateThread");
+    const HANDLE thread = CreateThread(security, stack, start, parameter, flags, id);
+    RecordPluginThread(thread);
+    return TrackKernel(thread, "CreateThread");
 }
 
 BOOL WINAPI CountedCloseHandle(HANDLE handle)

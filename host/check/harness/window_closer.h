@@ -11,7 +11,7 @@
 #include <vector>
 
 class WindowCloser {
-public:
+  public:
     WindowCloser();
     ~WindowCloser();
     WindowCloser(const WindowCloser &) = delete;

@@ -81,9 +81,9 @@ CaseResult RunCaseInChild(const CaseRequest &request, const std::optional<std::s
         result.findings.push_back(MakeFinding(FindingCode::CheckerLimit, filterId, caseName,
                                               "the case's process could not be started: " + child.error));
     } else if (child.timedOut) {
-        result.findings.push_back(MakeFinding(FindingCode::Timeout, filterId, caseName,
-                                              "the case did not end within " + std::to_string(budgetMs / 1000) +
-                                                  " s and was ended"));
+        result.findings.push_back(
+            MakeFinding(FindingCode::Timeout, filterId, caseName,
+                        "the case did not end within " + std::to_string(budgetMs / 1000) + " s and was ended"));
     } else if (!lines.done && child.exitCode != kFaultExitCode) {
         Finding ended = MakeFinding(FindingCode::Crash, filterId, caseName,
                                     "the case's process ended with status " + std::to_string(child.exitCode) +

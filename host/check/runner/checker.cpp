@@ -2,6 +2,7 @@
 
 #include "lower_case.h"
 #include "nearest_word.h"
+#include "source_lines.h"
 
 #include <algorithm>
 #include <atomic>
@@ -189,5 +190,8 @@ bool RunCheck(const CheckRequest &options, CheckReport &report, std::string &err
     RunFilterCases(requests, ids, results);
     report.cases.insert(report.cases.end(), results.begin(), results.end());
     report.findings = MergeFindings(report.cases);
+    const SourceLines lines(options.plugin);
+    for (Finding &finding : report.findings)
+        finding.message = lines.Annotate(finding.message);
     return true;
 }

@@ -1,0 +1,82 @@
+#include "run_setup.h"
+
+#include "callback_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char kFileName[] = "C:\\kelpo-check\\picture.bmp";
+
+PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
+{
+    const uint32_t entries = bitsPerPixel <= 8 ? 1u << bitsPerPixel : 256;
+    std::vector<BYTE> record(sizeof(LOGPALETTE) + entries * sizeof(PALETTEENTRY));
+    auto *palette = reinterpret_cast<LOGPALETTE *>(record.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const BYTE grey = static_cast<BYTE>(entries > 1 ? i * 255 / (entries - 1) : 0);
+        palette->palPalEntry[i] = {grey, grey, grey, 0};
+    }
+    return PaletteObject(CreatePalette(palette));
+}
+} // namespace
+
+RunSetup::RunSetup(const RunPlan &plan, const kelFilterHeader &filter)
+    : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed), fileName(kFileName),
+      context(std::make_unique<GuardedBlock>(plan.contextSize, "the context"))
+{
+}
+
+bool RunSetup::Prepare(const RunPlan &plan, std::string &error)
+{
+    if (!context->ok()) {
+        error = "no guarded memory for the context";
+        return false;
+    }
+    if (plan.image) {
+        section = GuardedSection::Create(*plan.image, plan.guard, kPictureFill, error);
+        if (!section)
+            return false;
+    }
+    if (plan.palette)
+        palette = MakeHostPalette(plan.image ? plan.image->bitsPerPixel : 8);
+    kelFilterContext filled = {};
+    filled.size = plan.contextSize;
+    filled.image = section ? section->handle() : nullptr;
+    filled.palette = palette.get();
+    filled.fileName = plan.noFileName ? nullptr : fileName.get();
+    filled.progressProc = plan.noProgress ? nullptr : LogProgress;
+    filled.cancelProc = plan.noCancel ? nullptr : LogCancelQuery;
+    filled.paramBlock = params.get();
+    selection.FillContext(filled);
+    if (plan.nullPoints)
+        filled.points = nullptr;
+    std::memset(context->data(), 0, context->size());
+    std::memcpy(context->data(), &filled, std::min<size_t>(context->size(), sizeof(filled)));
+    return true;
+}
+
+kelFilterContext RunSetup::Returned() const
+{
+    kelFilterContext returned = {};
+    std::memcpy(&returned, context->data(), std::min<size_t>(context->size(), sizeof(returned)));
+    return returned;
+}
+
+bool DescribeDib(HBITMAP image, DIBSECTION &section)
+{
+    return image != nullptr && GetObjectA(image, sizeof(section), &section) == sizeof(section) &&
+           section.dsBm.bmBits != nullptr;
+}
+
+std::vector<BYTE> PixelsOf(HBITMAP image)
+{
+    DIBSECTION section = {};
+    if (!DescribeDib(image, section))
+        return {};
+    const BYTE *bits = static_cast<const BYTE *>(section.dsBm.bmBits);
+    return std::vector<BYTE>(bits, bits + size_t(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
+}

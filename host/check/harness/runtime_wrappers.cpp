@@ -1,0 +1,141 @@
+// Wrappers for what the plug-in takes from the C runtime through its imports
+// of msvcrt or the universal runtime: the heap (malloc, calloc, realloc and
+// free, where operator new and delete of a C++ plug-in end too), counted in
+// the ledger, and the starting of threads (_beginthreadex, _beginthread,
+// where std::thread ends), recorded. Each calls the function of the runtime
+// the plug-in itself imports, so a block is freed by the runtime that made it.
+#include "import_redirect.h"
+#include "plugin_threads.h"
+#include "resource_ledger.h"
+
+#include <cstddef>
+
+namespace {
+
+using MallocFunction = void *(__cdecl *)(size_t);
+using CallocFunction = void *(__cdecl *)(size_t, size_t);
+using ReallocFunction = void *(__cdecl *)(void *, size_t);
+using FreeFunction = void(__cdecl *)(void *);
+using BeginThreadExFunction = uintptr_t(__cdecl *)(void *, unsigned, unsigned(__stdcall *)(void *), void *, unsigned,
+                                                   unsigned *);
+using BeginThreadFunction = uintptr_t(__cdecl *)(void(__cdecl *)(void *), unsigned, void *);
+
+struct RuntimeHeap {
+    MallocFunction malloc = nullptr;
+    CallocFunction calloc = nullptr;
+    ReallocFunction realloc = nullptr;
+    FreeFunction free = nullptr;
+};
+
+struct RuntimeThreads {
+    BeginThreadExFunction beginThreadEx = nullptr;
+    BeginThreadFunction beginThread = nullptr;
+};
+
+RuntimeHeap g_heap;
+RuntimeThreads g_threads;
+
+void *__cdecl CountedMalloc(size_t bytes)
+{
+    void *block = g_heap.malloc(bytes);
+    ResourceLedger::Instance().Created(block, ResourceKind::HeapMemory, "malloc");
+    return block;
+}
+
+void *__cdecl CountedCalloc(size_t count, size_t bytes)
+{
+    void *block = g_heap.calloc(count, bytes);
+    ResourceLedger::Instance().Created(block, ResourceKind::HeapMemory, "calloc");
+    return block;
+}
+
+void *__cdecl CountedRealloc(void *block, size_t bytes)
+{
+    void *moved = g_heap.realloc(block, bytes);
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    // realloc(p, 0) may free p and answer null; a failed one keeps p.
+    const bool freed = block != nullptr && (moved != nullptr || bytes == 0);
+    if (freed && moved != block)
+        ledger.Deleted(block, HandleFamily::Memory);
+    if (moved != nullptr && moved != block)
+        ledger.Created(moved, ResourceKind::HeapMemory, "realloc");
+    return moved;
+}
+
+void __cdecl CountedFree(void *block)
+{
+    if (block != nullptr)
+        ResourceLedger::Instance().Deleted(block, HandleFamily::Memory);
+    g_heap.free(block);
+}
+
+uintptr_t __cdecl RecordedBeginThreadEx(void *security, unsigned stack, unsigned(__stdcall *start)(void *),
+                                        void *argument, unsigned flags, unsigned *id)
+{
+    const uintptr_t thread = g_threads.beginThreadEx(security, stack, start, argument, flags, id);
+    RecordPluginThread(reinterpret_cast<HANDLE>(thread));
+    return thread;
+}
+
+uintptr_t __cdecl RecordedBeginThread(void(__cdecl *start)(void *), unsigned stack, void *argument)
+{
+    const uintptr_t thread = g_threads.beginThread(start, stack, argument);
+    RecordPluginThread(thread == uintptr_t(-1) ? nullptr : reinterpret_cast<HANDLE>(thread));
+    return thread;
+}
+
+// The runtimes a plug-in's heap calls come from: the system's C runtime that
+// mingw builds use, and the universal runtime of newer compilers, whose
+// import libraries name its API sets.
+const char *const kRuntimes[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-heap-l1-1-0.dll"};
+const char *const kThreadRuntimes[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-runtime-l1-1-0.dll"};
+
+bool FindRuntimeHeap(const char *runtime, RuntimeHeap &heap)
+{
+    const HMODULE module = GetModuleHandleA(runtime);
+    if (module == nullptr)
+        return false;
+    heap.malloc = reinterpret_cast<MallocFunction>(reinterpret_cast<void *>(GetProcAddress(module, "malloc")));
+    heap.calloc = reinterpret_cast<CallocFunction>(reinterpret_cast<void *>(GetProcAddress(module, "calloc")));
+    heap.realloc = reinterpret_cast<ReallocFunction>(reinterpret_cast<void *>(GetProcAddress(module, "realloc")));
+    heap.free = reinterpret_cast<FreeFunction>(reinterpret_cast<void *>(GetProcAddress(module, "free")));
+    return heap.malloc != nullptr && heap.calloc != nullptr && heap.realloc != nullptr && heap.free != nullptr;
+}
+
+} // namespace
+
+void InstallRuntimeHeapWrappers(HMODULE plugin)
+{
+    for (const char *runtime : kRuntimes) {
+        RuntimeHeap heap;
+        if (!FindRuntimeHeap(runtime, heap))
+            continue;
+        g_heap = heap;
+        // The runtime the plug-in takes malloc from is the one whose heap it uses.
+        if (!RedirectImport(plugin, runtime, "malloc", reinterpret_cast<const void *>(CountedMalloc)))
+            continue;
+        RedirectImport(plugin, runtime, "calloc", reinterpret_cast<const void *>(CountedCalloc));
+        RedirectImport(plugin, runtime, "realloc", reinterpret_cast<const void *>(CountedRealloc));
+        RedirectImport(plugin, runtime, "free", reinterpret_cast<const void *>(CountedFree));
+        return;
+    }
+}
+
+void InstallRuntimeThreadWrappers(HMODULE plugin)
+{
+    for (const char *runtime : kThreadRuntimes) {
+        const HMODULE module = GetModuleHandleA(runtime);
+        if (module == nullptr)
+            continue;
+        g_threads.beginThreadEx = reinterpret_cast<BeginThreadExFunction>(reinterpret_cast<void *>(GetProcAddress(module, "_beginthreadex")));
+        g_threads.beginThread = reinterpret_cast<BeginThreadFunction>(reinterpret_cast<void *>(GetProcAddress(module, "_beginthread")));
+        if (g_threads.beginThreadEx == nullptr || g_threads.beginThread == nullptr)
+            continue;
+        const bool ex =
+            RedirectImport(plugin, runtime, "_beginthreadex", reinterpret_cast<const void *>(RecordedBeginThreadEx));
+        const bool plain =
+            RedirectImport(plugin, runtime, "_beginthread", reinterpret_cast<const void *>(RecordedBeginThread));
+        if (ex || plain)
+            return;
+    }
+}
