@@ -3,8 +3,11 @@
 #include "exit_status.h"
 #include "nearest_word.h"
 #include "plugin_search.h"
+#include "wide_text.h"
 
 #include <CLI/CLI.hpp>
+
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -76,6 +79,16 @@ const CLI::Validator kPluginSearch(
         return std::string();
     },
     std::string());
+
+// CLI11's own check asks the system in the code page, which cannot name
+// every file: this one asks in UTF-16.
+const CLI::Validator kExistingFile(
+    [](std::string &path) {
+        const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+        const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return isFile ? std::string() : "File does not exist: " + path;
+    },
+    "FILE");
 
 void AddCommonOptions(CLI::App &verb, HostRequest &request)
 {
@@ -238,7 +251,7 @@ void AddCheckOptions(CLI::App &check, CheckRequest &request)
     // Required unless --codes asks only for the table of findings.
     check.add_option("PLUGIN", request.plugin, "the plug-in DLL to check")
         ->transform(kPluginSearch)
-        ->check(CLI::ExistingFile);
+        ->check(kExistingFile);
     check.add_flag("--codes", request.listCodes, "print every finding code with its severity and meaning, and stop");
     check.add_option("--json", request.jsonPath, "write the findings as JSON to FILE ('-': standard output)")
         ->option_text("FILE|-");

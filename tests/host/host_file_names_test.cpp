@@ -106,4 +106,20 @@ TEST(HostFileNames, ThePlugInGetsANameThatOpensTheFile)
     EXPECT_TRUE(FileExists(shown)) << shown;
 }
 
+// A plug-in and a report named outside the code page: loaded, checked and
+// written under their own names.
+TEST(HostFileNames, APlugInAndACheckReportNamedOutsideTheCodePage)
+{
+    ScratchDir scratch;
+    const std::string plugin = scratch.path("フィルタ.dll");
+    ASSERT_TRUE(CopyFileW(WideText(TestPluginPath("fault_none")).c_str(), WideText(plugin).c_str(), FALSE));
+    const ProcessResult listed = RunHost({"list", plugin});
+    EXPECT_EQ(listed.exitCode, 0u) << listed.err;
+    EXPECT_NE(listed.out.find("TEST_FILTER"), std::string::npos) << listed.out;
+    const std::string report = scratch.path("報告.json");
+    const ProcessResult checked = RunHost({"check", plugin, "--runs", "1", "--json", report});
+    EXPECT_EQ(checked.exitCode, 0u) << checked.out << checked.err;
+    EXPECT_NE(FileBytes(report).find("\"findings\""), std::string::npos) << "the report under its own name";
+}
+
 } // namespace
