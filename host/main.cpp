@@ -4,6 +4,7 @@
 #include "case_request.h"
 #include "check_command.h"
 #include "command_line.h"
+#include "convert_command.h"
 #include "crash_report.h"
 #include "host_core.h"
 #include "listing.h"
@@ -30,6 +31,8 @@ ExitStatus Carry(const HostRequest &request)
         return RunFilterOnFile(request);
     case HostAction::Batch:
         return RunBatch(request);
+    case HostAction::Convert:
+        return ConvertFiles(request);
     case HostAction::Check:
         break; // its statuses are its own; main carries it out
     }

@@ -246,6 +246,50 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
     return true;
 }
 
+void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
+{
+    convert.add_option("INPUT", request.inputs, "image files: BMP, PNG, JPEG, TIFF or GIF")->required();
+    auto *output = convert.add_option("-o", request.outputPath, "the output file; its extension picks the format")
+                       ->option_text("OUTPUT");
+    auto *folder = convert.add_option("-O", request.outputDir, "write OUTDIR/NAME.EXT for each input")
+                       ->option_text("OUTDIR");
+    output->excludes(folder);
+    convert.add_option("--format", raw.format, "with -O: the outputs' format (default: each input's own)")
+        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
+        ->option_text("bmp|png|jpg|tif");
+    convert.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")
+        ->check(CLI::Range(1, 100));
+    convert.add_flag("--auto-orient", request.autoOrient,
+                     "turn the picture upright by its EXIF orientation; the output says 1");
+    convert.add_flag("--strip", request.strip,
+                     "write none of the input's metadata; a palette's transparency, part of the picture, is kept");
+}
+
+// What a convert command line lacks that the options alone cannot say.
+bool CompleteConvertRequest(HostRequest &request, const RawOptions &raw, std::string &error)
+{
+    request.action = HostAction::Convert;
+    if (!raw.format.empty())
+        request.convertFormat = FormatOfName(raw.format);
+    if (request.outputPath.empty() && request.outputDir.empty()) {
+        error = "convert needs -o OUTPUT or -O OUTDIR";
+        return false;
+    }
+    if (!request.outputPath.empty() && request.inputs.size() > 1) {
+        error = "-o takes one input; use -O OUTDIR for " + std::to_string(request.inputs.size());
+        return false;
+    }
+    if (!request.outputPath.empty() && !FormatOfPath(request.outputPath)) {
+        error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg or .tif";
+        return false;
+    }
+    if (!raw.format.empty() && request.outputDir.empty()) {
+        error = "--format goes with -O; with -o the output's extension picks the format";
+        return false;
+    }
+    return true;
+}
+
 void AddCheckOptions(CLI::App &check, CheckRequest &request)
 {
     // Required unless --codes asks only for the table of findings.
@@ -309,16 +353,18 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     run->footer("Kept from input to output: the resolution (every format), a palette's transparency (PNG), and "
                 "colour profiles and EXIF/XMP/IPTC blocks where the system's codec writes them (blocks only into "
                 "the input's own format; BMP holds neither). A note on stderr names each piece not kept.");
+    CLI::App *convert = app.add_subcommand("convert", "convert image files to another format, with no plug-in");
+    AddConvertOptions(*convert, request, raw);
     CLI::App *check = app.add_subcommand("check", "check a plug-in against the filter interface's contract");
     AddCheckOptions(*check, request.check);
     CLI::App *help = app.add_subcommand("help", "usage of kelhost or of one VERB");
-    help->add_option("VERB", raw.helpVerb, "list, about, run or check");
+    help->add_option("VERB", raw.helpVerb, "list, about, run, convert or check");
 
     // CLI11 would call an unknown verb a missing one.
     if (argc > 1 && argv[1][0] != '-' && FindVerb(app, argv[1]) == nullptr) {
-        const std::string nearest = NearestWord(argv[1], {"list", "about", "run", "check", "help"});
+        const std::string nearest = NearestWord(argv[1], {"list", "about", "run", "convert", "check", "help"});
         exitCode = UsageError(std::string("unknown verb '") + argv[1] + "'",
-                              nearest.empty() ? "the verbs are list, about, run, check and help"
+                              nearest.empty() ? "the verbs are list, about, run, convert, check and help"
                                               : "did you mean " + nearest + "?");
         return false;
     }
@@ -342,7 +388,7 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     if (help->parsed()) {
         const CLI::App *verb = raw.helpVerb.empty() ? &app : FindVerb(app, raw.helpVerb);
         if (verb == nullptr || verb == help) {
-            exitCode = UsageError("help: no verb '" + raw.helpVerb + "'", "the verbs are list, about, run and check");
+            exitCode = UsageError("help: no verb '" + raw.helpVerb + "'", "the verbs are list, about, run, convert and check");
             return false;
         }
         // The formatter, not App::help, which would describe the help verb itself.
@@ -359,6 +405,12 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         request.action = HostAction::Check;
     else if (about->parsed())
         request.action = HostAction::About;
+    else if (convert->parsed()) {
+        if (!CompleteConvertRequest(request, raw, error)) {
+            exitCode = UsageError(error, "see 'kelhost convert --help'");
+            return false;
+        }
+    }
     else if (!CompleteRunRequest(request, raw, error)) {
         exitCode = UsageError(error, "see 'kelhost run --help'");
         return false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class HostAction { List, About, Run, Batch, Check };
+enum class HostAction { List, About, Run, Batch, Check, Convert };
 
 struct ParamValue {
     unsigned index;
@@ -57,6 +57,7 @@ struct HostRequest {
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
+    std::optional<ImageFormat> convertFormat; // convert -O: the outputs' format; none: each input's own
     bool strip = false;              // write none of the input's metadata
     bool autoOrient = false;         // turn the picture upright by its EXIF orientation first
     bool dialog = false;             // show the filter's parameter dialog first

@@ -101,22 +101,8 @@ bool LooksLikeWindowsModule(const std::string &path)
 
 ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, const InputFacts &input)
 {
-    SaveOptions options;
-    options.format = FormatOfPath(request.outputPath).value_or(ImageFormat::Bmp);
-    options.jpegQuality = request.jpegQuality;
-    options.alpha = input.alpha;
-    options.metadata = input.metadata;
-    options.metadataSource = request.inputs.front();
-    options.strip = request.strip;
-    std::string error;
-    std::vector<std::string> notes;
-    if (!SaveImageFile(request.outputPath, image, options, error, notes)) {
-        ReportLine(error);
-        return ExitStatus::BadInput;
-    }
-    for (const std::string &note : notes)
-        ReportLine("note: " + note);
-    return ExitStatus::Done;
+    return WriteImageAs(request, image, ImageOrigin{request.inputs.front(), input.alpha, input.metadata},
+                        request.outputPath);
 }
 
 // What the run comes to, once the filter has returned.
@@ -153,6 +139,27 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
 }
 
 } // namespace
+
+ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
+                        const std::string &output)
+{
+    SaveOptions options;
+    options.format = FormatOfPath(output).value_or(ImageFormat::Bmp);
+    options.jpegQuality = request.jpegQuality;
+    options.alpha = origin.alpha;
+    options.metadata = origin.metadata;
+    options.metadataSource = origin.path;
+    options.strip = request.strip;
+    std::string error;
+    std::vector<std::string> notes;
+    if (!SaveImageFile(output, image, options, error, notes)) {
+        ReportLine(error);
+        return ExitStatus::BadInput;
+    }
+    for (const std::string &note : notes)
+        ReportLine("note: " + note);
+    return ExitStatus::Done;
+}
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
 {

@@ -18,6 +18,19 @@ std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, E
 
 ExitStatus ShowAbout(const HostRequest &request);
 
+// Where a picture came from, for its output to keep what it carried.
+struct ImageOrigin {
+    const std::string &path;
+    bool alpha;                    // a 32-bit picture's fourth byte is opacity
+    const ImageMetadata &metadata;
+};
+
+// Writes `image` to `output` as the request asks: the format by the output's
+// extension, its quality, and the origin's metadata unless stripped. Notes
+// and failures are reported; Done or BadInput.
+ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
+                        const std::string &output);
+
 // Runs the request's filter on its one input and writes `outputPath`, or
 // nothing at all.
 ExitStatus RunFilterOnFile(const HostRequest &request);

@@ -19,7 +19,7 @@ TEST(HostHints, AMistypedWordGetsTheNearestOne)
         {"verb, two letters swapped", {"lsit", plugin}, "kelhost: unknown verb 'lsit'; did you mean list?\n"},
         {"verb, one letter missing", {"chek", plugin}, "kelhost: unknown verb 'chek'; did you mean check?\n"},
         {"verb near nothing", {"paint", plugin},
-         "kelhost: unknown verb 'paint'; the verbs are list, about, run, check and help\n"},
+         "kelhost: unknown verb 'paint'; the verbs are list, about, run, convert, check and help\n"},
         {"option of run", {"run", plugin, "0", "in.bmp", "-o", "out.bmp", "--selct", "1,1,2,2"},
          "kelhost: unknown option '--selct'; did you mean --select? (see 'kelhost run --help')\n"},
         {"option with its value after =", {"run", plugin, "0", "in.bmp", "-o", "out.bmp", "--parma=0=3"},
