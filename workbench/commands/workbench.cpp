@@ -129,7 +129,8 @@ StepResult Workbench::Run(size_t plugin, uint32_t filter, const std::vector<Para
     run.picture = &picture_;
     run.path = path_;
     if (selection_)
-        run.selection = {SelectionKind::Rectangle, selection_->x, selection_->y, selection_->width, selection_->height};
+        run.selection = {SelectionKind::Rectangle, selection_->x, selection_->y, selection_->width, selection_->height,
+                         std::string()};
     run.params = params;
     run.askValues = askValues;
     run.dialog.interactive = answers.interactive;
@@ -138,7 +139,7 @@ StepResult Workbench::Run(size_t plugin, uint32_t filter, const std::vector<Para
     run.dialog.owner = view_ != nullptr ? view_->owner() : nullptr;
     run.progress = &view_->progress();
 
-    view_->BeginRun(header.name);
+    view_->BeginRun();
     FilterOutcome outcome = RunFilterOnPicture(run);
     view_->EndRun();
     if (outcome.crashed)

@@ -29,7 +29,8 @@ public:
     virtual ~WorkbenchView() = default;
     virtual HWND owner() = 0;
     virtual RunProgress &progress() = 0;
-    virtual void BeginRun(const std::string &filterName) = 0;
+    // From the parameter dialog to the filter's end: the window takes no other command.
+    virtual void BeginRun() = 0;
     virtual void EndRun() = 0;
     // `opened`: a new picture, to be fitted in the window; otherwise new pixels.
     virtual void PictureChanged(bool opened) = 0;

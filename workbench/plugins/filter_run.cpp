@@ -129,6 +129,7 @@ FilterOutcome RunFilterOnPicture(const FilterRun &run)
 
     g_progress = run.progress;
     g_record = {};
+    g_progress->Begin();
     int32_t result = KEL_RESULT_FAILED;
     std::string crash;
     const bool returned = CallGuarded([&] { result = run.procedure(&context); }, crash);

@@ -21,6 +21,7 @@
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
+    virtual void Begin() = 0; // the filter is about to be called
     virtual void Report(int32_t position, int32_t total) = 0;
     virtual bool CancelRequested() = 0;
 };

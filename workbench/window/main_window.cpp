@@ -121,11 +121,15 @@ void MainWindow::PressCancelAt(int32_t row, unsigned holdMilliseconds)
     cancelHold_ = holdMilliseconds;
 }
 
-void MainWindow::BeginRun(const std::string &)
+void MainWindow::BeginRun()
 {
     running_ = true;
     cancelRequested_ = false;
     view_.SetInputEnabled(false);
+}
+
+void MainWindow::Begin()
+{
     status_.BeginProgress();
     UpdateWindow(window_);
 }

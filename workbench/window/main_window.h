@@ -38,13 +38,14 @@ public:
     // WorkbenchView
     HWND owner() override { return window_; }
     RunProgress &progress() override { return *this; }
-    void BeginRun(const std::string &filterName) override;
+    void BeginRun() override;
     void EndRun() override;
     void PictureChanged(bool opened) override;
     void SelectionChanged() override;
     void PluginDisabled(size_t plugin) override;
 
     // RunProgress
+    void Begin() override;
     void Report(int32_t position, int32_t total) override;
     bool CancelRequested() override;
 
