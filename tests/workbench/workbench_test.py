@@ -333,27 +333,58 @@ class FiltersTest(WorkbenchTest):
             with self.subTest(name):
                 self.assertSamePicture(self.path(name), reference)
 
-    def test_a_crashing_plugin_leaves_the_picture_and_is_disabled(self):
+    def test_a_crashing_plugin_leaves_the_picture_and_its_menu_is_greyed(self):
         plugins = self.path("plugins")
         os.mkdir(plugins)
         shutil.copy(os.path.join(BIN, "fault_crash.dll"), plugins)
         shots = {}
 
-        def look(line, run):
+        def look(line, workbench):
             if line.startswith("[The plug-in crashed]"):
                 shots["box"] = DISPLAY.wait_for_window("The plug-in crashed")
+            elif line == "> wait 3":
+                shots["main"] = DISPLAY.windows()["sample24.bmp - KELPO Workbench"]
+                run(["xdotool", "key", "alt+i"], env=DISPLAY.environment)  # opens Filters
+                time.sleep(1)
+                shots["menu"] = DISPLAY.screenshot(self.folder, "menu")
+                run(["xdotool", "key", "Escape", "Escape"], env=DISPLAY.environment)
 
         sample = os.path.join(SAMPLES, "sample24.bmp")
         workbench = WorkbenchRun(self.folder, "open %s\nlinger 1\nfilter fault_crash TEST_FILTER\nsave after.png\n"
-                                 "filter fault_crash TEST_FILTER\n" % sample, plugins=plugins, on_line=look)
+                                 "wait 3\nfilter fault_crash TEST_FILTER\n" % sample, plugins=plugins, on_line=look)
         results = workbench.results()
         self.assertRegex(results[2], r"^crashed \(status 3\): the plug-in crashed: access violation writing "
                                      r"0x00000000 at fault_crash\.dll\+0x[0-9a-f]+; the picture is as it was$")
         self.assertIn("box", shots, "no box named the crash:\n" + workbench.text())
         self.assertSamePicture(self.path("after.png"), sample)
-        self.assertEqual(results[4], "error (status 2): the plug-in fault_crash crashed earlier in this session; "
+        self.assertEqual(results[5], "error (status 2): the plug-in fault_crash crashed earlier in this session; "
                                      "its filters are disabled")
         self.assertEqual(workbench.status, 3)
+        # The Filters menu: our plug-in's submenu in black text, the crashed one's in grey.
+        self.assertEqual(menu_text_rows(shots["menu"], shots["main"])[-2:], ["black", "grey"])
+
+
+def menu_text_rows(shot, main):
+    """The kind of text of each item on the menu that dropped from the window's menu bar: "black" or "grey"."""
+    left, top, width, height = main
+    # Right of the window frame's white edge, left and above the view's.
+    menu = shot.bounds_of(lambda c: c == (255, 255, 255), left + 40, top + 45, width // 2, height // 2)
+    items = []  # the colours of each band of rows that are not all white
+    previous_blank = True
+    for y in range(menu[1], menu[3]):
+        row = {shot.pixel(x, y) for x in range(menu[0], menu[2])} - {(255, 255, 255)}
+        if row and previous_blank:
+            items.append([])
+        if row:
+            items[-1].append(row)
+        previous_blank = not row
+    kinds = []
+    for rows in items:
+        colours = set().union(*rows)
+        if len(rows) < 5 or PROGRESS_FILL in colours:  # a separator's line, or the highlighted item
+            continue
+        kinds.append("black" if any(max(c) < 60 for c in colours) else "grey")
+    return kinds
 
 
 class WindowTest(WorkbenchTest):

@@ -36,6 +36,12 @@ HMENU EditMenu()
     return menu;
 }
 
+// The plug-in's name, and its file at the right: two plug-ins may share a name.
+std::wstring PluginLabel(const ShelfPlugin &plugin, const std::string &before)
+{
+    return WideText(before + Utf8FromCodePage(plugin.library->header().name) + "\t" + plugin.name + ".dll");
+}
+
 HMENU FiltersMenu(PluginShelf &shelf)
 {
     HMENU menu = CreatePopupMenu();
@@ -47,8 +53,7 @@ HMENU FiltersMenu(PluginShelf &shelf)
         for (uint32_t f = 0; f < library.filterCount() && f < kFiltersPerPlugin; ++f)
             Add(filters, static_cast<WORD>(kFilterFirst + p * kFiltersPerPlugin + f),
                 WideText(Utf8FromCodePage(library.filterHeader(f).name)).c_str());
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(filters),
-                    WideText(Utf8FromCodePage(library.header().name)).c_str());
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(filters), PluginLabel(shelf.plugins()[p], "").c_str());
     }
     if (shelf.plugins().empty())
         AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, L"(no plug-ins found)");
@@ -71,8 +76,7 @@ HMENU HelpMenu(PluginShelf &shelf)
 {
     HMENU menu = CreatePopupMenu();
     for (size_t p = 0; p < shelf.plugins().size() && p < kMaxPlugins; ++p)
-        Add(menu, static_cast<WORD>(kAboutFirst + p),
-            WideText("About " + Utf8FromCodePage(shelf.plugins()[p].library->header().name) + "...").c_str());
+        Add(menu, static_cast<WORD>(kAboutFirst + p), PluginLabel(shelf.plugins()[p], "About ").c_str());
     if (shelf.plugins().empty())
         AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, L"(no plug-ins found)");
     return menu;
