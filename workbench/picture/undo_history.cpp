@@ -14,25 +14,29 @@ void UndoHistory::Record(LoadedImage before)
 
 bool UndoHistory::Undo(LoadedImage &current)
 {
-    if (undo_.empty())
+    if (!Move(undo_, redo_, current))
         return false;
-    const uint64_t size = PictureBytes(current);
-    redo_.push_back({std::move(current), size});
-    current = std::move(undo_.back().picture);
-    undo_.pop_back();
     KeepWithinBudget();
     return true;
 }
 
 bool UndoHistory::Redo(LoadedImage &current)
 {
-    if (redo_.empty())
+    if (!Move(redo_, undo_, current))
+        return false;
+    KeepWithinBudget();
+    return true;
+}
+
+// `current` goes to the end of `to`, the last step of `from` takes its place.
+bool UndoHistory::Move(std::deque<Step> &from, std::deque<Step> &to, LoadedImage &current)
+{
+    if (from.empty())
         return false;
     const uint64_t size = PictureBytes(current);
-    undo_.push_back({std::move(current), size});
-    current = std::move(redo_.back().picture);
-    redo_.pop_back();
-    KeepWithinBudget();
+    to.push_back({std::move(current), size});
+    current = std::move(from.back().picture);
+    from.pop_back();
     return true;
 }
 

@@ -37,6 +37,7 @@ private:
         LoadedImage picture;
         uint64_t bytes;
     };
+    static bool Move(std::deque<Step> &from, std::deque<Step> &to, LoadedImage &current);
     void KeepWithinBudget();
 
     uint64_t budget_;

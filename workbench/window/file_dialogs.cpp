@@ -17,38 +17,34 @@ const wchar_t kWritable[] = L"PNG (*.png)\0*.png\0BMP (*.bmp)\0*.bmp\0JPEG (*.jp
 // Long enough for any path the system takes.
 constexpr DWORD kPathRoom = 32768;
 
-} // namespace
-
-std::optional<std::string> AskFileToOpen(HWND owner)
+// The system's dialog on `start`, answering the file chosen; none when cancelled.
+std::optional<std::string> AskFile(HWND owner, const wchar_t *filter, const std::string &start, DWORD flags, bool save)
 {
     std::vector<wchar_t> path(kPathRoom, L'\0');
+    const std::wstring wide = WideText(start);
+    if (wide.size() < kPathRoom)
+        std::copy(wide.begin(), wide.end(), path.begin());
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kReadable;
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = kPathRoom;
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&dialog))
+    dialog.lpstrDefExt = L"png"; // when a name to save has no extension
+    dialog.Flags = flags | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
         return std::nullopt;
     return Utf8Text(path.data());
 }
 
+} // namespace
+
+std::optional<std::string> AskFileToOpen(HWND owner)
+{
+    return AskFile(owner, kReadable, "", OFN_FILEMUSTEXIST, false);
+}
+
 std::optional<std::string> AskFileToSave(HWND owner, const std::string &current)
 {
-    std::vector<wchar_t> path(kPathRoom, L'\0');
-    const std::wstring start = WideText(current);
-    if (start.size() < kPathRoom)
-        std::copy(start.begin(), start.end(), path.begin());
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kWritable;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = kPathRoom;
-    dialog.lpstrDefExt = L"png"; // when the name has no extension
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&dialog))
-        return std::nullopt;
-    return Utf8Text(path.data());
+    return AskFile(owner, kWritable, current, OFN_OVERWRITEPROMPT, true);
 }

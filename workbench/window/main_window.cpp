@@ -225,7 +225,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (!view_.Create(
                 window_, [this](const std::optional<PictureRect> &rect) {
                     if (rect)
-                        Report(workbench_.Select(*rect));
+                        ShowResult(workbench_.Select(*rect));
                     else
                         workbench_.SelectNone();
                 },
@@ -248,7 +248,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const bool named = DragQueryFileW(drop, 0, path, MAX_PATH * 4) > 0;
         DragFinish(drop);
         if (named && !running_)
-            Report(OpenFile(Utf8Text(path)));
+            ShowFileResult(OpenFile(Utf8Text(path)));
         return 0;
     }
     case WM_CLOSE:
@@ -280,28 +280,28 @@ void MainWindow::OnCommand(WORD command)
         return;
     }
     if (command >= kAboutFirst && command < kAboutFirst + kMaxPlugins) {
-        Report(workbench_.About(command - kAboutFirst));
+        ShowResult(workbench_.About(command - kAboutFirst));
         return;
     }
     if (command >= kRecentFirst && command < kRecentFirst + kRecentCount) {
         const std::vector<std::string> recent = LoadRecentFiles();
         if (command - kRecentFirst < static_cast<int>(recent.size()))
-            Report(OpenFile(recent[command - kRecentFirst]));
+            ShowFileResult(OpenFile(recent[command - kRecentFirst]));
         return;
     }
     switch (command) {
     case kOpen:
         if (const std::optional<std::string> path = AskFileToOpen(window_))
-            Report(OpenFile(*path));
+            ShowFileResult(OpenFile(*path));
         break;
     case kSave: Save(workbench_.path().empty() || !FormatOfPath(workbench_.path())); break;
     case kSaveAs: Save(true); break;
     case kExit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
-    case kUndo: Report(workbench_.Undo()); break;
-    case kRedo: Report(workbench_.Redo()); break;
-    case kSelectAll: Report(workbench_.Select({0, 0, LONG_MAX / 2, LONG_MAX / 2})); break;
+    case kUndo: ShowResult(workbench_.Undo()); break;
+    case kRedo: ShowResult(workbench_.Redo()); break;
+    case kSelectAll: ShowResult(workbench_.Select({0, 0, LONG_MAX / 2, LONG_MAX / 2})); break;
     case kSelectNone: workbench_.SelectNone(); break;
-    case kRepeatLast: Report(workbench_.RepeatLast(DialogAnswers())); break;
+    case kRepeatLast: ShowResult(workbench_.RepeatLast(DialogAnswers())); break;
     case kShowBefore: workbench_.ShowBefore(!workbench_.showingBefore()); break;
     case kZoomFit:
     case kZoomActual:
@@ -315,7 +315,7 @@ void MainWindow::RunMenuFilter(WORD command)
     const size_t plugin = (command - kFilterFirst) / kFiltersPerPlugin;
     const uint32_t filter = (command - kFilterFirst) % kFiltersPerPlugin;
     if (plugin < workbench_.shelf().plugins().size())
-        Report(workbench_.RunFilter(plugin, filter, {}, DialogAnswers()));
+        ShowResult(workbench_.RunFilter(plugin, filter, {}, DialogAnswers()));
 }
 
 // Save keeps the picture's file and format; a picture read from a format
@@ -331,15 +331,20 @@ void MainWindow::Save(bool askName)
             return;
         path = *asked;
     }
-    Report(workbench_.Save(path));
+    ShowFileResult(workbench_.Save(path));
     UpdateTitle();
 }
 
-// The line goes in the status bar; a file that could not be opened or
-// written gets a box as well, since the user waits for it.
-void MainWindow::Report(const StepResult &result)
+void MainWindow::ShowResult(const StepResult &result)
 {
     status_.SetLine(result.line);
+}
+
+// A file that could not be opened or written gets a box as well, since the
+// user waits for it.
+void MainWindow::ShowFileResult(const StepResult &result)
+{
+    ShowResult(result);
     if (result.status == ExitStatus::BadInput)
         MessageBoxW(window_, WideText(result.line).c_str(), WideText(kProgramName).c_str(), MB_OK | MB_ICONWARNING);
 }

@@ -55,7 +55,8 @@ private:
     void OnCommand(WORD command);
     void RunMenuFilter(WORD command);
     void Save(bool askName);
-    void Report(const StepResult &result);
+    void ShowResult(const StepResult &result);
+    void ShowFileResult(const StepResult &result);
     void Layout();
     void UpdateTitle();
     void UpdatePictureStatus();
