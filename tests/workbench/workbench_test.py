@@ -433,6 +433,35 @@ class WindowTest(WorkbenchTest):
         self.assertEqual(painted.pixel(10, 28), original.pixel(10, 28))
 
 
+    def test_before_and_after_the_last_step_at_each_zoom(self):
+        shots = {}
+        waits = {"> wait 1.5": "before at fit", "> wait 1.6": "after at 100%", "> wait 1.7": "after zoomed in"}
+
+        def look(line, workbench):
+            if line in waits:
+                time.sleep(0.7)
+                shots[waits[line]] = DISPLAY.screenshot(self.folder, "shot")
+                shots["main"] = DISPLAY.windows()["sample24.bmp - KELPO Workbench"]
+
+        sample = os.path.join(SAMPLES, "sample24.bmp")
+        workbench = WorkbenchRun(self.folder, "open %s\nselect 10,8,30,20\nfilter kelexample EXMPL_VCL_TBITMAP\n"
+                                 "view before\nwait 1.5\nview after\nzoom 100\nwait 1.6\nzoom in\nwait 1.7\n" % sample,
+                                 on_line=look)
+        self.assertAllDone(workbench)
+        original = Picture.read(os.path.join(SAMPLES, "sample24.png"))
+        left, top, width, height = shots["main"]
+        red = (255, original.pixel(20, 15)[1], 0)
+        # name, zoom, the colour of pixel 20,15
+        for name, zoom, colour in [("before at fit", 8, original.pixel(20, 15)), ("after at 100%", 1, red),
+                                   ("after zoomed in", 2, red)]:
+            with self.subTest(name):
+                shot = shots[name]
+                picture = shot.bounds_of(lambda c: c != VIEW_BACKGROUND, left + 10, top + 60, width - 20, height - 120)
+                self.assertEqual((picture[2] - picture[0], picture[3] - picture[1]), (61 * zoom, 45 * zoom))
+                self.assertEqual(shot.pixel(picture[0] + 20 * zoom + zoom // 2, picture[1] + 15 * zoom + zoom // 2),
+                                 colour)
+
+
 def main():
     global BIN, DISPLAY
     BIN = os.path.abspath(sys.argv.pop(1))
