@@ -334,14 +334,22 @@ class FiltersTest(WorkbenchTest):
                 self.assertSamePicture(self.path(name), reference)
 
     def test_a_crashing_plugin_leaves_the_picture_and_its_menu_is_greyed(self):
+        # plug-in, the end of its crash line
+        cases = [
+            ("fault_crash", r"access violation writing 0x00000000 at fault_crash\.dll\+0x[0-9a-f]+"),
+            ("fault_stack_overflow", r"stack overflow at fault_stack_overflow\.dll\+0x[0-9a-f]+"),
+            ("fault_throw", r"it called abort\(\) \(its runtime does so for an exception it let out\)"),
+        ]
         plugins = self.path("plugins")
         os.mkdir(plugins)
-        shutil.copy(os.path.join(BIN, "fault_crash.dll"), plugins)
-        shots = {}
+        for plugin, _ in cases:
+            shutil.copy(os.path.join(BIN, plugin + ".dll"), plugins)
+        shots = {"boxes": 0}
 
         def look(line, workbench):
             if line.startswith("[The plug-in crashed]"):
-                shots["box"] = DISPLAY.wait_for_window("The plug-in crashed")
+                DISPLAY.wait_for_window("The plug-in crashed")
+                shots["boxes"] += 1
             elif line == "> wait 3":
                 shots["main"] = DISPLAY.windows()["sample24.bmp - KELPO Workbench"]
                 run(["xdotool", "key", "alt+i"], env=DISPLAY.environment)  # opens Filters
@@ -350,18 +358,22 @@ class FiltersTest(WorkbenchTest):
                 run(["xdotool", "key", "Escape", "Escape"], env=DISPLAY.environment)
 
         sample = os.path.join(SAMPLES, "sample24.bmp")
-        workbench = WorkbenchRun(self.folder, "open %s\nlinger 1\nfilter fault_crash TEST_FILTER\nsave after.png\n"
-                                 "wait 3\nfilter fault_crash TEST_FILTER\n" % sample, plugins=plugins, on_line=look)
+        script = "open %s\nlinger 1\n" % sample
+        script += "".join("filter %s TEST_FILTER\n" % plugin for plugin, _ in cases)
+        script += "save after.png\nwait 3\nfilter fault_crash TEST_FILTER\n"
+        workbench = WorkbenchRun(self.folder, script, plugins=plugins, on_line=look)
         results = workbench.results()
-        self.assertRegex(results[2], r"^crashed \(status 3\): the plug-in crashed: access violation writing "
-                                     r"0x00000000 at fault_crash\.dll\+0x[0-9a-f]+; the picture is as it was$")
-        self.assertIn("box", shots, "no box named the crash:\n" + workbench.text())
+        for index, (plugin, crash) in enumerate(cases):
+            with self.subTest(plugin):
+                self.assertRegex(results[2 + index], r"^crashed \(status 3\): the plug-in crashed: " + crash +
+                                 "; the picture is as it was$")
+        self.assertEqual(shots["boxes"], len(cases), "not every crash was named in a box:\n" + workbench.text())
         self.assertSamePicture(self.path("after.png"), sample)
-        self.assertEqual(results[5], "error (status 2): the plug-in fault_crash crashed earlier in this session; "
-                                     "its filters are disabled")
+        self.assertEqual(results[-1], "error (status 2): the plug-in fault_crash crashed earlier in this session; "
+                                      "its filters are disabled")
         self.assertEqual(workbench.status, 3)
-        # The Filters menu: our plug-in's submenu in black text, the crashed one's in grey.
-        self.assertEqual(menu_text_rows(shots["menu"], shots["main"])[-2:], ["black", "grey"])
+        # The Filters menu: our plug-in's submenu in black text, the crashed ones' in grey.
+        self.assertEqual(menu_text_rows(shots["menu"], shots["main"])[-4:], ["black", "grey", "grey", "grey"])
 
 
 def menu_text_rows(shot, main):

@@ -10,12 +10,20 @@
 // do not nest.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 
 // Installs the filter, in front of the one that ends the process with a
 // report for crashes outside a guarded call.
 void InstallCrashGuard();
+
+// Points the plug-in's own calls of abort, exit, _exit and ExitProcess
+// (its runtime calls abort for an exception it lets out) at the guard: in a
+// guarded call they end the call as a crash does; outside one they do what
+// they would have done.
+void GuardProcessExit(HMODULE plugin);
 
 // True when `call` returned; false, with the line in `crash`, when it crashed.
 bool CallGuarded(const std::function<void()> &call, std::string &crash);

@@ -1,5 +1,6 @@
 #include "plugin_shelf.h"
 
+#include "crash_guard.h"
 #include "lower_case.h"
 #include "wide_text.h"
 
@@ -72,6 +73,7 @@ void PluginShelf::AddFolder(const std::string &folder, std::vector<std::string> 
             problems.push_back("skipped " + path + ": " + error);
             continue;
         }
+        GuardProcessExit(library->module());
         fullPaths_.push_back(full);
         plugins_.push_back({path, name.substr(0, name.size() - 4), std::move(library), false});
     }
