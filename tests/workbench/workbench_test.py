@@ -231,7 +231,7 @@ class FilesTest(WorkbenchTest):
 
 
 class FiltersTest(WorkbenchTest):
-    def test_each_example_filter_on_a_selection_does_what_kelhost_does(self):
+    def test_each_example_filter_on_a_selection_and_the_about_box_do_what_kelhost_does(self):
         # name, sample, selection, filter and parameters
         cases = [
             ("paint red", "sample24.bmp", "10,8,30,20", "EXMPL_RAINT_RED", ""),
@@ -245,7 +245,7 @@ class FiltersTest(WorkbenchTest):
         for index, (_, sample, selection, filter_id, params) in enumerate(cases):
             script += "open %s\nselect %s\nfilter kelexample %s %s\nsave out%d.png\n" % (
                 os.path.join(SAMPLES, sample), selection, filter_id, params, index)
-        workbench = WorkbenchRun(self.folder, script)
+        workbench = WorkbenchRun(self.folder, script + "about kelexample\n")
         self.assertAllDone(workbench)
         text = workbench.text()
         for index, (name, sample, selection, filter_id, params) in enumerate(cases):
@@ -257,6 +257,8 @@ class FiltersTest(WorkbenchTest):
                 self.assertSamePicture(self.path("out%d.png" % index), reference)
                 for box in boxes:  # the same message boxes
                     self.assertIn(box, text)
+        about = kelhost("about", os.path.join(BIN, "kelexample.dll")).stdout.decode().splitlines()
+        self.assertEqual(workbench.lines[-2:-1], about)
         # The selection reached the filter: red only inside 12,8 to 45,37.
         red, sample = Picture.read(self.path("out5.png")), Picture.read(os.path.join(SAMPLES, "sample24.png"))
         for x, y in [(12, 8), (45, 37)]:

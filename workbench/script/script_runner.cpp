@@ -69,6 +69,9 @@ public:
 
 private:
     StepResult Filter(const ScriptStep &step);
+    StepResult About(const ScriptStep &step);
+    // The shelf's index of the plug-in a step names; none, with the result to give, when there is no such plug-in.
+    std::optional<size_t> FindPlugin(const std::string &name, StepResult &missing);
     DialogAnswers Answers();
 
     Workbench &workbench_;
@@ -88,21 +91,37 @@ DialogAnswers ScriptRun::Answers()
     return answers;
 }
 
-StepResult ScriptRun::Filter(const ScriptStep &step)
+std::optional<size_t> ScriptRun::FindPlugin(const std::string &name, StepResult &missing)
 {
     std::vector<ShelfPlugin> &plugins = workbench_.shelf().plugins();
-    const ShelfPlugin *plugin = workbench_.shelf().Find(step.text);
-    if (plugin == nullptr) {
-        std::string names;
-        for (const ShelfPlugin &shelved : plugins)
-            names += (names.empty() ? "" : ", ") + shelved.name;
-        return {ExitStatus::BadInput, "no plug-in '" + step.text + "' was found (plug-ins: " +
-                                          (names.empty() ? "none" : names) + ")"};
-    }
-    const std::optional<uint32_t> filter = plugin->library->FindFilter(step.filter);
+    if (const ShelfPlugin *plugin = workbench_.shelf().Find(name))
+        return static_cast<size_t>(plugin - plugins.data());
+    std::string names;
+    for (const ShelfPlugin &shelved : plugins)
+        names += (names.empty() ? "" : ", ") + shelved.name;
+    missing = {ExitStatus::BadInput,
+               "no plug-in '" + name + "' was found (plug-ins: " + (names.empty() ? "none" : names) + ")"};
+    return std::nullopt;
+}
+
+StepResult ScriptRun::Filter(const ScriptStep &step)
+{
+    StepResult missing;
+    const std::optional<size_t> plugin = FindPlugin(step.text, missing);
+    if (!plugin)
+        return missing;
+    const PluginLibrary &library = *workbench_.shelf().plugins()[*plugin].library;
+    const std::optional<uint32_t> filter = library.FindFilter(step.filter);
     if (!filter)
-        return {ExitStatus::BadInput, plugin->library->DescribeUnknownFilter(step.filter)};
-    return workbench_.RunFilter(static_cast<size_t>(plugin - plugins.data()), *filter, step.params, Answers());
+        return {ExitStatus::BadInput, library.DescribeUnknownFilter(step.filter)};
+    return workbench_.RunFilter(*plugin, *filter, step.params, Answers());
+}
+
+StepResult ScriptRun::About(const ScriptStep &step)
+{
+    StepResult missing;
+    const std::optional<size_t> plugin = FindPlugin(step.text, missing);
+    return plugin ? workbench_.About(*plugin) : missing;
 }
 
 StepResult ScriptRun::Carry(const ScriptStep &step, bool &quit)
@@ -115,6 +134,7 @@ StepResult ScriptRun::Carry(const ScriptStep &step, bool &quit)
     case ScriptVerb::Filter: return Filter(step);
     case ScriptVerb::Choose: chooseWord_ = step.text; return {ExitStatus::Done, "the next dialog's list takes " + step.text};
     case ScriptVerb::Repeat: return workbench_.RepeatLast(Answers());
+    case ScriptVerb::About: return About(step);
     case ScriptVerb::Undo: return workbench_.Undo();
     case ScriptVerb::Redo: return workbench_.Redo();
     case ScriptVerb::Save: return workbench_.Save(step.text);

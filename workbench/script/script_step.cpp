@@ -9,7 +9,7 @@
 namespace {
 
 const char kCommands[] =
-    "open, select, filter, choose, repeat, undo, redo, save, zoom, view, linger, cancel at, wait, quit";
+    "open, select, filter, choose, repeat, about, undo, redo, save, zoom, view, linger, cancel at, wait, quit";
 
 std::string Trim(const std::string &text)
 {
@@ -96,9 +96,13 @@ bool ParseArgument(ScriptStep &step, const std::string &verb, const std::string 
     case ScriptVerb::Open:
     case ScriptVerb::Save:
     case ScriptVerb::Choose:
+    case ScriptVerb::About:
         step.text = rest;
         if (rest.empty())
-            error = verb + " needs " + (step.verb == ScriptVerb::Choose ? "the entry's text" : "a path");
+            error = verb + " needs " +
+                    (step.verb == ScriptVerb::Choose  ? "the entry's text"
+                     : step.verb == ScriptVerb::About ? "a plug-in"
+                                                      : "a path");
         return !rest.empty();
     case ScriptVerb::Select:
         if (rest == "all" || rest == "none") {
@@ -148,7 +152,8 @@ bool ParseScriptLine(const std::string &line, std::optional<ScriptStep> &step, s
     const std::string rest = space == std::string::npos ? "" : Trim(text.substr(space));
     static const std::pair<const char *, ScriptVerb> kVerbs[] = {
         {"open", ScriptVerb::Open},     {"select", ScriptVerb::Select}, {"filter", ScriptVerb::Filter},
-        {"choose", ScriptVerb::Choose}, {"repeat", ScriptVerb::Repeat}, {"undo", ScriptVerb::Undo},
+        {"choose", ScriptVerb::Choose}, {"repeat", ScriptVerb::Repeat}, {"about", ScriptVerb::About},
+        {"undo", ScriptVerb::Undo},
         {"redo", ScriptVerb::Redo},     {"save", ScriptVerb::Save},     {"zoom", ScriptVerb::Zoom},
         {"view", ScriptVerb::View},     {"linger", ScriptVerb::Linger}, {"cancel", ScriptVerb::CancelAt},
         {"wait", ScriptVerb::Wait},     {"quit", ScriptVerb::Quit},

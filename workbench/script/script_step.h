@@ -6,6 +6,7 @@
 //   filter PLUGIN FILTER [N=VALUE...]   PLUGIN by its file name, FILTER by id or index
 //   choose TEXT                    the next dialog's drop-down list is set to TEXT
 //   repeat                         Repeat Last
+//   about PLUGIN                   the plug-in's About box
 //   undo | redo
 //   save PATH
 //   zoom fit | 100 | in | out
@@ -25,12 +26,12 @@
 #include <string>
 #include <vector>
 
-enum class ScriptVerb { Open, Select, SelectAll, SelectNone, Filter, Choose, Repeat, Undo, Redo, Save, Zoom, View,
-                        Linger, CancelAt, Wait, Quit };
+enum class ScriptVerb { Open, Select, SelectAll, SelectNone, Filter, Choose, Repeat, About, Undo, Redo, Save, Zoom,
+                        View, Linger, CancelAt, Wait, Quit };
 
 struct ScriptStep {
     ScriptVerb verb = ScriptVerb::Quit;
-    std::string text;                // the path, the word, the plug-in, the zoom or the view
+    std::string text;                // the path, the word, the plug-in (filter, about), the zoom or the view
     std::string filter;              // filter
     std::vector<ParamValue> params;  // filter
     PictureRect rect;                // select
