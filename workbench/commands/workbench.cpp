@@ -73,10 +73,11 @@ StepResult Workbench::Select(const PictureRect &rect)
 {
     if (!hasPicture())
         return NoPicture();
+    // 64-bit, so that a rectangle reaching past the 32-bit range still clips.
     const long left = std::max(rect.x, 0L);
     const long top = std::max(rect.y, 0L);
-    const long right = std::min(rect.x + rect.width, PictureWidth(picture_));
-    const long bottom = std::min(rect.y + rect.height, PictureHeight(picture_));
+    const long right = static_cast<long>(std::min<long long>(0LL + rect.x + rect.width, PictureWidth(picture_)));
+    const long bottom = static_cast<long>(std::min<long long>(0LL + rect.y + rect.height, PictureHeight(picture_)));
     if (rect.width < 1 || rect.height < 1 || left >= right || top >= bottom)
         return Result(ExitStatus::BadInput, "the rectangle " + std::to_string(rect.x) + "," + std::to_string(rect.y) +
                                                 "," + std::to_string(rect.width) + "," + std::to_string(rect.height) +

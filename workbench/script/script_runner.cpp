@@ -129,7 +129,7 @@ StepResult ScriptRun::Carry(const ScriptStep &step, bool &quit)
     switch (step.verb) {
     case ScriptVerb::Open: return window_.OpenFile(step.text);
     case ScriptVerb::Select: return workbench_.Select(step.rect);
-    case ScriptVerb::SelectAll: return workbench_.Select({0, 0, LONG_MAX / 2, LONG_MAX / 2});
+    case ScriptVerb::SelectAll: return workbench_.Select({0, 0, LONG_MAX, LONG_MAX});
     case ScriptVerb::SelectNone: workbench_.SelectNone(); return {ExitStatus::Done, "selected nothing"};
     case ScriptVerb::Filter: return Filter(step);
     case ScriptVerb::Choose: chooseWord_ = step.text; return {ExitStatus::Done, "the next dialog's list takes " + step.text};

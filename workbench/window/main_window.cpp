@@ -299,7 +299,7 @@ void MainWindow::OnCommand(WORD command)
     case kExit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
     case kUndo: ShowResult(workbench_.Undo()); break;
     case kRedo: ShowResult(workbench_.Redo()); break;
-    case kSelectAll: ShowResult(workbench_.Select({0, 0, LONG_MAX / 2, LONG_MAX / 2})); break;
+    case kSelectAll: ShowResult(workbench_.Select({0, 0, LONG_MAX, LONG_MAX})); break;
     case kSelectNone: workbench_.SelectNone(); break;
     case kRepeatLast: ShowResult(workbench_.RepeatLast(DialogAnswers())); break;
     case kShowBefore: workbench_.ShowBefore(!workbench_.showingBefore()); break;
