@@ -7,6 +7,8 @@
 #
 #   demo.sh [--update-docs]   (also copies the outputs and the samples' PNGs
 #                              into docs/demo/ for the README)
+#   demo.sh --workbench [--update-docs]   (the workbench on the sample picture
+#                              instead: see scripts/workbench-demo.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update_docs=no
@@ -14,6 +16,9 @@ update_docs=no
 ./scripts/setup.sh
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
+if [ "${1:-}" = --workbench ]; then
+  exec ./scripts/workbench-demo.sh "${@:2}"
+fi
 
 bin=build/mingw/bin
 plugin=$bin/kelexample.dll

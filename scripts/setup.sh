@@ -13,6 +13,9 @@ sudo_if_needed() {
 }
 
 packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev nlohmann-json3-dev wine wine32:i386)
+# The workbench's tests: a virtual X display, screenshots (ImageMagick),
+# window lookups (x11-utils), the mouse (xdotool), and their runner.
+packages+=(xvfb imagemagick x11-utils xdotool python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -123,7 +123,7 @@ bool ParseInt(const std::string &text, int32_t &value)
 
 class ParamDialog {
 public:
-    ParamDialog(const kelParamBlock &hooks, const kelParamBlock &fields, bool interactive);
+    ParamDialog(const kelParamBlock &hooks, const kelParamBlock &fields, bool interactive, HWND owner);
     ~ParamDialog() { Close(); }
     ParamDialog(const ParamDialog &) = delete;
     ParamDialog &operator=(const ParamDialog &) = delete;
@@ -132,6 +132,7 @@ public:
     bool Choose(const std::string &word, std::string &error);
     DialogOutcome PressOk();
     DialogOutcome WaitForUser();
+    void ShowFor(unsigned milliseconds);
 
     const std::vector<ParamValue> &chosen() const { return chosen_; }
     const std::string &error() const { return error_; }
@@ -148,6 +149,7 @@ private:
     const kelParamBlock &hooks_;
     std::vector<Field> fields_;
     bool interactive_;
+    HWND owner_;
     HWND dialog_ = nullptr;
     bool hooked_ = false; // dialogOpenProc was called; dialogCloseProc is owed
     bool done_ = false;
@@ -156,8 +158,8 @@ private:
     std::string error_;
 };
 
-ParamDialog::ParamDialog(const kelParamBlock &hooks, const kelParamBlock &fields, bool interactive)
-    : hooks_(hooks), interactive_(interactive)
+ParamDialog::ParamDialog(const kelParamBlock &hooks, const kelParamBlock &fields, bool interactive, HWND owner)
+    : hooks_(hooks), interactive_(interactive), owner_(owner)
 {
     for (uint32_t i = 0; fields.params != nullptr && i < fields.count; ++i) {
         if (fields.params[i].type == KEL_PARAM_TYPE_INT32)
@@ -196,7 +198,7 @@ bool ParamDialog::Open(const std::string &title, std::string &error)
         return false;
     }
     const DialogTemplate layout = Layout(title);
-    dialog_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), layout.get(), nullptr, DialogProc,
+    dialog_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), layout.get(), owner_, DialogProc,
                                          reinterpret_cast<LPARAM>(this));
     if (dialog_ == nullptr) {
         error = "cannot create the parameter dialog (Windows error " + std::to_string(GetLastError()) + ")";
@@ -257,6 +259,24 @@ DialogOutcome ParamDialog::WaitForUser()
         }
     }
     return outcome_;
+}
+
+void ParamDialog::ShowFor(unsigned milliseconds)
+{
+    ShowWindow(dialog_, SW_SHOW);
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < milliseconds) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) { // for whoever runs the loop after us
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
 }
 
 INT_PTR CALLBACK ParamDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -347,11 +367,13 @@ void ParamDialog::Close()
 DialogOutcome RunParamDialog(const std::string &title, const kelParamBlock &hooks, const kelParamBlock &fields,
                              const DialogDriving &driving, std::vector<ParamValue> &chosen, std::string &error)
 {
-    ParamDialog dialog(hooks, fields, driving.interactive);
+    ParamDialog dialog(hooks, fields, driving.interactive, driving.owner);
     if (!dialog.Open(title, error))
         return DialogOutcome::Failed;
     if (!driving.chooseWord.empty() && !dialog.Choose(driving.chooseWord, error))
         return DialogOutcome::Failed;
+    if (!driving.interactive && driving.showMilliseconds != 0)
+        dialog.ShowFor(driving.showMilliseconds);
     const DialogOutcome outcome = driving.interactive ? dialog.WaitForUser() : dialog.PressOk();
     if (outcome == DialogOutcome::Failed)
         error = dialog.error();

@@ -20,6 +20,10 @@
 struct DialogDriving {
     bool interactive = false; // leave the dialog to the user
     std::string chooseWord;   // first select this entry of a drop-down list; empty: none
+    HWND owner = nullptr;     // the window the dialog belongs to, or none
+    // A driven dialog is first shown for this long, its messages handled,
+    // so that someone watching a scripted run sees it; 0: not shown.
+    unsigned showMilliseconds = 0;
 };
 
 enum class DialogOutcome { Accepted, Cancelled, Failed };

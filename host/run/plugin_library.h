@@ -26,6 +26,7 @@ public:
     PluginLibrary(const PluginLibrary &) = delete;
     PluginLibrary &operator=(const PluginLibrary &) = delete;
 
+    HMODULE module() const { return module_; }
     const kelPluginHeader &header() const { return *header_; }
     uint32_t filterCount() const { return header_->filterCount; }
     const kelFilterHeader &filterHeader(uint32_t index) const { return *getFilterHeader_(index); }
