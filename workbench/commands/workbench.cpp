@@ -62,11 +62,17 @@ StepResult Workbench::Save(const std::string &path)
     SaveOptions options;
     options.format = *format;
     options.alpha = picture_.alpha;
+    options.metadata = picture_.metadata;
+    options.metadataSource = path_;
     std::string error;
-    if (!SaveImageFile(target, picture_.image.get(), options, error))
+    std::vector<std::string> notes;
+    if (!SaveImageFile(target, picture_.image.get(), options, error, notes))
         return Result(ExitStatus::BadInput, error);
     path_ = target;
-    return Result(ExitStatus::Done, "saved " + target);
+    std::string line = "saved " + target;
+    for (const std::string &note : notes)
+        line += "; " + note;
+    return Result(ExitStatus::Done, line);
 }
 
 StepResult Workbench::Select(const PictureRect &rect)
