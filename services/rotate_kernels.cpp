@@ -187,15 +187,42 @@ struct TransposeBytes8x8 {
     }
 };
 
-// Four rows of four 16-bit pixels: the pairs, then the fours.
-struct TransposeWords4x4 {
-    static constexpr uint32_t kSide = 4;
+// Eight rows of eight 16-bit pixels, in 16-byte loads and stores: the
+// pairs, the fours, then the eights. Each half goes through the registers
+// in turn, so that the eight of the 32-bit target hold what is live. A
+// tenth less time than 4 x 4 blocks of 8-byte loads and stores.
+struct TransposeWords8x8 {
+    static constexpr uint32_t kSide = 8;
+
+    // Rows `first` to `first` + 3: register k holds pixels 2k and 2k + 1
+    // of the four rows, each pixel's four side by side.
+    struct Fours {
+        __m128i pixels01, pixels23, pixels45, pixels67;
+    };
+    static Fours TransposeFour(const BYTE *first, ptrdiff_t rowStep)
+    {
+        const __m128i r0 = Load16(first), r1 = Load16(first + rowStep);
+        const __m128i a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
+        const __m128i r2 = Load16(first + 2 * rowStep), r3 = Load16(first + 3 * rowStep);
+        const __m128i a2 = _mm_unpacklo_epi16(r2, r3), a3 = _mm_unpackhi_epi16(r2, r3);
+        return {_mm_unpacklo_epi32(a0, a2), _mm_unpackhi_epi32(a0, a2), _mm_unpacklo_epi32(a1, a3),
+                _mm_unpackhi_epi32(a1, a3)};
+    }
+
+    static void StorePair(BYTE *out, __m128i upper, __m128i lower)
+    {
+        Store16(out, _mm_unpacklo_epi64(upper, lower));
+        Store16(out + kTileRowBytes, _mm_unpackhi_epi64(upper, lower));
+    }
+
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        const __m128i a0 = _mm_unpacklo_epi16(Load8(lastRow), Load8(lastRow + rowStep));
-        const __m128i a1 = _mm_unpacklo_epi16(Load8(lastRow + 2 * rowStep), Load8(lastRow + 3 * rowStep));
-        StoreHalves(out, _mm_unpacklo_epi32(a0, a1));
-        StoreHalves(out + 2 * kTileRowBytes, _mm_unpackhi_epi32(a0, a1));
+        const Fours upper = TransposeFour(lastRow, rowStep);
+        const Fours lower = TransposeFour(lastRow + 4 * rowStep, rowStep);
+        StorePair(out, upper.pixels01, lower.pixels01);
+        StorePair(out + 2 * kTileRowBytes, upper.pixels23, lower.pixels23);
+        StorePair(out + 4 * kTileRowBytes, upper.pixels45, lower.pixels45);
+        StorePair(out + 6 * kTileRowBytes, upper.pixels67, lower.pixels67);
     }
 };
 
@@ -322,7 +349,7 @@ void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
         FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
         break;
     case 16:
-        FillTileInBlocks<2, TransposeWords4x4>(turn, tile, area);
+        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
         break;
     case 32:
         FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
