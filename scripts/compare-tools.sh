@@ -59,6 +59,20 @@ wine "$bin/kelhost.exe" --version >/dev/null
 work=$(mktemp -d)
 trap 'wineserver -k; rm -rf "$work"' EXIT
 
+# Debian's policy for ImageMagick holds a run to 256 MiB of memory and 1 GiB
+# of disk, which refuses a picture of 8192 x 8192; a policy found first
+# lifts that, as anyone working on such pictures does.
+mkdir -p "$work/magick"
+cat >"$work/magick/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="area" value="1GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+XML
+export MAGICK_CONFIGURE_PATH="$work/magick"
+
 # ---- inputs ----------------------------------------------------------------
 
 # A PNG of WIDTHxHEIGHT: a gradient with some noise, so that it neither
