@@ -99,8 +99,9 @@ BYTE *DestinationRow(const QuarterTurn &turn, uint32_t row)
 // rows, `step` bytes apart. A tile reads a short run of each source row,
 // each run a stream of its own that the processor's prefetcher does not
 // follow; asked for one block of rows ahead (two groups at 24 bits), the
-// runs arrive while the rows before them are turned (at 8192 x 8192, the
-// fill of the tiles takes a third less time). A prefetch never faults.
+// runs arrive while the rows before them are turned (at 8192 x 8192 the
+// turn takes a quarter to a third less time at 8, 16 and 24 bits, a tenth
+// at 32). A prefetch never faults.
 void FetchRows(const BYTE *first, ptrdiff_t step, uint32_t rows, size_t bytes)
 {
     for (uint32_t r = 0; r < rows; ++r, first += step)
