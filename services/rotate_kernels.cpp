@@ -20,10 +20,11 @@ namespace {
 // buffer then being as large as the second-level cache takes with room to
 // spare. The 1- and 4-bit gathers work on 64 pixels of a row.
 //
-// The 24-bit copy is the exception. It fills its tile rows with 16-byte
-// stores of its own, not with block transposes, so its runs need not be
-// 256 bytes: 256 source rows make 768 bytes of each destination row, over
-// 128 columns, a quarter less time than runs of 192 bytes over 256 columns.
+// The 24-bit copy is the exception. It fills its tile rows four source
+// rows at a time, with 16-byte stores of twelve bytes each, not with square
+// block transposes, so its runs need not be 256 bytes: 256 source rows make
+// 768 bytes of each destination row, over 128 columns, a quarter less time
+// than runs of 192 bytes over 256 columns.
 constexpr uint32_t kTileRunBytes = 256;
 constexpr uint32_t kPackedTileColumns = 64;
 constexpr uint32_t kWideTileColumns = 512;
@@ -189,9 +190,9 @@ struct TransposeBytes8x8 {
 };
 
 // Eight rows of eight 16-bit pixels, in 16-byte loads and stores: the
-// pairs, the fours, then the eights. Each half goes through the registers
-// in turn, so that the eight of the 32-bit target hold what is live. A
-// tenth less time than 4 x 4 blocks of 8-byte loads and stores.
+// pairs and the fours of each four rows on their own, then the eights of
+// both halves together. A tenth less time than 4 x 4 blocks of 8-byte
+// loads and stores, whose loads and stores were as many as their pixels.
 struct TransposeWords8x8 {
     static constexpr uint32_t kSide = 8;
 
