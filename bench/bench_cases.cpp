@@ -88,7 +88,7 @@ TimedRun MemcpyRun(const ByteRows &layout)
 }
 
 // One memset of as many bytes as the rectangle holds, in one run: the
-// fastest that this runtime fills memory, with no row to step over.
+// runtime's own fill of memory, with no row to step over.
 TimedRun MemsetRun(const ByteRows &layout)
 {
     const size_t bytes = layout.rows * layout.bytes;

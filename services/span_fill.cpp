@@ -17,7 +17,8 @@ constexpr size_t kLineBytes = 64;
 // neighbouring bytes of those lines may be anyone's.
 void FillPastCache(BYTE *first, size_t count, BYTE value)
 {
-    const size_t head = std::min(count, size_t((kLineBytes - reinterpret_cast<uintptr_t>(first) % kLineBytes) % kLineBytes));
+    const size_t toLine = (kLineBytes - reinterpret_cast<uintptr_t>(first) % kLineBytes) % kLineBytes;
+    const size_t head = std::min(count, toLine);
     const size_t lines = (count - head) / kLineBytes;
     FillBytes(first, head, value);
     const __m128i block = _mm_set1_epi8(static_cast<char>(value));
