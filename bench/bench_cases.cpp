@@ -3,6 +3,7 @@
 #include "bench_context.h"
 #include "bench_image.h"
 #include "cache_eviction.h"
+#include "fresh_pages.h"
 #include "gdi_object.h"
 #include "stopwatch.h"
 
@@ -86,13 +87,15 @@ TimedRun MemcpyRun(const ByteRows &layout)
     };
 }
 
+// One memset of as many bytes as the rectangle holds, in one run: the
+// runtime's own fill of memory, with no row to step over.
 TimedRun MemsetRun(const ByteRows &layout)
 {
-    auto to = std::make_shared<std::vector<BYTE>>((layout.firstRow + layout.rows) * layout.stride, 0xA5);
-    return [layout, to] {
+    const size_t bytes = layout.rows * layout.bytes;
+    auto to = std::make_shared<std::vector<BYTE>>(bytes, 0xA5);
+    return [bytes, to] {
         const Stopwatch watch;
-        for (size_t row = layout.firstRow; row < layout.firstRow + layout.rows; ++row)
-            std::memset(&(*to)[row * layout.stride + layout.offset], 0xFF, layout.bytes);
+        std::memset(to->data(), 0xFF, bytes);
         return watch.ElapsedMs();
     };
 }
@@ -210,12 +213,13 @@ CaseResult RunSelectionCase(const PluginLibrary &plugin, const SelectionCase &c,
             double(bytes.rows) * bytes.bytes * 8 / c.bitsPerPixel};
 }
 
-const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetRun, 1.3, 1.5, false};
+const SelectionCase kPaintColor = {"EXMPL_RAINT_COLOR", 8, "memset", MemsetRun, 1.3, 1.3, false};
 // Painting only: the width box the filter shows first is left out.
 const SelectionCase kBitmapObject = {"EXMPL_VCL_TBITMAP", 24, "memcpy", MemcpyRun, 1.0, 1.0, true};
 
-// What any rotation into a new section pays here: the section, one copy of
-// all its bytes into its fresh pages, and the old image deleted.
+// What any rotation into a new section pays here: the section, its pages
+// mapped the fastest way this runtime offers (the locked runs the rotation
+// maps them in), one copy of all its bytes, and the old image deleted.
 TimedRun RotationFloorRun(long size, int bitsPerPixel)
 {
     return [size, bitsPerPixel] {
@@ -225,6 +229,7 @@ TimedRun RotationFloorRun(long size, int bitsPerPixel)
         const BitmapObject made(CreatePlainSection(size, size, bitsPerPixel, &bits));
         if (bits == nullptr)
             throw std::runtime_error("cannot make the rotation floor's section");
+        MapPagesInOrder(bits, old.bytes());
         std::memcpy(bits, old.bits(), old.bytes());
         DeleteObject(old.release());
         GdiFlush();

@@ -1,5 +1,7 @@
 #include "rotate_kernels.h"
 
+#include "three_byte_turn_ssse3.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -18,10 +20,11 @@ namespace {
 // buffer then being as large as the second-level cache takes with room to
 // spare. The 1- and 4-bit gathers work on 64 pixels of a row.
 //
-// The 24-bit copy is the exception. It fills its tile rows with 16-byte
-// stores of its own, not with block transposes, so its runs need not be
-// 256 bytes: 256 source rows make 768 bytes of each destination row, over
-// 128 columns, a quarter less time than runs of 192 bytes over 256 columns.
+// The 24-bit copy is the exception. It fills its tile rows four source
+// rows at a time, with 16-byte stores of twelve bytes each, not with square
+// block transposes, so its runs need not be 256 bytes: 256 source rows make
+// 768 bytes of each destination row, over 128 columns, a quarter less time
+// than runs of 192 bytes over 256 columns.
 constexpr uint32_t kTileRunBytes = 256;
 constexpr uint32_t kPackedTileColumns = 64;
 constexpr uint32_t kWideTileColumns = 512;
@@ -91,6 +94,20 @@ const BYTE *SourceRow(const QuarterTurn &turn, uint32_t row)
 BYTE *DestinationRow(const QuarterTurn &turn, uint32_t row)
 {
     return turn.destination + row * turn.destinationStride;
+}
+
+// Asks for the lines of `bytes` bytes from `first` on in each of `rows`
+// rows, `step` bytes apart. A tile reads a short run of each source row,
+// each run a stream of its own that the processor's prefetcher does not
+// follow; asked for one block of rows ahead (two groups at 24 bits), the
+// runs arrive while the rows before them are turned (at 8192 x 8192 the
+// turn takes a quarter to a third less time at 8, 16 and 24 bits, a tenth
+// at 32). A prefetch never faults.
+void FetchRows(const BYTE *first, ptrdiff_t step, uint32_t rows, size_t bytes)
+{
+    for (uint32_t r = 0; r < rows; ++r, first += step)
+        for (size_t offset = 0; offset < bytes + 63; offset += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(first) + offset, _MM_HINT_T0);
 }
 
 // ---- 8, 16, 24 and 32 bits: whole bytes per pixel -------------------------
@@ -172,15 +189,42 @@ struct TransposeBytes8x8 {
     }
 };
 
-// Four rows of four 16-bit pixels: the pairs, then the fours.
-struct TransposeWords4x4 {
-    static constexpr uint32_t kSide = 4;
+// Eight rows of eight 16-bit pixels, in 16-byte loads and stores: the
+// pairs and the fours of each four rows on their own, then the eights of
+// both halves together. A tenth less time than 4 x 4 blocks of 8-byte
+// loads and stores, whose loads and stores were as many as their pixels.
+struct TransposeWords8x8 {
+    static constexpr uint32_t kSide = 8;
+
+    // Rows `first` to `first` + 3: register k holds pixels 2k and 2k + 1
+    // of the four rows, each pixel's four side by side.
+    struct Fours {
+        __m128i pixels01, pixels23, pixels45, pixels67;
+    };
+    static Fours TransposeFour(const BYTE *first, ptrdiff_t rowStep)
+    {
+        const __m128i r0 = Load16(first), r1 = Load16(first + rowStep);
+        const __m128i a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
+        const __m128i r2 = Load16(first + 2 * rowStep), r3 = Load16(first + 3 * rowStep);
+        const __m128i a2 = _mm_unpacklo_epi16(r2, r3), a3 = _mm_unpackhi_epi16(r2, r3);
+        return {_mm_unpacklo_epi32(a0, a2), _mm_unpackhi_epi32(a0, a2), _mm_unpacklo_epi32(a1, a3),
+                _mm_unpackhi_epi32(a1, a3)};
+    }
+
+    static void StorePair(BYTE *out, __m128i upper, __m128i lower)
+    {
+        Store16(out, _mm_unpacklo_epi64(upper, lower));
+        Store16(out + kTileRowBytes, _mm_unpackhi_epi64(upper, lower));
+    }
+
     static void Run(const BYTE *lastRow, ptrdiff_t rowStep, BYTE *out)
     {
-        const __m128i a0 = _mm_unpacklo_epi16(Load8(lastRow), Load8(lastRow + rowStep));
-        const __m128i a1 = _mm_unpacklo_epi16(Load8(lastRow + 2 * rowStep), Load8(lastRow + 3 * rowStep));
-        StoreHalves(out, _mm_unpacklo_epi32(a0, a1));
-        StoreHalves(out + 2 * kTileRowBytes, _mm_unpackhi_epi32(a0, a1));
+        const Fours upper = TransposeFour(lastRow, rowStep);
+        const Fours lower = TransposeFour(lastRow + 4 * rowStep, rowStep);
+        StorePair(out, upper.pixels01, lower.pixels01);
+        StorePair(out + 2 * kTileRowBytes, upper.pixels23, lower.pixels23);
+        StorePair(out + 4 * kTileRowBytes, upper.pixels45, lower.pixels45);
+        StorePair(out + 6 * kTileRowBytes, upper.pixels67, lower.pixels67);
     }
 };
 
@@ -208,7 +252,10 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
     constexpr uint32_t side = Transpose::kSide;
     const ptrdiff_t rowStep = -static_cast<ptrdiff_t>(turn.sourceStride);
     uint32_t i = area.first;
+    const size_t runBytes = size_t(area.j1 - area.j0) * PixelBytes;
     for (; i + side <= area.end; i += side) {
+        if (i + 2 * side <= area.end)
+            FetchRows(SourceRow(turn, i + side) + area.j0 * PixelBytes, -rowStep, side, runBytes);
         // The block's last row comes first: it becomes the first column.
         const BYTE *lastRow = SourceRow(turn, i + side - 1);
         const size_t tileColumn = size_t(area.end - i - side) * PixelBytes;
@@ -220,16 +267,19 @@ void FillTileInBlocks(const QuarterTurn &turn, Tile &tile, const TileArea &area)
     CopyPixels<PixelBytes>(turn, tile, area, i, area.end, area.j0, area.j1);
 }
 
-// Three-byte pixels fit no cheap transpose, but four source rows of one
-// column are twelve bytes of one tile row: each pixel is loaded as four
-// bytes into a register of its own, its fourth byte cleared, moved to its
-// place in the twelve and put in with the others, and the twelve go out in
-// one 16-byte store. A load and a store per pixel cost twice as much here:
-// the store, not the copy, is what a pixel costs. The store's last four
-// bytes land on the next group's place, which the next four source rows
-// down overwrite, so groups go from the strip's last row up; the tile rows
-// have room for the spare bytes of the last group. A load's fourth byte is
-// the next pixel's, so a row's last pixel is read as three bytes.
+// Three-byte pixels fit no SSE2 transpose, but four source rows of one
+// column are twelve bytes of one tile row. With SSSE3 a block of four
+// columns of the four rows is shuffled into place at once
+// (three_byte_turn_ssse3.h), and the loop here only takes the columns at a
+// row's end. With SSE2 alone each pixel is loaded as four bytes into a
+// register of its own, its fourth byte cleared, moved to its place in the
+// twelve and put in with the others, and the twelve go out in one 16-byte
+// store. A load and a store per pixel cost twice as much here: the store,
+// not the copy, is what a pixel costs. The store's last four bytes land on
+// the next group's place, which the next four source rows down overwrite,
+// so groups go from the strip's last row up; the tile rows have room for
+// the spare bytes of the last group. A load's fourth byte is the next
+// pixel's, so a row's last pixel is read as three bytes.
 
 inline __m128i LoadPixel(const BYTE *from)
 {
@@ -255,15 +305,26 @@ inline __m128i FourPixels(__m128i top, __m128i second, __m128i third, __m128i bo
     return _mm_or_si128(upper, lower);
 }
 
-void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area, InstructionSet instructions)
 {
     const uint32_t wideEnd = std::min(area.j1, turn.width - 1);
     const size_t stride = turn.sourceStride;
+    const size_t runBytes = size_t(area.j1 - area.j0) * 3;
     uint32_t i = area.end;
     for (; i >= area.first + 4; i -= 4) {
         const BYTE *from = SourceRow(turn, i - 1) + size_t(area.j0) * 3;
+        if (i >= area.first + 12)
+            FetchRows(from - 8 * stride, -static_cast<ptrdiff_t>(stride), 4, runBytes);
         BYTE *to = tile.ThreeByteRow(0) + size_t(area.end - i) * 3;
         uint32_t j = area.j0;
+        if (instructions == InstructionSet::Ssse3) {
+            // Blocks of four columns; the SSE2 loop below takes the last few.
+            const size_t done = TurnFourRowsOfThreeBytesSsse3(from, stride, area.j1 - j, turn.width - j, to,
+                                                              kThreeByteRowBytes);
+            j += uint32_t(done);
+            from += 3 * done;
+            to += done * kThreeByteRowBytes;
+        }
         for (; j < wideEnd; ++j, from += 3, to += kThreeByteRowBytes)
             Store16(to, FourPixels(LoadPixel(from), LoadPixel(from - stride), LoadPixel(from - 2 * stride),
                                    LoadPixel(from - 3 * stride)));
@@ -283,20 +344,20 @@ void FillTileThreeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &are
     }
 }
 
-void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+void FillTileWholeBytes(const QuarterTurn &turn, Tile &tile, const TileArea &area, InstructionSet instructions)
 {
     switch (turn.bitsPerPixel) {
     case 8:
         FillTileInBlocks<1, TransposeBytes8x8>(turn, tile, area);
         break;
     case 16:
-        FillTileInBlocks<2, TransposeWords4x4>(turn, tile, area);
+        FillTileInBlocks<2, TransposeWords8x8>(turn, tile, area);
         break;
     case 32:
         FillTileInBlocks<4, TransposeDwords4x4>(turn, tile, area);
         break;
     default:
-        FillTileThreeBytes(turn, tile, area);
+        FillTileThreeBytes(turn, tile, area, instructions);
         break;
     }
 }
@@ -637,10 +698,10 @@ void FlushTilePacked(const QuarterTurn &turn, const Tile &tile, const TileArea &
     }
 }
 
-void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area)
+void TurnTile(const QuarterTurn &turn, Tile &tile, const TileArea &area, InstructionSet instructions)
 {
     if (turn.bitsPerPixel >= 8) {
-        FillTileWholeBytes(turn, tile, area);
+        FillTileWholeBytes(turn, tile, area, instructions);
         FlushTileWholeBytes(turn, tile, area);
     } else {
         const PackedSpan span = PackedSpanOf(turn, area);
@@ -658,13 +719,13 @@ uint32_t NextGridRow(uint32_t height, uint32_t first, uint32_t step)
     return first + (rest != 0 ? rest : step);
 }
 
-void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end)
+void TurnStrip(const QuarterTurn &turn, Tile &tile, uint32_t first, uint32_t end, InstructionSet instructions)
 {
     const TileShape shape = TileShapeFor(turn.bitsPerPixel);
     for (uint32_t rows = first; rows < end;) {
         const uint32_t rowsEnd = std::min(end, NextGridRow(turn.height, rows, shape.rows));
         for (uint32_t j0 = 0; j0 < turn.width; j0 += shape.columns)
-            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, j0 + shape.columns)});
+            TurnTile(turn, tile, {rows, rowsEnd, j0, std::min(turn.width, j0 + shape.columns)}, instructions);
         rows = rowsEnd;
     }
 }
@@ -676,7 +737,7 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first)
     return NextGridRow(height, first, kTurnStripRows);
 }
 
-void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
+void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end, InstructionSet instructions)
 {
     if (first >= end)
         return;
@@ -684,7 +745,7 @@ void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end)
     const std::unique_ptr<Tile> tile(new Tile);
     for (uint32_t from = first; from < end;) {
         const uint32_t to = std::min(end, TurnStripEnd(turn.height, from));
-        TurnStrip(turn, *tile, from, to);
+        TurnStrip(turn, *tile, from, to, instructions);
         from = to;
     }
     // Stores past the cache are not ordered with other stores: the rows must

@@ -14,6 +14,8 @@
 // images are read and written in runs of whole cache lines.
 #pragma once
 
+#include "instruction_set.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -46,4 +48,7 @@ uint32_t TurnStripEnd(uint32_t height, uint32_t first);
 // is not read. Any range of rows works; strips as TurnStripEnd cuts them are
 // the fast case. The tiles are gathered in some 200 KB from the heap: with
 // none to be had, std::bad_alloc is thrown before anything is written.
-void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end);
+// `instructions` picks the 24-bit kernel (the byte shuffle of SSSE3, or
+// SSE2's masks and shifts); both write the same bytes.
+void TurnRowsLeft(const QuarterTurn &turn, uint32_t first, uint32_t end,
+                  InstructionSet instructions = BestInstructionSet());

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -233,6 +235,71 @@ TEST(PaintColor, StopsOnlyOnACancelAnswerOfOne)
         for (int row = 0; row < test.rowsPainted; ++row)
             painted[row] = {0, 4};
         ExpectOnlyPainted(image, before, painted, 255);
+    }
+}
+
+// Rows `0` to `painted - 1` of the picture hold `index` over `columns`, every
+// other byte (padding, the guard tail) is as it was: row by row, for pictures
+// too large to compare byte by byte with a message each.
+void ExpectRowsPainted(const TestSection &image, const std::vector<BYTE> &before, int painted, Columns columns,
+                       BYTE index)
+{
+    std::vector<BYTE> expected = before;
+    for (int row = 0; row < painted; ++row) {
+        const size_t start = size_t(image.height() - 1 - row) * image.stride();
+        std::fill(expected.begin() + start + columns.first, expected.begin() + start + columns.last + 1, index);
+    }
+    const std::vector<BYTE> after = image.Snapshot();
+    for (size_t start = 0; start < after.size(); start += image.stride()) {
+        const size_t bytes = std::min(image.stride(), after.size() - start);
+        ASSERT_EQ(std::memcmp(&after[start], &expected[start], bytes), 0)
+            << "memory row " << start / image.stride() << " differs (" << painted << " rows painted)";
+    }
+}
+
+// The rows go a strip at a time, every row reported and queried before any
+// of its strip is painted, then the strip's rows before a stop. A stop at
+// any row, in the first strip, on a strip's edge or in the last, leaves
+// exactly the rows before it painted, with stores through the cache (a
+// small picture) and past it (one larger than FillStoresFor's size), the
+// whole rows and a rectangle whose spans start and end inside cache lines.
+TEST(PaintColor, AStopAtAnyRowLeavesExactlyTheRowsBeforeItInEveryStrip)
+{
+    std::mt19937 random(8);
+    const struct {
+        const char *name;
+        int width, height;
+    } pictures[] = {{"small", 9, 700}, {"past the cache", 4200, 4100}};
+    for (const auto &picture : pictures) {
+        const int h = picture.height;
+        std::vector<int> stops = {0, 1, 255, 256, 257, 512, h - 1, h};
+        for (int k = 0; k < 3; ++k)
+            stops.push_back(int(random() % uint32_t(h + 1)));
+        TestSection image(picture.width, h, 8, GreyRamp(256));
+        FillDistinct(image);
+        for (bool rectangle : {false, true}) {
+            const Columns columns = rectangle ? Columns{3, picture.width - 2} : Columns{0, picture.width - 1};
+            std::vector<kelPoint> points;
+            for (int row = 0; rectangle && row < h; ++row) {
+                points.push_back({columns.first, row});
+                points.push_back({columns.last, row});
+            }
+            for (int stop : stops) {
+                SCOPED_TRACE(std::string(picture.name) + (rectangle ? ", a rectangle" : ", whole rows") +
+                             ", stopped at row " + std::to_string(stop));
+                FillDistinct(image);
+                const std::vector<BYTE> before = image.Snapshot();
+                CallbackRecorder recorder;
+                if (stop < h)
+                    recorder.AnswerCancel(1, stop + 1);
+                ContextBuilder builder;
+                builder.Image(image.handle()).Callbacks().Points(points);
+
+                EXPECT_EQ(RunPaintColor(builder), KEL_RESULT_DONE);
+                EXPECT_EQ(recorder.events().size(), 2 * size_t(std::min(stop + 1, h)));
+                ExpectRowsPainted(image, before, stop, columns, 255);
+            }
+        }
     }
 }
 

@@ -1,14 +1,17 @@
 // The tiled quarter turn against the plain row-by-row copy it replaces, at
-// every depth, on odd sizes and sizes around each tile and block edge, for
+// every depth and through each of the 24-bit kernels, on odd sizes and sizes around each tile and block edge, for
 // whole images, images stopped at random rows, and arbitrary row ranges,
 // into destinations whose rows start on 16 bytes and into ones whose rows
 // do not: every destination byte, padding bits included, must come out the
 // same, and nothing around the destination be written.
 #include "dib_image.h"
+#include "guarded_array.h"
+#include "instruction_set.h"
 #include "rotate_kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,7 +19,32 @@
 
 namespace {
 
-const uint32_t kDepths[] = {1, 4, 8, 16, 24, 32};
+// Every depth, and 24 bits through both of its kernels: the SSSE3 one runs
+// where this processor has the byte shuffle, the SSE2 one everywhere.
+struct Kernel {
+    uint32_t bits;
+    InstructionSet instructions;
+    const char *name;
+};
+
+const Kernel kKernels[] = {
+    {1, InstructionSet::Sse2, "1 bit"},
+    {4, InstructionSet::Sse2, "4 bits"},
+    {8, InstructionSet::Sse2, "8 bits"},
+    {16, InstructionSet::Sse2, "16 bits"},
+    {24, InstructionSet::Sse2, "24 bits, SSE2"},
+    {24, InstructionSet::Ssse3, "24 bits, SSSE3"},
+    {32, InstructionSet::Sse2, "32 bits"},
+};
+
+// A kernel this processor cannot run is passed over, and the output says so.
+bool Runs(const Kernel &kernel)
+{
+    if (kernel.instructions == InstructionSet::Sse2 || BestInstructionSet() == InstructionSet::Ssse3)
+        return true;
+    std::printf("no SSSE3 on this processor: %s not tested\n", kernel.name);
+    return false;
+}
 
 // The plain copy: source row i to destination column height - 1 - i, one
 // pixel at a time, only the pixel's own bits changed.
@@ -109,18 +137,18 @@ const SizeCase kSizes[] = {{1, 1},     {9, 7},     {61, 45},   {7, 9},     {8, 8
                            {512, 5},   {513, 17},  {1030, 6},  {5, 511},   {3, 513},  {11, 2047}, {6, 2048},
                            {5, 2049},  {70, 2100}, {9, 4200},  {127, 255}, {128, 257}, {130, 256}};
 
-std::string Describe(const SizeCase &size, uint32_t bits, uint32_t placement = 0)
+std::string Describe(const SizeCase &size, const Kernel &kernel, uint32_t placement = 0)
 {
-    return std::to_string(size.width) + " x " + std::to_string(size.height) + " at " + std::to_string(bits) +
-           " bits, destination " + std::to_string(placement) + " bytes past 64";
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + " at " + kernel.name +
+           ", destination " + std::to_string(placement) + " bytes past 64";
 }
 
 // As the filter goes: strip by strip, up to the row where a cancel came.
-void TurnUpTo(const QuarterTurn &turn, uint32_t stop)
+void TurnUpTo(const QuarterTurn &turn, uint32_t stop, InstructionSet instructions)
 {
     for (uint32_t first = 0; first < stop;) {
         const uint32_t end = TurnStripEnd(turn.height, first);
-        TurnRowsLeft(turn, first, std::min(end, stop));
+        TurnRowsLeft(turn, first, std::min(end, stop), instructions);
         first = end;
     }
 }
@@ -128,12 +156,14 @@ void TurnUpTo(const QuarterTurn &turn, uint32_t stop)
 TEST(RotateKernels, WholeImagesComeOutAsThePlainCopyMakesThem)
 {
     std::mt19937 random(1);
-    for (uint32_t bits : kDepths) {
+    for (const Kernel &kernel : kKernels) {
+        if (!Runs(kernel))
+            continue;
         for (const SizeCase &size : kSizes) {
             for (uint32_t placement : kPlacements) {
-                SCOPED_TRACE(Describe(size, bits, placement));
-                TurnImages images(size.width, size.height, bits, random, placement);
-                TurnUpTo(images.fastTurn, size.height);
+                SCOPED_TRACE(Describe(size, kernel, placement));
+                TurnImages images(size.width, size.height, kernel.bits, random, placement);
+                TurnUpTo(images.fastTurn, size.height, kernel.instructions);
                 for (uint32_t i = 0; i < size.height; ++i)
                     TurnRowLeftReference(images.plainTurn, i);
                 images.ExpectSame();
@@ -145,14 +175,16 @@ TEST(RotateKernels, WholeImagesComeOutAsThePlainCopyMakesThem)
 TEST(RotateKernels, AStopAtAnyRowLeavesExactlyTheRowsBeforeIt)
 {
     std::mt19937 random(2);
-    for (uint32_t bits : kDepths) {
+    for (const Kernel &kernel : kKernels) {
+        if (!Runs(kernel))
+            continue;
         for (const SizeCase &size : kSizes) {
             for (int attempt = 0; attempt < 4; ++attempt) {
                 const uint32_t stop = random() % (size.height + 1);
                 const uint32_t placement = kPlacements[attempt % 2];
-                SCOPED_TRACE(Describe(size, bits, placement) + ", stopped at row " + std::to_string(stop));
-                TurnImages images(size.width, size.height, bits, random, placement);
-                TurnUpTo(images.fastTurn, stop);
+                SCOPED_TRACE(Describe(size, kernel, placement) + ", stopped at row " + std::to_string(stop));
+                TurnImages images(size.width, size.height, kernel.bits, random, placement);
+                TurnUpTo(images.fastTurn, stop, kernel.instructions);
                 for (uint32_t i = 0; i < stop; ++i)
                     TurnRowLeftReference(images.plainTurn, i);
                 images.ExpectSame();
@@ -164,14 +196,38 @@ TEST(RotateKernels, AStopAtAnyRowLeavesExactlyTheRowsBeforeIt)
 TEST(RotateKernels, AnyRangeOfRowsIsTurnedAlone)
 {
     std::mt19937 random(3);
-    for (uint32_t bits : kDepths) {
+    for (const Kernel &kernel : kKernels) {
+        if (!Runs(kernel))
+            continue;
         for (const SizeCase &size : kSizes) {
             const uint32_t first = random() % size.height;
             const uint32_t end = first + 1 + random() % (size.height - first);
-            SCOPED_TRACE(Describe(size, bits) + ", rows " + std::to_string(first) + " to " + std::to_string(end));
-            TurnImages images(size.width, size.height, bits, random);
-            TurnRowsLeft(images.fastTurn, first, end);
+            SCOPED_TRACE(Describe(size, kernel) + ", rows " + std::to_string(first) + " to " + std::to_string(end));
+            TurnImages images(size.width, size.height, kernel.bits, random);
+            TurnRowsLeft(images.fastTurn, first, end, kernel.instructions);
             for (uint32_t i = first; i < end; ++i)
+                TurnRowLeftReference(images.plainTurn, i);
+            images.ExpectSame();
+        }
+    }
+}
+
+// Rows without padding, the last one ending where an inaccessible page
+// begins: a kernel that reads a byte past a row's last pixel crashes here.
+TEST(RotateKernels, NoByteIsReadPastTheLastPixelOfARow)
+{
+    std::mt19937 random(4);
+    const SizeCase sizes[] = {{4, 9}, {16, 5}, {64, 7}, {132, 13}, {516, 4}, {1024, 3}};
+    for (const Kernel &kernel : kKernels) {
+        if (!Runs(kernel))
+            continue;
+        for (const SizeCase &size : sizes) {
+            SCOPED_TRACE(Describe(size, kernel));
+            TurnImages images(size.width, size.height, kernel.bits, random);
+            const GuardedArray<BYTE> guarded(images.source);
+            images.fastTurn.source = images.plainTurn.source = guarded.data();
+            TurnUpTo(images.fastTurn, size.height, kernel.instructions);
+            for (uint32_t i = 0; i < size.height; ++i)
                 TurnRowLeftReference(images.plainTurn, i);
             images.ExpectSame();
         }
