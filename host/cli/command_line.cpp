@@ -114,13 +114,13 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->required();
     run.add_option("-o", request.outputPath, "the output file; its extension picks the format")->option_text("OUTPUT");
     run.add_option("-O", request.outputDir,
-                   "a batch: write OUTDIR/NAME.EXT for each input, each in a process of its own; missing folders "
-                   "are made")
+                   "a batch: write OUTDIR/NAME.EXT for each input, in worker processes that fail a crashing "
+                   "file alone; missing folders are made")
         ->option_text("OUTDIR");
     run.add_option("--format", raw.format, "with -O: the outputs' format (default: each input's own; PNG for GIF)")
         ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
         ->option_text("bmp|png|jpg|tif");
-    run.add_option("-j", request.jobs, "with -O: files at a time (default: one per processor)")
+    run.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
         ->check(CLI::Range(1u, 256u))
         ->option_text("N");
     run.add_flag("-r", request.recursive, "with -O: take the images in the folders named and below, keeping their "
