@@ -1,6 +1,7 @@
 // kelhost: a reference host for KELPO filter plug-ins. It lists a plug-in's
 // filters, shows its About box, and runs a filter on image files.
 #include "batch_run.h"
+#include "batch_worker.h"
 #include "case_request.h"
 #include "check_command.h"
 #include "command_line.h"
@@ -60,6 +61,9 @@ int main()
     // Lines end in LF alone, as the tools that read kelhost's output expect.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // A batch's worker, which takes its files from the batch one by one.
+    if (argc > 1 && std::strcmp(argv[1], kBatchWorkerVerb) == 0)
+        return RunBatchWorker(argc, argv);
     try {
         HostRequest request;
         int exitCode = 0;

@@ -3,6 +3,8 @@
 #include "kernel_handle.h"
 #include "wide_text.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,11 +18,15 @@ namespace {
 std::mutex g_startLock;
 
 struct Pipe {
-    KernelHandle read;  // the parent's end, not inherited
-    KernelHandle write; // the child's end, inherited
+    KernelHandle read;
+    KernelHandle write;
 };
 
-bool CreateOutputPipe(Pipe &pipe)
+// The parent's end is not inherited: the one it reads from, or for a
+// child's input the one it writes to.
+enum class Direction { FromChild, ToChild };
+
+bool CreateChildPipe(Pipe &pipe, Direction direction)
 {
     SECURITY_ATTRIBUTES security = {sizeof(security), nullptr, TRUE};
     HANDLE read = nullptr;
@@ -29,7 +35,7 @@ bool CreateOutputPipe(Pipe &pipe)
         return false;
     pipe.read.reset(read);
     pipe.write.reset(write);
-    return SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0) != 0;
+    return SetHandleInformation(direction == Direction::FromChild ? read : write, HANDLE_FLAG_INHERIT, 0) != 0;
 }
 
 KernelHandle OpenInheritableNul()
@@ -64,26 +70,34 @@ struct StartedChild {
     KernelHandle process;
     KernelHandle job;
     KernelHandle outRead;
-    KernelHandle errRead;
+    KernelHandle errRead; // none when stderr shares stdout's pipe
+    KernelHandle inWrite; // none when stdin is NUL
 };
 
-bool StartChild(const std::string &commandLine, const std::string &workingFolder, StartedChild &child,
-                std::string &error)
+// A live child talks through its standard input, and writes both its
+// outputs into one pipe, so that their lines stay in the order written.
+enum class ChildPipes { OutputsApart, TalkingWithOutputsTogether };
+
+bool StartChild(const std::string &commandLine, const std::string &workingFolder, ChildPipes pipes,
+                StartedChild &child, std::string &error)
 {
     const std::lock_guard<std::mutex> lock(g_startLock);
+    const bool talking = pipes == ChildPipes::TalkingWithOutputsTogether;
     Pipe out;
     Pipe err;
-    KernelHandle input = OpenInheritableNul();
-    if (!CreateOutputPipe(out) || !CreateOutputPipe(err) || !input) {
+    Pipe in;
+    KernelHandle nul = talking ? KernelHandle() : OpenInheritableNul();
+    if (!CreateChildPipe(out, Direction::FromChild) || (!talking && !CreateChildPipe(err, Direction::FromChild)) ||
+        (talking ? !CreateChildPipe(in, Direction::ToChild) : !nul)) {
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
+    startup.hStdInput = talking ? in.read.get() : nul.get();
     startup.hStdOutput = out.write.get();
-    startup.hStdError = err.write.get();
+    startup.hStdError = talking ? out.write.get() : err.write.get();
     PROCESS_INFORMATION info = {};
     std::wstring mutableLine = WideText(commandLine);
     // Suspended until it sits in its job, so that nothing it starts escapes.
@@ -101,6 +115,7 @@ bool StartChild(const std::string &commandLine, const std::string &workingFolder
     ResumeThread(thread.get());
     child.outRead = std::move(out.read);
     child.errRead = std::move(err.read);
+    child.inWrite = std::move(in.write);
     return true;
 }
 
@@ -154,7 +169,7 @@ ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, con
 {
     ChildResult result;
     StartedChild child;
-    if (!StartChild(commandLine, workingFolder, child, result.error))
+    if (!StartChild(commandLine, workingFolder, ChildPipes::OutputsApart, child, result.error))
         return result;
     result.started = true;
     std::thread outReader(ReadAll, child.outRead.get(), std::ref(result.out));
@@ -168,4 +183,97 @@ ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, con
     errReader.join();
     GetExitCodeProcess(child.process.get(), &result.exitCode);
     return result;
+}
+
+struct LiveChild::State {
+    StartedChild child;
+    std::thread reader;
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::string pending; // read, not yet taken as lines
+    bool ended = false;  // the output pipe closed: every writer has gone
+};
+
+LiveChild::LiveChild() = default;
+
+LiveChild::~LiveChild()
+{
+    if (state_)
+        End();
+}
+
+bool LiveChild::Start(const std::string &commandLine, std::string &error)
+{
+    state_ = std::make_unique<State>();
+    if (!StartChild(commandLine, std::string(), ChildPipes::TalkingWithOutputsTogether, state_->child, error)) {
+        state_.reset();
+        return false;
+    }
+    State &state = *state_;
+    state.reader = std::thread([&state] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(state.child.outRead.get(), buffer, sizeof(buffer), &got, nullptr) && got != 0) {
+            const std::lock_guard<std::mutex> lock(state.lock);
+            state.pending.append(buffer, got);
+            state.arrived.notify_all();
+        }
+        const std::lock_guard<std::mutex> lock(state.lock);
+        state.ended = true;
+        state.arrived.notify_all();
+    });
+    return true;
+}
+
+bool LiveChild::WriteLine(const std::string &line)
+{
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    return WriteFile(state_->child.inWrite.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+LiveChild::Read LiveChild::ReadLine(std::string &line, ULONGLONG deadline)
+{
+    State &state = *state_;
+    std::unique_lock<std::mutex> lock(state.lock);
+    for (;;) {
+        const size_t end = state.pending.find('\n');
+        if (end != std::string::npos) {
+            line = state.pending.substr(0, end);
+            state.pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return Read::Line;
+        }
+        if (state.ended) {
+            line = std::move(state.pending); // a last line without its end
+            state.pending.clear();
+            return line.empty() ? Read::Ended : Read::Line;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (deadline != kNoDeadline && now >= deadline)
+            return Read::TimedOut;
+        if (deadline == kNoDeadline)
+            state.arrived.wait(lock);
+        else
+            state.arrived.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    }
+}
+
+DWORD LiveChild::End()
+{
+    EndChild(state_->child);
+    state_->reader.join();
+    DWORD exitCode = 0;
+    GetExitCodeProcess(state_->child.process.get(), &exitCode);
+    state_.reset();
+    return exitCode;
+}
+
+DWORD LiveChild::WaitAndEnd()
+{
+    // Its output has ended, so it is ending: a little while at most.
+    WaitForSingleObject(state_->child.process.get(), 10000);
+    return End();
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,34 @@ std::string BuildCommandLine(const std::string &program, const std::vector<std::
 // `workingFolder`, or in this process's current folder when it is empty.
 ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs,
                             const std::string &workingFolder = std::string());
+
+// A child that lives on while the parent talks to it: lines to its standard
+// input, lines back from its standard output and standard error together
+// (in the order it wrote them). It sits in a job of its own, like the
+// children above, and ending it ends everything it started.
+class LiveChild {
+public:
+    static constexpr ULONGLONG kNoDeadline = ~0ULL;
+    enum class Read { Line, Ended, TimedOut };
+
+    LiveChild();
+    ~LiveChild(); // ends the child if it still runs
+    LiveChild(const LiveChild &) = delete;
+    LiveChild &operator=(const LiveChild &) = delete;
+
+    bool Start(const std::string &commandLine, std::string &error);
+    bool running() const { return state_ != nullptr; }
+    // False when the child no longer reads.
+    bool WriteLine(const std::string &line);
+    // The next line it wrote, without its line end; Ended once it has gone
+    // and every line was taken; TimedOut at `deadline` (GetTickCount64).
+    Read ReadLine(std::string &line, ULONGLONG deadline);
+    // Ends it now and gives its exit code.
+    DWORD End();
+    // Waits until it ends by itself (its output has ended), and gives its exit code.
+    DWORD WaitAndEnd();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

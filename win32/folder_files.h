@@ -1,4 +1,4 @@
-// The files (not folders) whose names match a pattern such as
+// The files, or the folders, whose names match a pattern such as
 // "C:\\plugins\\*.dll", in name order.
 #pragma once
 
@@ -13,3 +13,6 @@ struct FoundFile {
 };
 
 std::vector<FoundFile> FilesMatching(const std::wstring &pattern);
+
+// Folders only, without "." and "..".
+std::vector<FoundFile> FoldersMatching(const std::wstring &pattern);

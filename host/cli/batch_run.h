@@ -1,7 +1,8 @@
 // `kelhost run PLUGIN FILTER IN... -O OUTDIR`: the filter on every input,
-// each in a kelhost process of its own, so that one file's crash or hang
-// ends only that file. Up to `jobs` run at a time; a line per file as it
-// ends, then "N done, M refused, K failed"; the status is the worst file's.
+// in up to `jobs` worker processes that each load the plug-in once and take
+// one file after another (see batch_worker.h), so that one file's crash or
+// hang ends only that file. A line per file as it ends, then the summary;
+// the status is the worst file's.
 #pragma once
 
 #include "exit_status.h"

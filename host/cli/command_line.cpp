@@ -23,6 +23,7 @@ struct RawOptions {
     std::string mask;
     std::string points;
     std::string format;
+    std::string shard;
     std::string helpVerb;
 };
 
@@ -71,6 +72,21 @@ bool ParseRectangle(const std::string &text, SelectionRequest &selection)
     return true;
 }
 
+// K/N, the Kth of N shards, K from 1.
+bool ParseShard(const std::string &text, unsigned &index, unsigned &count)
+{
+    const size_t slash = text.find('/');
+    long k = 0;
+    long n = 0;
+    if (slash == std::string::npos || !ParseLong(text.substr(0, slash), k) || !ParseLong(text.substr(slash + 1), n))
+        return false;
+    if (n < 1 || k < 1 || k > n)
+        return false;
+    index = static_cast<unsigned>(k);
+    count = static_cast<unsigned>(n);
+    return true;
+}
+
 // A plug-in given by bare name becomes the file it stands for, before any
 // check of it or use.
 const CLI::Validator kPluginSearch(
@@ -106,16 +122,28 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
 void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
 {
     run.add_option("FILTER", request.filter, "a filter id (in any case) or index")->required();
-    run.add_option("INPUT", request.inputs, "image files: BMP, PNG, JPEG, TIFF or GIF")->required();
+    run.add_option("INPUT", request.inputs,
+                   "image files: BMP, PNG, JPEG, TIFF or GIF; with -O also patterns ('*', '?', '**' for any "
+                   "folders), which kelhost expands itself")
+        ->required();
     run.add_option("-o", request.outputPath, "the output file; its extension picks the format")->option_text("OUTPUT");
-    run.add_option("-O", request.outputDir, "a batch: write OUTDIR/NAME.EXT for each input, each in a process of its own")
+    run.add_option("-O", request.outputDir,
+                   "a batch: write OUTDIR/NAME.EXT for each input, in worker processes that fail a crashing "
+                   "file alone; missing folders are made")
         ->option_text("OUTDIR");
-    run.add_option("--format", raw.format, "with -O: the outputs' format (default bmp)")
+    run.add_option("--format", raw.format, "with -O: the outputs' format (default: each input's own; PNG for GIF)")
         ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
         ->option_text("bmp|png|jpg|tif");
-    run.add_option("-j", request.jobs, "with -O: files at a time (default: one per processor)")
+    run.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
         ->check(CLI::Range(1u, 256u))
         ->option_text("N");
+    run.add_flag("-r", request.recursive, "with -O: take the images in the folders named and below, keeping their "
+                                          "layout under OUTDIR");
+    run.add_flag("--json", request.json, "with -O: one JSON object per file on a line, then a summary object");
+    run.add_flag("--quiet", request.quiet, "with -O: print only the files that failed or were refused, and the summary");
+    run.add_flag("--dry-run", request.dryRun, "with -O: print what would be written, and run nothing");
+    run.add_option("--shard", raw.shard, "with -O: run only every Nth file from the Kth (K from 1 to N)")
+        ->option_text("K/N");
     run.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
     run.add_option("--param", raw.params, "integer value for parameter N of the filter (repeatable)")
         ->expected(1)
@@ -225,9 +253,12 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         return false;
     }
     if (!batch) {
-        if (request.inputs.size() != 1 || !raw.format.empty() || request.jobs != 0) {
-            error = request.inputs.size() != 1 ? "-o takes one input; use -O OUTDIR for several"
-                                               : "--format and -j go with -O OUTDIR";
+        const bool batchOptions = !raw.format.empty() || request.jobs != 0 || request.recursive || request.json ||
+                                  request.quiet || request.dryRun || !raw.shard.empty();
+        if (request.inputs.size() != 1 || batchOptions) {
+            error = request.inputs.size() != 1
+                        ? "-o takes one input; use -O OUTDIR for several"
+                        : "--format, -j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR";
             return false;
         }
         if (!FormatOfPath(request.outputPath)) {
@@ -241,7 +272,12 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         error = "--dialog and --interactive need a single run (-o), not -O";
         return false;
     }
-    request.batchFormat = raw.format.empty() ? ImageFormat::Bmp : *FormatOfName(raw.format);
+    if (!raw.shard.empty() && !ParseShard(raw.shard, request.shardIndex, request.shardCount)) {
+        error = "--shard '" + raw.shard + "': expected K/N with 1 <= K <= N";
+        return false;
+    }
+    if (!raw.format.empty())
+        request.batchFormat = FormatOfName(raw.format);
     request.action = HostAction::Batch;
     return true;
 }

@@ -46,15 +46,20 @@ struct HostRequest {
     std::string pluginPath;
     unsigned timeoutSeconds = 0; // 0: no limit on loading the plug-in and running the filter
     bool interactive = false;    // leave message boxes (and the parameter dialog) to the user
-    bool json = false;           // list: print JSON
+    bool json = false;           // list and batch: print JSON
 
     // run and batch
     std::string filter;              // an id (any case) or an index
     std::vector<std::string> inputs; // one for run, one or more for a batch
     std::string outputPath;          // run: -o
     std::string outputDir;           // batch: -O
-    ImageFormat batchFormat = ImageFormat::Bmp; // batch: --format
+    std::optional<ImageFormat> batchFormat; // batch: --format; none: each output in its input's format
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor
+    bool recursive = false;          // batch: -r, folders named are walked
+    bool quiet = false;              // batch: only failures and the summary
+    bool dryRun = false;             // batch: print what would be written, run nothing
+    unsigned shardIndex = 1;         // batch: --shard K/N, every Nth file from the Kth
+    unsigned shardCount = 1;
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
     std::optional<ImageFormat> convertFormat; // convert -O: the outputs' format; none: each input's own

@@ -204,12 +204,18 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
     if (!library)
         return status;
-    const std::optional<uint32_t> index = library->FindFilter(request.filter);
+    return RunFilterWith(*library, request);
+}
+
+ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &request)
+{
+    ExitStatus status = ExitStatus::Done;
+    const std::optional<uint32_t> index = library.FindFilter(request.filter);
     if (!index) {
-        ReportLine(library->DescribeUnknownFilter(request.filter));
+        ReportLine(library.DescribeUnknownFilter(request.filter));
         return ExitStatus::BadInput;
     }
-    const kelFilterHeader &filter = library->filterHeader(*index);
+    const kelFilterHeader &filter = library.filterHeader(*index);
     const std::string &input = request.inputs.front();
     std::string error;
     ParameterValues params;
@@ -237,7 +243,7 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     context.paramBlock = request.dialog ? dialogValues.block() : params.block();
     selection.FillContext(context);
 
-    const kelFilterProc filterProc = library->filterProc(*index);
+    const kelFilterProc filterProc = library.filterProc(*index);
     CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
     PrepareRunCallbacks(request.cancelAfter);
     const int32_t result = CallFilter(filterProc, context, request, filter.id);

@@ -34,3 +34,7 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
 // Runs the request's filter on its one input and writes `outputPath`, or
 // nothing at all.
 ExitStatus RunFilterOnFile(const HostRequest &request);
+
+// The same on a plug-in already loaded, for a process that runs many files
+// with one load.
+ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &request);

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -79,15 +78,6 @@ std::string LineStart(const ScratchDir &scratch, const Outcome &outcome)
            std::to_string(outcome.status) + "): ";
 }
 
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string Summary(const Outcome &first, const Outcome &second)
 {
     unsigned counts[3] = {}; // done, refused, failed
@@ -124,7 +114,7 @@ TEST(HostBatch, TwoFilesThatEndDifferentlyGiveTheWorseStatusAndCountsForEveryPai
         // The one that comes first in the worst-first table.
         const Outcome &worse = batch->first < batch->second ? first : second;
         EXPECT_EQ(result.exitCode, worse.status) << "the worse is " << worse.name << "\n" << result.out << result.err;
-        const std::vector<std::string> lines = Lines(result.out);
+        const std::vector<std::string> lines = OutputLines(result.out);
         ASSERT_EQ(lines.size(), 3u) << result.out;
         int k = 0;
         for (const Outcome *outcome : {&first, &second}) {

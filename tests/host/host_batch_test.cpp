@@ -87,13 +87,14 @@ TEST(HostBatch, RefusalsAndTimeOutsAreCountedAndTheWorstStatusWins)
     RemoveDirectoryA(outDir.c_str());
 }
 
-TEST(HostBatch, TwoInputsOfTheSameNameAreRefusedBeforeAnythingRuns)
+TEST(HostBatch, TwoInputsOfTheSameNameAndFormatAreRefusedBeforeAnythingRuns)
 {
     ScratchDir scratch;
     MakeImage(scratch.path("same.bmp"));
     WriteTextFile(scratch.path("same.png"), "not even an image");
     const ProcessResult result =
-        RunHost({"run", PluginPath(), "0", scratch.path("same.bmp"), scratch.path("same.png"), "-O", scratch.path("out")});
+        RunHost({"run", PluginPath(), "0", scratch.path("same.bmp"), scratch.path("same.png"), "-O", scratch.path("out"),
+                 "--format", "png"});
     EXPECT_EQ(result.exitCode, 2u);
     EXPECT_NE(result.err.find("would both be written to"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");

@@ -4,11 +4,17 @@
 //   a name with "cancel"  asks the cancel query, and returns once it is asked;
 //   a name with "hang"    never returns;
 //   a name with "crash"   writes through a null pointer;
+//   a name with "exit"    ends the process with ExitProcess(0);
+//   a name with "leak"    leaves 300 GDI objects and 300 MB of memory in use
+//                         behind, and returns 0;
+//   a name with "who"     shows a box "[process] ID" with its process's id,
+//                         and returns 0;
 //   any other name        returns 0 and leaves the picture as it is.
 // Only the name after the last folder counts: the words may be in any
 // folder's name.
 #include "kelpo_plugin.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,6 +45,21 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     if (NameHas(path, "crash"))
         *static_cast<volatile int *>(nullptr) = 1;
+    if (NameHas(path, "exit"))
+        ExitProcess(0);
+    if (NameHas(path, "leak")) {
+        for (int i = 0; i < 300; ++i)
+            CreateSolidBrush(RGB(i, 0, 0));
+        const SIZE_T bytes = SIZE_T(300) << 20;
+        void *memory = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (memory != nullptr)
+            std::memset(memory, 1, bytes); // touched, so that every system counts it
+    }
+    if (NameHas(path, "who")) {
+        char id[16];
+        std::snprintf(id, sizeof(id), "%lu", GetCurrentProcessId());
+        MessageBoxA(nullptr, id, "process", MB_OK);
+    }
     return KEL_RESULT_DONE;
 }
 

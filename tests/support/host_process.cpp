@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 namespace {
@@ -67,9 +68,9 @@ ScratchDir::ScratchDir() : dir_(UniqueName("kelpo-test-") + "\\")
 
 ScratchDir::~ScratchDir()
 {
-    for (const std::string &name : files())
-        DeleteFileW(WideText(dir_ + name).c_str());
-    RemoveDirectoryA(dir_.c_str());
+    // With the folders that batches made in it.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(WideText(dir_)), error);
 }
 
 std::vector<std::string> ScratchDir::files() const
@@ -80,6 +81,15 @@ std::vector<std::string> ScratchDir::files() const
     // In the order of the UTF-8 bytes, as the tests compare them.
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> OutputLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 bool FileExists(const std::string &path)

@@ -26,7 +26,7 @@ std::string TestPluginPath(const std::string &name);
 ProcessResult RunFilterInHost(const std::string &filter, const std::string &input, const std::string &output,
                               const std::vector<std::string> &options = {}, unsigned long timeoutMs = 60000);
 
-// A fresh, empty folder for one test, removed with everything in it.
+// A fresh, empty folder for one test, removed with everything in it, folders too.
 class ScratchDir {
 public:
     ScratchDir();
@@ -41,6 +41,9 @@ public:
 private:
     std::string dir_;
 };
+
+// What a program printed, a line each, without the line ends.
+std::vector<std::string> OutputLines(const std::string &text);
 
 bool FileExists(const std::string &path);
 void WriteTextFile(const std::string &path, const std::string &text);

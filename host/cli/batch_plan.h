@@ -1,0 +1,28 @@
+// What a batch will write: an output for each input under -O, in the same
+// layout below it as the input had below what was named, in --format or
+// else in the input's own format. The whole batch is planned before any
+// file runs, and before it is split into shards, so that every shard
+// agrees on the outputs and a clash is found at once.
+#pragma once
+
+#include "batch_inputs.h"
+#include "host_request.h"
+
+#include <string>
+#include <vector>
+
+struct BatchItem {
+    std::string input;  // as the user named it, printed with the batch's separator
+    std::string output;
+};
+
+// False, with `error` set, when two inputs would be written to one output.
+bool PlanBatch(const HostRequest &request, const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items,
+               std::string &error);
+
+// Every Nth item from the Kth (K from 1): the shard this machine runs.
+std::vector<BatchItem> TakeShard(const std::vector<BatchItem> &items, unsigned index, unsigned count);
+
+// The folder of every output, with every level that is missing. False, with
+// `error` set, when one cannot be made.
+bool MakeOutputFolders(const std::vector<BatchItem> &items, std::string &error);

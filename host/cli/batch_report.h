@@ -1,0 +1,55 @@
+// What a batch prints as its files end: in text, a line per file (done, or
+// why not), each message the file gave (message boxes, notes) on a line of
+// its own that starts with the file's name; with --json one object per
+// file on a line; then the summary. --quiet leaves out the files that were
+// done. On a terminal a count "12/50 done" on stderr is redrawn in place.
+// Lines may come from several threads: each file's lines stay together.
+#pragma once
+
+#include "batch_plan.h"
+#include "exit_status.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct FileOutcome {
+    ExitStatus status = ExitStatus::Done;
+    std::vector<std::string> messages; // the message boxes as "[TITLE] TEXT", the host's notes
+    std::string reason;                // why nothing was written; empty when done
+    double seconds = 0;
+};
+
+struct BatchReportStyle {
+    bool json = false;
+    bool quiet = false;
+};
+
+class BatchReport {
+public:
+    BatchReport(BatchReportStyle style, size_t files);
+    void Add(const BatchItem &item, const FileOutcome &outcome);
+    // The summary; the batch's status, its worst file's.
+    ExitStatus Finish(double seconds);
+
+private:
+    void PrintText(const BatchItem &item, const FileOutcome &outcome);
+    void PrintJson(const BatchItem &item, const FileOutcome &outcome);
+    void DrawCount(bool last);
+
+    const BatchReportStyle style_;
+    const size_t files_;
+    const bool terminal_;
+    std::mutex lock_;
+    unsigned done_ = 0;
+    unsigned refused_ = 0;
+    unsigned failed_ = 0;
+    ExitStatus worst_ = ExitStatus::Done;
+};
+
+// A status by name, as --json prints it: "done", "crashed"...
+const char *StatusName(ExitStatus status);
+
+// A dry run: each file's line "INPUT -> OUTPUT" (or its object), then the count.
+void PrintDryRun(const std::vector<BatchItem> &items, bool json);

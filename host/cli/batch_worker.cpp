@@ -1,0 +1,102 @@
+#include "batch_worker.h"
+
+#include "command_line.h"
+#include "host_core.h"
+#include "report_line.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+
+namespace {
+
+struct ResourceUse {
+    DWORD gdiObjects;
+    unsigned long long privateBytes;
+};
+
+ResourceUse CurrentUse()
+{
+    // The commit charge: what Windows counts as the process's private
+    // memory, and what Wine (which gives no private count) counts as touched.
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    // Wine gives no GDI count (0, "not implemented"): there only memory and
+    // the number of files recycle a worker.
+    return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), memory.PagefileUsage};
+}
+
+bool RecycleDue(unsigned files, const ResourceUse &afterFirst)
+{
+    const ResourceUse now = CurrentUse();
+    return files >= kFilesPerWorker || now.gdiObjects > afterFirst.gdiObjects + kGdiGrowthLimit ||
+           now.privateBytes > afterFirst.privateBytes + kMemoryGrowthLimit;
+}
+
+// One file, as a one-file run would do it. A picture too large for what is
+// left of the address space fails alone, and the worker is then replaced.
+ExitStatus RunOneFile(const PluginLibrary &library, HostRequest &request, const std::string &line, bool &outOfMemory)
+{
+    const size_t tab = line.find('\t');
+    request.inputs = {line.substr(0, tab)};
+    request.outputPath = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    try {
+        return RunFilterWith(library, request);
+    } catch (const std::bad_alloc &) {
+        ReportLine("not enough memory for this image; nothing written");
+        outOfMemory = true;
+        return ExitStatus::BadInput;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> BatchWorkerArguments(const HostRequest &batch, const std::string &token)
+{
+    std::vector<std::string> args = {kBatchWorkerVerb, token};
+    const std::vector<std::string> run = SingleRunArguments(batch, "-", "worker.bmp");
+    args.insert(args.end(), run.begin(), run.end());
+    return args;
+}
+
+int RunBatchWorker(int argc, char **argv)
+{
+    if (argc < 3)
+        return ToExitCode(ExitStatus::BadInput);
+    const std::string token = argv[2];
+    std::vector<char *> runArgs = {argv[0]};
+    runArgs.insert(runArgs.end(), argv + 3, argv + argc);
+    HostRequest request;
+    int exitCode = 0;
+    if (!ParseCommandLine(static_cast<int>(runArgs.size()), runArgs.data(), request, exitCode))
+        return exitCode;
+    _setmode(_fileno(stdin), _O_BINARY);
+    ExitStatus status = ExitStatus::Done;
+    const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
+    if (!library)
+        return ToExitCode(status);
+    unsigned files = 0;
+    ResourceUse afterFirst = {};
+    for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        bool outOfMemory = false;
+        status = RunOneFile(*library, request, line, outOfMemory);
+        if (++files == 1)
+            afterFirst = CurrentUse();
+        const bool last = outOfMemory || RecycleDue(files, afterFirst);
+        std::printf("%s %d%s\n", token.c_str(), ToExitCode(status), last ? " last" : "");
+        std::fflush(stdout);
+        if (last)
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// One of a batch's places for a worker (see batch_worker.h): it starts a
+// worker when it has none, hands it a file and collects what the file gave.
+// A worker that ends, crashes or does not answer in time is gone with that
+// file alone, which fails with the status a one-file run would have given;
+// the next file gets a fresh worker.
+#pragma once
+
+#include "batch_plan.h"
+#include "batch_report.h"
+#include "child_process.h"
+#include "host_request.h"
+
+#include <string>
+
+class WorkerSlot {
+public:
+    // `limitMs`: how long a file may take before its worker is ended
+    // (INFINITE for no limit); it only catches a worker that could not keep
+    // its own --timeout.
+    WorkerSlot(const HostRequest &request, const std::string &program, DWORD limitMs);
+    FileOutcome Run(const BatchItem &item);
+
+private:
+    bool StartWorker(std::string &error);
+    // Reads the file's lines up to the worker's end line, or to its end.
+    FileOutcome Collect();
+
+    const HostRequest &request_;
+    const std::string program_;
+    const DWORD limitMs_;
+    std::string token_;
+    LiveChild worker_;
+};
