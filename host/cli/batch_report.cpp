@@ -6,10 +6,10 @@
 
 namespace {
 
-void WriteLine(const std::string &line)
+void WriteLine(const std::string &line, FILE *stream = stdout)
 {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
 }
 
 } // namespace
@@ -87,6 +87,10 @@ void BatchReport::PrintText(const BatchItem &item, const FileOutcome &outcome)
 {
     for (const std::string &message : outcome.messages)
         WriteLine(item.input + ": " + message);
+    // Notes are diagnostics, as in a single run: standard error, with the
+    // file's name like every line that comes from a file.
+    for (const std::string &note : outcome.notes)
+        WriteLine(item.input + ": " + note, stderr);
     if (outcome.status == ExitStatus::Done)
         WriteLine(item.input + " -> " + item.output + ": done");
     else
@@ -97,6 +101,8 @@ void BatchReport::PrintText(const BatchItem &item, const FileOutcome &outcome)
 void BatchReport::PrintJson(const BatchItem &item, const FileOutcome &outcome)
 {
     nlohmann::json messages = outcome.messages;
+    for (const std::string &note : outcome.notes)
+        messages.push_back(note);
     if (!outcome.reason.empty())
         messages.push_back(outcome.reason);
     const nlohmann::json line = {{"input", item.input},

@@ -16,7 +16,8 @@
 
 struct FileOutcome {
     ExitStatus status = ExitStatus::Done;
-    std::vector<std::string> messages; // the message boxes as "[TITLE] TEXT", the host's notes
+    std::vector<std::string> messages; // the message boxes as "[TITLE] TEXT"
+    std::vector<std::string> notes;    // the host's "note: ..." lines: metadata not kept, a picture unchanged
     std::string reason;                // why nothing was written; empty when done
     double seconds = 0;
 };

@@ -39,6 +39,8 @@ void Sort(const std::vector<std::string> &lines, FileOutcome &outcome)
         std::string text = host ? lines[i].substr(prefix.size()) : lines[i];
         if (i == reasonAt)
             outcome.reason = std::move(text);
+        else if (host && text.compare(0, 6, "note: ") == 0)
+            outcome.notes.push_back(std::move(text));
         else
             outcome.messages.push_back(std::move(text));
     }

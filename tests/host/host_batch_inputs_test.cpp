@@ -138,7 +138,9 @@ TEST_F(BatchTree, JsonGivesAnObjectPerFileAndTheSummaryLast)
     EXPECT_EQ(done["output"], scratch.path("out\\a.bmp"));
     EXPECT_EQ(done["status"], 0);
     EXPECT_EQ(done["statusName"], "done");
-    EXPECT_EQ(done["messages"], nlohmann::json::array({"[Index] ONE"}));
+    // The box, then the host's note on a filter that leaves the picture as it was.
+    EXPECT_EQ(done["messages"],
+              nlohmann::json::array({"[Index] ONE", "note: EXMPL_CREATE_CNTRL left the picture unchanged"}));
     EXPECT_TRUE(done["seconds"].is_number());
     const nlohmann::json failed = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(failed["input"], scratch.path("notes.txt"));

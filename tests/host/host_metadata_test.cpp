@@ -164,7 +164,9 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotes)
     const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER", scratch.path("in.png"),
                                           "-O", outDir, "--format", "tif"});
     ASSERT_EQ(result.exitCode, 0u) << result.err;
-    EXPECT_TRUE(Says(result, "kelhost: note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold")) << result.err;
+    // On standard error, as in a single run, with the file's name first.
+    EXPECT_TRUE(Says(result, scratch.path("in.png") + ": note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold"))
+        << result.err;
     DeleteFileA((outDir + "\\in.tif").c_str());
     RemoveDirectoryA(outDir.c_str());
 }
