@@ -15,7 +15,13 @@ update_docs=no
 [ "${1:-}" = --update-docs ] && update_docs=yes
 ./scripts/setup.sh
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw >/dev/null
+# A fresh checkout takes a few minutes to build: say so, and let the build
+# show how far it is rather than sit silent.
+echo "building (a few minutes on a fresh checkout, seconds after that)..."
+# Ninja's "[N/M] ..." lines become one count redrawn in place; anything
+# else (a compiler's error) is printed as it comes.
+cmake --build --preset mingw |
+  awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r%s", $1; counted = 1; fflush(); next } { if (counted) print ""; counted = 0; print } END { if (counted) print "" }'
 if [ "${1:-}" = --workbench ]; then
   exec ./scripts/workbench-demo.sh "${@:2}"
 fi

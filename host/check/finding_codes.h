@@ -1,6 +1,6 @@
 // Every code that a finding can carry, with its severity and what it means:
 // the one table that the cases report by, that `kelhost check --codes`
-// prints and that the README's list of codes is held to by a test.
+// prints and that the list of codes in docs/checker.md is held to by a test.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +49,7 @@ struct FindingCodeInfo {
     FindingCode code;
     const char *name; // "out-of-bounds-write": what reports and JSON carry
     FindingSeverity severity;
-    const char *meaning; // one line, as the README's table has it
+    const char *meaning; // one line, as docs/checker.md's table has it
 };
 
 // In the enumeration's order, so that a code is its own index.

@@ -1,5 +1,5 @@
 // kelhost's exit statuses: one meaning each. `kelhost --help` prints
-// this table, and the README's table is copied from that output.
+// this table, and the table in docs/host.md is copied from that output.
 #pragma once
 
 enum class ExitStatus : int {

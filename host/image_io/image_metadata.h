@@ -5,7 +5,7 @@
 // Under the Wine this is tested on, the resolution is kept in every format
 // and a palette's transparency in PNG; the codecs read colour profiles
 // (PNG, TIFF) and metadata blocks (PNG, TIFF) but write neither, and the
-// JPEG codec shows neither. The README's table says what each format keeps.
+// JPEG codec shows neither. The table in docs/host.md says what each format keeps.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,5 @@
 // What the probe can find wrong with a host, one value each, with the name
-// the report and the README use and what it means.
+// the report and docs/probe.md use and what it means.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The table of finding codes is the one source of what each code means:
-// `kelhost check --codes` prints it and the README lists it, row for row.
+// `kelhost check --codes` prints it and the checker's page lists it, row for row.
 #include "finding_codes.h"
 #include "host_process.h"
 
@@ -24,12 +24,12 @@ TEST(FindingCodes, EachCodeIsItsOwnIndexAndNamedOnce)
 
 TEST(FindingCodes, TheReadmeAndCodesOptionShowTheTable)
 {
-    std::ifstream file(KELPO_README_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << KELPO_README_PATH;
+    std::ifstream file(KELPO_DOC_PATH, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << KELPO_DOC_PATH;
     const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const ProcessResult codes = RunHost({"check", "--codes"});
     EXPECT_EQ(codes.exitCode, 0u) << codes.err;
-    // The README's table, from its heading row to the blank line after it.
+    // The page's table, from its heading row to the blank line after it.
     const size_t begin = readme.find("| code | severity | meaning |\n");
     ASSERT_NE(begin, std::string::npos);
     const std::string table = readme.substr(begin, readme.find("\n\n", begin) - begin + 1);
@@ -41,7 +41,7 @@ TEST(FindingCodes, TheReadmeAndCodesOptionShowTheTable)
         const FindingCodeInfo &info = kFindingCodes[i];
         const std::string row =
             std::string("| `") + info.name + "` | " + SeverityName(info.severity) + " | " + info.meaning + " |\n";
-        EXPECT_NE(table.find(row), std::string::npos) << "missing from the README: " << row;
+        EXPECT_NE(table.find(row), std::string::npos) << "missing from " KELPO_DOC_PATH ": " << row;
         EXPECT_NE(codes.out.find(std::string(info.name) + " "), std::string::npos) << codes.out;
         EXPECT_NE(codes.out.find(std::string(" ") + info.meaning + "\n"), std::string::npos) << codes.out;
     }

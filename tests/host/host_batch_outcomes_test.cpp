@@ -1,5 +1,5 @@
 // Batches of two files that end differently, for every pair of outcomes in
-// both orders: the batch's status is the worse file's by the README's order
+// both orders: the batch's status is the worse file's by the order of docs/host.md
 // (crashed, then timed out, error, dialog cancelled, cancelled, refused,
 // done), each file has its line and the summary counts each file once.
 // A batch refuses --dialog, so none of its files can end with the dialog

@@ -1,6 +1,6 @@
 // kelhost's command line as a user meets it: list (text and JSON), about and
 // a run, help and version, usage errors, filter ids, line ends, and the
-// README's table of exit statuses. The plug-in is the host test plug-in, so
+// reference page's table of exit statuses. The plug-in is the host test plug-in, so
 // that these pin what the host does and not the example's filters.
 #include "exit_status.h"
 #include "host_process.h"
@@ -232,16 +232,16 @@ TEST(HostOutput, LinesEndInLineFeedsAlone)
     }
 }
 
-// The README's table of exit statuses is the host's own, row for row.
+// The reference page's table of exit statuses is the host's own, row for row.
 TEST(HostStatuses, TheReadmeTableIsTheHostsTable)
 {
-    std::ifstream file(KELPO_README_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << KELPO_README_PATH;
+    std::ifstream file(KELPO_DOC_PATH, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << KELPO_DOC_PATH;
     const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const ProcessResult help = RunHost({"--help"});
     for (const ExitStatusInfo &info : kExitStatuses) {
         const std::string row = "| " + std::to_string(ToExitCode(info.status)) + " | " + info.meaning + " |";
-        EXPECT_NE(readme.find(row + "\n"), std::string::npos) << "missing from the README: " << row;
+        EXPECT_NE(readme.find(row + "\n"), std::string::npos) << "missing from " KELPO_DOC_PATH ": " << row;
         const std::string line = "  " + std::to_string(ToExitCode(info.status)) + "  " + info.meaning + "\n";
         EXPECT_NE(help.out.find(line), std::string::npos) << "missing from --help: " << line;
     }

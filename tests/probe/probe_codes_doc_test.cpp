@@ -1,4 +1,4 @@
-// The README's table of the probe's codes is the probe's own, row for row:
+// The probe page's table of its codes is the probe's own, row for row:
 // both come from the one list in probe/report/probe_codes.h.
 #include "probe_codes.h"
 
@@ -12,12 +12,12 @@ namespace {
 
 TEST(ProbeCodes, TheReadmeTableIsTheProbesTable)
 {
-    std::ifstream file(KELPO_README_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << KELPO_README_PATH;
+    std::ifstream file(KELPO_DOC_PATH, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << KELPO_DOC_PATH;
     const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (const ProbeCodeInfo &info : kProbeCodes) {
         const std::string row = std::string("| `") + info.name + "` | " + info.meaning + " |\n";
-        EXPECT_NE(readme.find(row), std::string::npos) << "missing from the README: " << row;
+        EXPECT_NE(readme.find(row), std::string::npos) << "missing from " KELPO_DOC_PATH ": " << row;
     }
 }
 
