@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "nearest_word.h"
+#include "number_text.h"
 #include "plugin_search.h"
 #include "wide_text.h"
 
@@ -26,16 +27,6 @@ struct RawOptions {
     std::string shard;
     std::string helpVerb;
 };
-
-bool ParseLong(const std::string &text, long &value)
-{
-    if (text.empty())
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
 
 bool ParseParam(const std::string &text, ParamValue &param)
 {

@@ -1,5 +1,7 @@
 #include "script_step.h"
 
+#include "number_text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -17,16 +19,6 @@ std::string Trim(const std::string &text)
     if (first == std::string::npos)
         return "";
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool ParseLong(const std::string &text, long &value)
-{
-    if (text.empty())
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
 }
 
 bool ParseSeconds(const std::string &text, unsigned &milliseconds)
