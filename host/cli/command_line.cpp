@@ -112,7 +112,9 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
 
 void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
 {
-    run.add_option("FILTER", request.filter, "a filter id (in any case) or index")->required();
+    run.add_option("FILTER", request.filter,
+                   "a filter id (in any case) or index; FILTER+FILTER... runs each in turn on the picture")
+        ->required();
     run.add_option("INPUT", request.inputs,
                    "image files: BMP, PNG, JPEG, TIFF or GIF; with -O also patterns ('*', '?', '**' for any "
                    "folders), which kelhost expands itself")
@@ -136,7 +138,9 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     run.add_option("--shard", raw.shard, "with -O: run only every Nth file from the Kth (K from 1 to N)")
         ->option_text("K/N");
     run.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
-    run.add_option("--param", raw.params, "integer value for parameter N of the filter (repeatable)")
+    run.add_option("--param", raw.params,
+                   "integer value for parameter N of the filter, or of every filter of a chain that has one "
+                   "(repeatable)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->option_text("N=VALUE");
@@ -236,6 +240,10 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
     }
     if (!request.chooseWord.empty() && !request.dialog) {
         error = "--choose needs --dialog";
+        return false;
+    }
+    if (request.dialog && request.filter.find('+') != std::string::npos) {
+        error = "--dialog shows one filter's dialog; it cannot go with a chain of filters";
         return false;
     }
     const bool batch = !request.outputDir.empty();

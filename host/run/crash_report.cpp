@@ -9,6 +9,7 @@
 namespace {
 
 volatile LONG g_pluginCalls = 0;
+const char *volatile g_filterId = nullptr; // the filter running now, when it is to be named
 
 const char *ExceptionName(DWORD code)
 {
@@ -65,7 +66,9 @@ std::string Location(void *address)
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
 {
-    ReportLine(DescribeCrash(*exception->ExceptionRecord, g_pluginCalls > 0));
+    const bool inPlugin = g_pluginCalls > 0;
+    const std::string line = DescribeCrash(*exception->ExceptionRecord, inPlugin);
+    ReportLine(inPlugin && g_filterId != nullptr ? std::string("filter ") + g_filterId + ": " + line : line);
     // Not ExitProcess: the crashed plug-in's library entry would run again.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::PluginCrashed)));
     return EXCEPTION_EXECUTE_HANDLER;
@@ -80,14 +83,17 @@ void InstallCrashReport()
     SetUnhandledExceptionFilter(OnUnhandledException);
 }
 
-PluginCall::PluginCall()
+PluginCall::PluginCall(const char *filterId) : outerFilterId_(g_filterId)
 {
+    if (filterId != nullptr)
+        g_filterId = filterId;
     InterlockedIncrement(&g_pluginCalls);
 }
 
 PluginCall::~PluginCall()
 {
     InterlockedDecrement(&g_pluginCalls);
+    g_filterId = outerFilterId_;
 }
 
 std::string DescribeCrash(const EXCEPTION_RECORD &record, bool inPlugin)

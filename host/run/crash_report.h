@@ -10,13 +10,18 @@
 
 void InstallCrashReport();
 
-// Marks the time the host spends inside the plug-in's code.
+// Marks the time the host spends inside the plug-in's code. With a filter's
+// id, a crash meanwhile names that filter: in a chain the plug-in alone
+// does not say which one fell.
 class PluginCall {
 public:
-    PluginCall();
+    explicit PluginCall(const char *filterId = nullptr);
     ~PluginCall();
     PluginCall(const PluginCall &) = delete;
     PluginCall &operator=(const PluginCall &) = delete;
+
+private:
+    const char *outerFilterId_;
 };
 
 // The line for an exception, without the "kelhost: " prefix.

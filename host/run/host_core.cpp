@@ -2,6 +2,7 @@
 
 #include "box_printer.h"
 #include "crash_report.h"
+#include "filter_chain.h"
 #include "image_files.h"
 #include "kernel_handle.h"
 #include "param_dialog.h"
@@ -16,11 +17,19 @@
 
 namespace {
 
-// The handles that the context holds once the filter returns are the host's,
+// The picture as it goes from one filter of a chain to the next. The
+// handles that the context holds once a filter returns are the host's,
 // whatever the filter did with the ones it was given.
-struct ReturnedImage {
+struct Picture {
     BitmapObject image;
     PaletteObject palette;
+};
+
+// One filter of the chain, found, with its values ready.
+struct ChainStep {
+    uint32_t index;
+    const kelFilterHeader *filter;
+    ParameterValues params;
 };
 
 // Shows the filter's parameter dialog with its fields filled from `initial`
@@ -58,11 +67,12 @@ bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &
     return false;
 }
 
-int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRequest &request, const char *id)
+int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRequest &request, const char *id,
+                   bool chained)
 {
     const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
     const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
-    const PluginCall call;
+    const PluginCall call(chained ? id : nullptr);
     return filter(&context);
 }
 
@@ -73,12 +83,10 @@ std::string WhereCancelled(const RunCallbackRecord &record)
     return "at cancel query " + std::to_string(record.cancelQueries);
 }
 
-// What the input was, beside its pixels, for the output to keep, and its
-// picture's fingerprint, to tell a filter that changed nothing.
+// What the input was, beside its pixels, for the output to keep.
 struct InputFacts {
     bool alpha;
     const ImageMetadata &metadata;
-    uint64_t fingerprint;
 };
 
 uint64_t FingerprintOf(HBITMAP image)
@@ -105,23 +113,33 @@ ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, const InputFac
                         request.outputPath);
 }
 
-// What the run comes to, once the filter has returned.
-ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, int32_t result,
-                    const RunCallbackRecord &record, const ReturnedImage &returned, const InputFacts &input)
+// "filter ID " before what happened, when a chain has more than one.
+std::string Who(const kelFilterHeader &filter, bool chained)
+{
+    return chained ? std::string("filter ") + filter.id + " " : std::string();
+}
+
+// What one filter's run comes to, once it has returned. Done: `picture`
+// holds what it left, for the next filter or the output; anything else ends
+// the chain, and nothing is written but what --keep-partial asks for.
+ExitStatus ConcludeStep(const HostRequest &request, const kelFilterHeader &filter, bool chained, int32_t result,
+                        const RunCallbackRecord &record, const Picture &picture, uint64_t fingerprintBefore,
+                        const InputFacts &input)
 {
     std::string error;
     if (record.cancelled) {
+        const std::string cancelled = Who(filter, chained) + "cancelled " + WhereCancelled(record);
         if (!request.keepPartial) {
-            ReportLine("cancelled " + WhereCancelled(record) + "; nothing written");
+            ReportLine(cancelled + "; nothing written");
             return ExitStatus::Cancelled;
         }
-        if (!IsWritableImage(returned.image.get(), error)) {
-            ReportLine("cancelled " + WhereCancelled(record) + "; " + error + ", so nothing written");
+        if (!IsWritableImage(picture.image.get(), error)) {
+            ReportLine(cancelled + "; " + error + ", so nothing written");
             return ExitStatus::Cancelled;
         }
-        const ExitStatus written = WriteOutput(request, returned.image.get(), input);
+        const ExitStatus written = WriteOutput(request, picture.image.get(), input);
         if (written == ExitStatus::Done)
-            ReportLine("cancelled " + WhereCancelled(record) + "; kept what the filter left in " + request.outputPath);
+            ReportLine(cancelled + "; kept what the filter left in " + request.outputPath);
         return written == ExitStatus::Done ? ExitStatus::Cancelled : written;
     }
     if (result != KEL_RESULT_DONE) {
@@ -129,13 +147,78 @@ ExitStatus Conclude(const HostRequest &request, const kelFilterHeader &filter, i
                    std::to_string(result) + "); nothing written");
         return ExitStatus::Refused;
     }
-    if (!IsWritableImage(returned.image.get(), error)) {
+    if (!IsWritableImage(picture.image.get(), error)) {
         ReportLine(std::string("filter ") + filter.id + " broke the interface: " + error + "; nothing written");
         return ExitStatus::PluginCrashed;
     }
-    if (FingerprintOf(returned.image.get()) == input.fingerprint)
+    if (FingerprintOf(picture.image.get()) == fingerprintBefore)
         ReportLine(std::string("note: ") + filter.id + " left the picture unchanged");
-    return WriteOutput(request, returned.image.get(), input);
+    return ExitStatus::Done;
+}
+
+// Finds every filter the request names and gives each its values. False,
+// with the reason in `error`, when one is unknown or a value does not fit.
+bool PrepareChain(const PluginLibrary &library, const HostRequest &request, std::vector<ChainStep> &steps,
+                  std::string &error)
+{
+    std::vector<std::string> names;
+    if (!SplitFilterChain(request.filter, names, error))
+        return false;
+    std::vector<const kelFilterHeader *> filters;
+    steps.reserve(names.size()); // each step's values point into themselves: no moves once prepared
+    for (const std::string &name : names) {
+        const std::optional<uint32_t> index = library.FindFilter(name);
+        if (!index) {
+            error = library.DescribeUnknownFilter(name);
+            return false;
+        }
+        steps.push_back(ChainStep{*index, &library.filterHeader(*index), {}});
+        filters.push_back(steps.back().filter);
+    }
+    std::vector<std::vector<ParamValue>> shared;
+    if (!ShareParameters(filters, request.params, shared, error))
+        return false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!steps[i].params.Prepare(steps[i].filter->paramBlock, shared[i], error)) {
+            if (steps.size() > 1)
+                error = std::string("filter ") + steps[i].filter->id + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs one filter on `picture`, which then holds what the filter left. The
+// selection is made against the picture as it is now, since the filter
+// before may have changed its size.
+ExitStatus RunStep(const PluginLibrary &library, const HostRequest &request, const ChainStep &step,
+                   const kelParamBlock *paramBlock, bool chained, Picture &picture, const InputFacts &input)
+{
+    std::string error;
+    Selection selection;
+    if (!selection.Prepare(request.selection, picture.image.get(), error)) {
+        ReportLine(chained ? std::string("before filter ") + step.filter->id + ": " + error : error);
+        return ExitStatus::BadInput;
+    }
+    const uint64_t fingerprint = FingerprintOf(picture.image.get());
+    kelFilterContext context = {};
+    context.size = sizeof(context);
+    context.image = picture.image.release();
+    context.palette = picture.palette.release();
+    const std::string fileName = PluginFileName(request.inputs.front());
+    context.fileName = fileName.c_str();
+    context.progressProc = OnProgress;
+    context.cancelProc = OnCancelQuery;
+    context.paramBlock = paramBlock;
+    selection.FillContext(context);
+
+    const kelFilterProc filterProc = library.filterProc(step.index);
+    CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
+    PrepareRunCallbacks(request.cancelAfter);
+    const int32_t result = CallFilter(filterProc, context, request, step.filter->id, chained);
+    const RunCallbackRecord record = FinishRunCallbacks();
+    picture = Picture{BitmapObject(context.image), PaletteObject(context.palette)};
+    return ConcludeStep(request, *step.filter, chained, result, record, picture, fingerprint, input);
 }
 
 } // namespace
@@ -209,45 +292,28 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
 
 ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &request)
 {
-    ExitStatus status = ExitStatus::Done;
-    const std::optional<uint32_t> index = library.FindFilter(request.filter);
-    if (!index) {
-        ReportLine(library.DescribeUnknownFilter(request.filter));
-        return ExitStatus::BadInput;
-    }
-    const kelFilterHeader &filter = library.filterHeader(*index);
-    const std::string &input = request.inputs.front();
     std::string error;
-    ParameterValues params;
+    std::vector<ChainStep> steps;
     LoadedImage loaded;
-    Selection selection;
-    if (!params.Prepare(filter.paramBlock, request.params, error) || !LoadImageFile(input, loaded, error) ||
-        (request.autoOrient && !TurnUpright(loaded, error)) ||
-        !selection.Prepare(request.selection, loaded.image.get(), error)) {
+    if (!PrepareChain(library, request, steps, error) || !LoadImageFile(request.inputs.front(), loaded, error) ||
+        (request.autoOrient && !TurnUpright(loaded, error))) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }
-    ParameterValues dialogValues;
-    if (request.dialog && !TakeValuesFromDialog(filter, params, request, dialogValues, status))
+    ExitStatus status = ExitStatus::Done;
+    ParameterValues dialogValues; // the command line lets --dialog through for one filter only
+    if (request.dialog && !TakeValuesFromDialog(*steps.front().filter, steps.front().params, request, dialogValues,
+                                                status))
         return status;
 
-    const uint64_t fingerprint = FingerprintOf(loaded.image.get());
-    kelFilterContext context = {};
-    context.size = sizeof(context);
-    context.image = loaded.image.release();
-    context.palette = loaded.palette.release();
-    const std::string fileName = PluginFileName(input);
-    context.fileName = fileName.c_str();
-    context.progressProc = OnProgress;
-    context.cancelProc = OnCancelQuery;
-    context.paramBlock = request.dialog ? dialogValues.block() : params.block();
-    selection.FillContext(context);
-
-    const kelFilterProc filterProc = library.filterProc(*index);
-    CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
-    PrepareRunCallbacks(request.cancelAfter);
-    const int32_t result = CallFilter(filterProc, context, request, filter.id);
-    const RunCallbackRecord record = FinishRunCallbacks();
-    const ReturnedImage returned{BitmapObject(context.image), PaletteObject(context.palette)};
-    return Conclude(request, filter, result, record, returned, InputFacts{loaded.alpha, loaded.metadata, fingerprint});
+    const bool chained = steps.size() > 1;
+    const InputFacts input{loaded.alpha, loaded.metadata};
+    Picture picture{std::move(loaded.image), std::move(loaded.palette)};
+    for (const ChainStep &step : steps) {
+        const kelParamBlock *paramBlock = request.dialog ? dialogValues.block() : step.params.block();
+        status = RunStep(library, request, step, paramBlock, chained, picture, input);
+        if (status != ExitStatus::Done)
+            return status;
+    }
+    return WriteOutput(request, picture.image.get(), input);
 }

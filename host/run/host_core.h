@@ -31,8 +31,8 @@ struct ImageOrigin {
 ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
                         const std::string &output);
 
-// Runs the request's filter on its one input and writes `outputPath`, or
-// nothing at all.
+// Runs the request's filter, or each filter of its chain in turn, on its one
+// input and writes `outputPath`, or nothing at all.
 ExitStatus RunFilterOnFile(const HostRequest &request);
 
 // The same on a plug-in already loaded, for a process that runs many files
