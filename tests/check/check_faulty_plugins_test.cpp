@@ -87,6 +87,10 @@ const FaultCase kFaults[] = {
     // random run to the last; a fifth is growth.
     {"an event kept every 4th run, 5 after the first", "fault_leak_every_4th.dll", "handle-leak", "20"},
     {"an event kept every 4th run, 4 after the first", "fault_leak_every_4th.dll", "", "19"},
+    // A small picture may take 100 ms a call; the margins leave a loaded
+    // machine room on both sides.
+    {"130 ms on every call", "fault_slow_just_over.dll", "slow"},
+    {"60 ms on every call", "fault_slow_just_under.dll", ""},
 };
 
 ProcessResult RunCheck(const std::string &plugin, std::vector<std::string> options)

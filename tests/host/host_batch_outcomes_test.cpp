@@ -1,7 +1,8 @@
 // Batches of two files that end differently, for every pair of outcomes in
 // both orders: the batch's status is the worse file's by the order of docs/host.md
-// (crashed, then timed out, error, dialog cancelled, cancelled, refused,
-// done), each file has its line and the summary counts each file once.
+// (crashed or ended the process, then timed out, error, dialog cancelled,
+// cancelled, refused, done), each file has its line saying how it ended and
+// the summary counts each file once.
 // A batch refuses --dialog, so none of its files can end with the dialog
 // cancelled: that outcome has no place here.
 #include "host_process.h"
@@ -19,16 +20,19 @@ struct Outcome {
     const char *name;
     const char *file; // the name outcome_plugin.dll reads the outcome from
     unsigned long status;
+    const char *reason; // in the file's line: a batch's worker ends on some outcomes, and must say why
 };
 
 // Worst first.
 const Outcome kOutcomes[] = {
-    {"crashed", "crash.bmp", 3},
-    {"timed out", "hang.bmp", 6},
-    {"error", "error.bmp", 2}, // not an image: the host cannot read it
-    {"cancelled", "cancel.bmp", 5},
-    {"refused", "refuse.bmp", 1},
-    {"done", "done.bmp", 0},
+    {"crashed", "crash.bmp", 3, "the plug-in crashed: access violation"},
+    // Caught by the host through the plug-in's imports: a crash's status.
+    {"ended the process", "exit.bmp", 3, "the plug-in tried to end the process (ExitProcess)"},
+    {"timed out", "hang.bmp", 6, "timed out after 2 s"},
+    {"error", "error.bmp", 2, "is not an image kelhost can read"}, // the host cannot read it
+    {"cancelled", "cancel.bmp", 5, "cancelled at cancel query 1"},
+    {"refused", "refuse.bmp", 1, "refused the image"},
+    {"done", "done.bmp", 0, ": done"},
 };
 constexpr size_t kOutcomeCount = std::size(kOutcomes);
 // Each batch starts three processes, and a hung file waits out its time
@@ -119,7 +123,9 @@ TEST(HostBatch, TwoFilesThatEndDifferentlyGiveTheWorseStatusAndCountsForEveryPai
         int k = 0;
         for (const Outcome *outcome : {&first, &second}) {
             const std::string start = LineStart(batch->scratch, *outcome);
-            EXPECT_EQ(lines[k++].substr(0, start.size()), start) << result.out;
+            const std::string &line = lines[k++];
+            EXPECT_EQ(line.substr(0, start.size()), start) << result.out;
+            EXPECT_NE(line.find(outcome->reason), std::string::npos) << result.out;
             EXPECT_EQ(FileExists(OutputOf(batch->scratch, *outcome)), outcome->status == 0) << outcome->name;
         }
         EXPECT_EQ(lines[2], Summary(first, second));

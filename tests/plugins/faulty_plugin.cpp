@@ -550,6 +550,21 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_SLOW_JUST_OVER) || defined(KELPO_FAULT_SLOW_JUST_UNDER)
+// Takes the same time on every call, on either side of a host's limit for
+// a small picture: 130 ms is slow, 60 ms is not. The margins are wide, as
+// a loaded machine stretches sleeps; both stay far under a megapixel's limit.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+#if defined(KELPO_FAULT_SLOW_JUST_OVER)
+    Sleep(130);
+#else
+    Sleep(60);
+#endif
+    return KEL_RESULT_DONE;
+}
 #else
 int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 {
