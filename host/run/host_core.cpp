@@ -61,7 +61,7 @@ bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &
 int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRequest &request, const char *id)
 {
     const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
-    const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+    const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
     const PluginCall call;
     return filter(&context);
 }
@@ -189,7 +189,7 @@ ExitStatus ShowAbout(const HostRequest &request)
         if (about == nullptr)
             continue;
         const Watchdog watchdog(request.timeoutSeconds, "showing the About box");
-        const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+        const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
         const PluginCall call;
         about(0, 0);
         return ExitStatus::Done;
