@@ -54,7 +54,8 @@ LRESULT CALLBACK WindowCloser::HookProc(int code, WPARAM wParam, LPARAM lParam)
 
 void WindowCloser::Close(HWND window)
 {
-    if (!closing_ || Holds(exempt_, window) || Holds(closed_, window) || IsMessageBox(window))
+    // Activation passes to no window at all when the last one goes.
+    if (window == nullptr || !closing_ || Holds(exempt_, window) || Holds(closed_, window) || IsMessageBox(window))
         return;
     closed_.push_back(window);
     titles_.push_back(WindowText(window));
