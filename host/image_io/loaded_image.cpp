@@ -37,26 +37,22 @@ BitmapObject CreateSection(int width, int height, int bitsPerPixel, const DWORD 
     return image;
 }
 
-namespace {
-
-PaletteObject PaletteFromColors(const RGBQUAD *colors, unsigned count)
+PaletteObject PaletteFromColors(const std::vector<RGBQUAD> &colors)
 {
-    std::vector<unsigned char> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+    std::vector<unsigned char> storage(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
     auto *logical = reinterpret_cast<LOGPALETTE *>(storage.data());
     logical->palVersion = 0x300;
-    logical->palNumEntries = static_cast<WORD>(count);
-    for (unsigned i = 0; i < count; ++i)
+    logical->palNumEntries = static_cast<WORD>(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i)
         logical->palPalEntry[i] = {colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
     return PaletteObject(CreatePalette(logical));
 }
-
-} // namespace
 
 bool TakeImage(BitmapObject image, const std::vector<RGBQUAD> &colors, bool alpha, const std::string &path,
                LoadedImage &loaded, std::string &error)
 {
     PaletteObject palette;
-    if (!colors.empty() && !(palette = PaletteFromColors(colors.data(), static_cast<unsigned>(colors.size())))) {
+    if (!colors.empty() && !(palette = PaletteFromColors(colors))) {
         error = "cannot create the palette of '" + path + "'";
         return false;
     }

@@ -21,6 +21,10 @@ struct LoadedImage {
     ImageMetadata metadata;
 };
 
+// The logical palette of a colour table, as the host hands it to a filter
+// beside a paletted picture; null when the system cannot make it.
+PaletteObject PaletteFromColors(const std::vector<RGBQUAD> &colors);
+
 // A bottom-up section of the given depth. `masks` (red, green, blue) makes a
 // bit-field section; `colors` becomes the colour table. Null, with a
 // one-line reason in `error`, when the system cannot make it (often: not

@@ -12,11 +12,19 @@ void PrintMessageBox(const CaughtMessageBox &box)
     std::fflush(stdout);
 }
 
+void PrintClosedWindow(const std::string &title)
+{
+    std::printf("closed %s, which the plug-in opened\n", Utf8FromCodePage(WindowName(title)).c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
-std::unique_ptr<MessageBoxWatcher> AnswerAndPrintBoxes(bool interactive)
+UnattendedWindows::UnattendedWindows() : boxes(IDOK, PrintMessageBox), others(true, PrintClosedWindow) {}
+
+std::unique_ptr<UnattendedWindows> AnswerAndPrintBoxes(bool interactive)
 {
     if (interactive)
         return nullptr;
-    return std::make_unique<MessageBoxWatcher>(IDOK, PrintMessageBox);
+    return std::make_unique<UnattendedWindows>();
 }

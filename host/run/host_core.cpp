@@ -71,7 +71,7 @@ int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRe
                    bool chained)
 {
     const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
-    const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+    const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
     const PluginCall call(chained ? id : nullptr);
     return filter(&context);
 }
@@ -272,7 +272,7 @@ ExitStatus ShowAbout(const HostRequest &request)
         if (about == nullptr)
             continue;
         const Watchdog watchdog(request.timeoutSeconds, "showing the About box");
-        const std::unique_ptr<MessageBoxWatcher> boxes = AnswerAndPrintBoxes(request.interactive);
+        const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
         const PluginCall call;
         about(0, 0);
         return ExitStatus::Done;

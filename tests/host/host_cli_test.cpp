@@ -84,6 +84,16 @@ TEST(HostAbout, AnswersTheAboutBoxAndPrintsIt)
     EXPECT_EQ(result.out, "[About Host Test] KELPO host test plug-in, About\n");
 }
 
+// A modal dialog of the plug-in's own is no message box: it is closed,
+// said in one line, and the hook returns.
+TEST(HostAbout, ClosesAModalDialogOfThePluginsOwn)
+{
+    const ProcessResult result = RunHost({"about", TestPluginPath("sound_modal_about")}, 20000);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(result.out, "closed a window without a title, which the plug-in opened\n");
+}
+
 // The host's context as the C plug-in reads it: the image, the parameter
 // block with the value from the command line, and callbacks it can call
 // in the interface's convention on every row.

@@ -1,6 +1,7 @@
 #include "run_setup.h"
 
 #include "callback_log.h"
+#include "image_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,15 +13,12 @@ const char kFileName[] = "C:\\kelpo-check\\picture.bmp";
 PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
 {
     const uint32_t entries = bitsPerPixel <= 8 ? 1u << bitsPerPixel : 256;
-    std::vector<BYTE> record(sizeof(LOGPALETTE) + entries * sizeof(PALETTEENTRY));
-    auto *palette = reinterpret_cast<LOGPALETTE *>(record.data());
-    palette->palVersion = 0x300;
-    palette->palNumEntries = static_cast<WORD>(entries);
+    std::vector<RGBQUAD> greys(entries);
     for (uint32_t i = 0; i < entries; ++i) {
         const BYTE grey = static_cast<BYTE>(entries > 1 ? i * 255 / (entries - 1) : 0);
-        palette->palPalEntry[i] = {grey, grey, grey, 0};
+        greys[i] = {grey, grey, grey, 0};
     }
-    return PaletteObject(CreatePalette(palette));
+    return PaletteFromColors(greys);
 }
 } // namespace
 
@@ -66,17 +64,10 @@ kelFilterContext RunSetup::Returned() const
     return returned;
 }
 
-bool DescribeDib(HBITMAP image, DIBSECTION &section)
-{
-    return image != nullptr && GetObjectA(image, sizeof(section), &section) == sizeof(section) &&
-           section.dsBm.bmBits != nullptr;
-}
-
 std::vector<BYTE> PixelsOf(HBITMAP image)
 {
-    DIBSECTION section = {};
-    if (!DescribeDib(image, section))
+    SectionView view;
+    if (!ViewSection(image, view))
         return {};
-    const BYTE *bits = static_cast<const BYTE *>(section.dsBm.bmBits);
-    return std::vector<BYTE>(bits, bits + size_t(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
+    return std::vector<BYTE>(view.bits, view.bits + view.pixelBytes());
 }

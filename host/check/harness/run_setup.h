@@ -52,7 +52,5 @@ struct RunSetup {
     HBITMAP hostImage() const { return section ? section->handle() : nullptr; }
 };
 
-// False when `image` is no device-independent section, with no pixel memory to read.
-bool DescribeDib(HBITMAP image, DIBSECTION &section);
 // All the bytes of a section's pixel memory, padding included; empty for no section.
 std::vector<BYTE> PixelsOf(HBITMAP image);

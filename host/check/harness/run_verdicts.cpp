@@ -1,5 +1,6 @@
 #include "run_verdicts.h"
 
+#include "image_files.h"
 #include "run_setup.h"
 
 #include <cstddef>
@@ -24,13 +25,12 @@ const char *LostImage(HBITMAP image)
 // told by where the system itself reads the bottom row from: two marks, in
 // the first and the last row in memory, and the bottom row as the system
 // copies it out, in the section's own format.
-bool IsTopDown(HBITMAP image, const DIBSECTION &section)
+bool IsTopDown(HBITMAP image, const SectionView &view)
 {
-    const LONG height = section.dsBm.bmHeight;
-    if (height < 2)
+    if (view.height < 2)
         return false;
-    BYTE *first = static_cast<BYTE *>(section.dsBm.bmBits);
-    BYTE *last = first + size_t(section.dsBm.bmWidthBytes) * (height - 1);
+    BYTE *first = view.memoryRow(0);
+    BYTE *last = view.memoryRow(view.height - 1);
     const BYTE kept[2] = {first[0], last[0]};
     first[0] = 0x00;
     last[0] = 0xFF;
@@ -39,10 +39,14 @@ bool IsTopDown(HBITMAP image, const DIBSECTION &section)
         BITMAPINFOHEADER header;
         RGBQUAD colors[256];
     } info = {};
-    info.header = section.dsBmih;
-    info.header.biHeight = height;
-    std::memcpy(info.colors, section.dsBitfields, sizeof(section.dsBitfields));
-    std::vector<BYTE> bottom(size_t(section.dsBm.bmWidthBytes));
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = view.width;
+    info.header.biHeight = view.height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(view.bitsPerPixel);
+    info.header.biCompression = view.bitFields ? BI_BITFIELDS : BI_RGB;
+    std::memcpy(info.colors, view.masks, sizeof(view.masks));
+    std::vector<BYTE> bottom(view.stride);
     const HDC screen = GetDC(nullptr);
     const int copied =
         GetDIBits(screen, image, 0, 1, bottom.data(), reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
@@ -56,10 +60,10 @@ bool IsTopDown(HBITMAP image, const DIBSECTION &section)
 // when it is a bottom-up device-independent section, as the interface has it.
 const char *BadImage(HBITMAP image)
 {
-    DIBSECTION section = {};
-    if (!DescribeDib(image, section))
+    SectionView view;
+    if (!ViewSection(image, view))
         return "a bitmap that is not a device-independent section (it has no pixel memory to read)";
-    if (IsTopDown(image, section))
+    if (IsTopDown(image, view))
         return "a top-down section (its first row in memory is the top of the picture)";
     return nullptr;
 }
