@@ -1,21 +1,12 @@
 #include "message_box_watcher.h"
 
+#include "window_kind.h"
 #include "window_text.h"
 
 namespace {
 
-// The system gives a message box's text control this identifier.
-constexpr int kMessageTextId = 0xFFFF;
-
 // Hooks carry no user data, so the watcher of each thread is found here.
 thread_local MessageBoxWatcher *t_activeWatcher = nullptr;
-
-bool IsMessageBox(HWND window)
-{
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof(className));
-    return lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, kMessageTextId) != nullptr;
-}
 
 struct IconSearch {
     HICON wanted;
@@ -73,7 +64,7 @@ void MessageBoxWatcher::OnActivate(HWND window)
 
     CaughtMessageBox box;
     box.title = WindowText(window);
-    box.text = WindowText(GetDlgItem(window, kMessageTextId));
+    box.text = WindowText(GetDlgItem(window, kMessageBoxTextId));
     box.owner = GetWindow(window, GW_OWNER);
     box.warningIcon = ShowsWarningIcon(window);
     boxes_.push_back(box);

@@ -1,5 +1,6 @@
 #include "window_closer.h"
 
+#include "window_kind.h"
 #include "window_text.h"
 
 #include <algorithm>
@@ -8,20 +9,6 @@ namespace {
 
 // Hooks carry no user data, so the closer of each thread is found here.
 thread_local WindowCloser *t_activeCloser = nullptr;
-
-bool IsDialog(HWND window)
-{
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof(className));
-    return lstrcmpA(className, "#32770") == 0;
-}
-
-// The system gives a message box's text control this identifier; the
-// message-box watcher answers those.
-bool IsMessageBox(HWND window)
-{
-    return IsDialog(window) && GetDlgItem(window, 0xFFFF) != nullptr;
-}
 
 bool Holds(const std::vector<HWND> &windows, HWND window)
 {
@@ -54,14 +41,15 @@ LRESULT CALLBACK WindowCloser::HookProc(int code, WPARAM wParam, LPARAM lParam)
 
 void WindowCloser::Close(HWND window)
 {
-    // Activation passes to no window at all when the last one goes.
+    // Activation passes to no window at all when the last one goes; message
+    // boxes are the message-box watcher's to answer.
     if (window == nullptr || !closing_ || Holds(exempt_, window) || Holds(closed_, window) || IsMessageBox(window))
         return;
     closed_.push_back(window);
     titles_.push_back(WindowText(window));
     if (listener_)
         listener_(titles_.back());
-    if (IsDialog(window))
+    if (IsDialogWindow(window))
         EndDialog(window, IDCANCEL);
     else
         PostMessageA(window, WM_CLOSE, 0, 0);

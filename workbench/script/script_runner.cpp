@@ -3,6 +3,7 @@
 #include "message_box_watcher.h"
 #include "script_step.h"
 #include "wide_text.h"
+#include "window_kind.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,9 +38,7 @@ unsigned g_lingerMilliseconds = 0;
 
 BOOL CALLBACK EndMessageBox(HWND window, LPARAM)
 {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof(className));
-    if (lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr && IsWindowVisible(window)) {
+    if (IsMessageBox(window) && IsWindowVisible(window)) {
         EndDialog(window, IDOK);
         return FALSE;
     }
