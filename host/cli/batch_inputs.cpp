@@ -1,6 +1,7 @@
 #include "batch_inputs.h"
 
 #include "folder_files.h"
+#include "folders.h"
 #include "image_format.h"
 #include "lower_case.h"
 #include "wide_text.h"
@@ -36,12 +37,6 @@ std::string Join(const std::string &folder, const std::string &name)
     if (folder.empty())
         return name;
     return IsSeparator(folder.back()) ? folder + name : folder + "\\" + name;
-}
-
-bool IsFolder(const std::string &path)
-{
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::vector<std::string> NamesIn(const std::string &folder, bool folders)

@@ -1,8 +1,8 @@
 #include "batch_plan.h"
 
+#include "folders.h"
 #include "image_format.h"
 #include "lower_case.h"
-#include "wide_text.h"
 
 #include <windows.h>
 
@@ -53,20 +53,6 @@ std::string FolderOf(const std::string &path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool IsFolder(const std::string &path)
-{
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Each level in turn; the ones that exist (a drive, a share) just fail.
-bool MakeFolder(const std::string &folder)
-{
-    for (size_t at = folder.find_first_of("\\/", 1); at != std::string::npos; at = folder.find_first_of("\\/", at + 1))
-        CreateDirectoryW(WideText(folder.substr(0, at)).c_str(), nullptr);
-    CreateDirectoryW(WideText(folder).c_str(), nullptr);
-    return IsFolder(folder);
-}
 
 } // namespace
 
@@ -108,7 +94,7 @@ bool MakeOutputFolders(const std::vector<BatchItem> &items, std::string &error)
         const std::string folder = FolderOf(item.output);
         if (folder.empty() || !made.insert(Lower(folder)).second)
             continue;
-        if (!MakeFolder(folder)) {
+        if (MakeFolders(folder) != ERROR_SUCCESS) {
             error = "cannot make the output folder '" + folder + "'";
             return false;
         }

@@ -1,14 +1,13 @@
 #include "convert_command.h"
 
+#include "folders.h"
 #include "host_core.h"
 #include "image_files.h"
 
 #include "system_error_text.h"
-#include "wide_text.h"
 
 #include <windows.h>
 
-#include <shlobj.h>
 
 namespace {
 
@@ -49,18 +48,6 @@ std::string OutputInFolder(const HostRequest &request, const std::string &input)
     return folder + joint + Stem(BaseName(input)) + ExtensionOf(format);
 }
 
-// -O makes every missing level of its folder, as `mkdir -p` would; the
-// system's error, or 0.
-DWORD MakeFolder(const std::string &folder)
-{
-    wchar_t full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(WideText(folder).c_str(), MAX_PATH * 4, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4)
-        return length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-    const int made = SHCreateDirectoryExW(nullptr, full, nullptr);
-    return made == ERROR_ALREADY_EXISTS || made == ERROR_FILE_EXISTS ? ERROR_SUCCESS : static_cast<DWORD>(made);
-}
-
 ExitStatus ConvertOne(const HostRequest &request, const std::string &input, const std::string &output)
 {
     LoadedImage loaded;
@@ -78,7 +65,7 @@ ExitStatus ConvertFiles(const HostRequest &request)
 {
     if (request.outputDir.empty())
         return ConvertOne(request, request.inputs.front(), request.outputPath);
-    if (const DWORD failure = MakeFolder(request.outputDir)) {
+    if (const DWORD failure = MakeFolders(request.outputDir)) {
         ReportLine("cannot make the folder '" + request.outputDir + "': " + SystemErrorText(failure));
         return ExitStatus::BadInput;
     }

@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "folder_files.h"
+#include "folders.h"
 #include "report_line.h"
 #include "wide_text.h"
 
@@ -57,12 +58,6 @@ ChildResult ListOne(const std::string &path, bool json, DWORD limitMs)
 }
 
 } // namespace
-
-bool IsFolder(const std::string &path)
-{
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 ExitStatus ListFolder(const HostRequest &request)
 {

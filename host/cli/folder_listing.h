@@ -13,8 +13,6 @@
 #include "exit_status.h"
 #include "host_request.h"
 
-bool IsFolder(const std::string &path);
-
 // Done even where some files are not plug-ins; BadInput for a folder with no
 // DLL in it at all.
 ExitStatus ListFolder(const HostRequest &request);

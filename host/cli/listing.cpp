@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include "folder_listing.h"
+#include "folders.h"
 #include "host_core.h"
 #include "wide_text.h"
 
