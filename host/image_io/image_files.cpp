@@ -5,11 +5,11 @@
 #include "checked_file_stream.h"
 #include "codec_reader.h"
 #include "codec_writer.h"
+#include "memory_stream.h"
 #include "metadata_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
 #include "standard_streams.h"
-#include "system_error_text.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -88,22 +88,6 @@ bool Encode(IStream *stream, const SectionView &view, const SaveOptions &options
     return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
 }
 
-// All of a stream made by CreateStreamOnHGlobal, to standard output.
-bool WriteMemoryStream(IStream *stream, std::string &error)
-{
-    STATSTG stat = {};
-    HGLOBAL memory = nullptr;
-    const HRESULT result = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(result) || FAILED(GetHGlobalFromStream(stream, &memory))) {
-        error = "cannot write standard output: " + ResultText(FAILED(result) ? result : E_UNEXPECTED);
-        return false;
-    }
-    const auto *bytes = static_cast<const BYTE *>(GlobalLock(memory));
-    const bool written = WriteStandardOutput(bytes, static_cast<size_t>(stat.cbSize.QuadPart), error);
-    GlobalUnlock(memory);
-    return written;
-}
-
 } // namespace
 
 bool IsWritableImage(HBITMAP image, std::string &error)
@@ -152,14 +136,13 @@ bool SaveImageToStandardOutput(HBITMAP image, const SaveOptions &options, std::s
     SectionView view;
     if (!DescribeWritable(image, view, error))
         return false;
-    ComPtr<IStream> memory;
-    const HRESULT made = CreateStreamOnHGlobal(nullptr, TRUE, memory.put());
+    const ComPtr<MemoryStream> memory = MemoryStream::Create();
     std::vector<std::string> kept;
-    if (FAILED(made) || !Encode(memory.get(), view, options, kStandardOutputName, error, kept)) {
-        error = "cannot write standard output: " + (FAILED(made) ? ResultText(made) : error) + "; nothing written";
+    if (!Encode(memory.get(), view, options, kStandardOutputName, error, kept)) {
+        error = "cannot write standard output: " + error + "; nothing written";
         return false;
     }
-    if (!WriteMemoryStream(memory.get(), error))
+    if (!WriteStandardOutput(memory->bytes().data(), memory->bytes().size(), error))
         return false;
     NoteWhatIsNotKept(view, options, kStandardOutputName, kept);
     notes.insert(notes.end(), kept.begin(), kept.end());
