@@ -72,8 +72,11 @@ int main()
             return exitCode;
         // The picture alone goes to standard output; boxes, notes and what
         // a plug-in prints go to standard error.
-        if (request.outputPath == kStandardStream)
-            ReserveStandardOutput();
+        std::string error;
+        if (request.outputPath == kStandardStream && !ReserveStandardOutput(error)) {
+            ReportLine(error);
+            return ToExitCode(ExitStatus::BadInput);
+        }
         if (request.action == HostAction::Check)
             return RunCheckCommand(request.check);
         return ToExitCode(Carry(request));

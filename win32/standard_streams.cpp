@@ -61,19 +61,26 @@ bool ReadStandardInput(std::vector<BYTE> &bytes, std::string &error)
     }
 }
 
-void ReserveStandardOutput()
+bool ReserveStandardOutput(std::string &error)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE process = GetCurrentProcess();
+    DWORD mode = 0;
+    if (IsHandle(output) && GetConsoleMode(output, &mode)) {
+        error = "standard output is a terminal, where a picture shows as garbage: send it to a file or a program "
+                "('> FILE' or '| PROGRAM')";
+        return false;
+    }
     HANDLE own = nullptr;
     if (!IsHandle(output) || !DuplicateHandle(process, output, process, &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        return; // nothing to keep: the picture's write fails with its own line
+        return true; // nothing to keep: the picture's write fails with its own line
     g_reservedOutput.reset(own);
     std::fflush(stdout);
     // The C runtime's descriptor 1 becomes a copy of standard error; this
     // closes its own handle to the output, which the copy above keeps open.
     _dup2(_fileno(stderr), _fileno(stdout));
     SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    return true;
 }
 
 bool WriteStandardOutput(const BYTE *bytes, size_t size, std::string &error)

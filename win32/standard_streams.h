@@ -17,8 +17,10 @@ bool ReadStandardInput(std::vector<BYTE> &bytes, std::string &error);
 // Keeps standard output for one file's bytes: from here on whatever else
 // the process prints there, through the C runtime or the system's handle,
 // goes to standard error instead, and so does what a DLL loaded later
-// prints. Call it before anything else is printed or loaded.
-void ReserveStandardOutput();
+// prints. Call it before anything else is printed or loaded. False, with a
+// one-line reason in `error`, when standard output is a terminal, which
+// would show a picture's bytes as garbage.
+bool ReserveStandardOutput(std::string &error);
 
 // All of `bytes` to standard output, the reserved one once reserved. False,
 // with a one-line reason in `error`, when a write fails: a reader that

@@ -138,8 +138,9 @@ ExitStatus ConcludeStep(const HostRequest &request, const kelFilterHeader &filte
             return ExitStatus::Cancelled;
         }
         const ExitStatus written = WriteOutput(request, picture.image.get(), input);
+        const bool toStream = request.outputPath == kStandardStream;
         if (written == ExitStatus::Done)
-            ReportLine(cancelled + "; kept what the filter left in " + request.outputPath);
+            ReportLine(cancelled + "; kept what the filter left in " + (toStream ? kStandardOutputName : request.outputPath));
         return written == ExitStatus::Done ? ExitStatus::Cancelled : written;
     }
     if (result != KEL_RESULT_DONE) {
