@@ -11,6 +11,7 @@
 #include "listing.h"
 #include "plugin_loader.h"
 #include "report_line.h"
+#include "standard_streams.h"
 #include "utf8_arguments.h"
 
 #include <fcntl.h>
@@ -69,6 +70,13 @@ int main()
         int exitCode = 0;
         if (!ParseCommandLine(argc, argv, request, exitCode))
             return exitCode;
+        // The picture alone goes to standard output; boxes, notes and what
+        // a plug-in prints go to standard error.
+        std::string error;
+        if (request.outputPath == kStandardStream && !ReserveStandardOutput(error)) {
+            ReportLine(error);
+            return ToExitCode(ExitStatus::BadInput);
+        }
         if (request.action == HostAction::Check)
             return RunCheckCommand(request.check);
         return ToExitCode(Carry(request));

@@ -3,6 +3,7 @@
 #include "kernel_handle.h"
 #include "wide_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -75,27 +76,29 @@ struct StartedChild {
 };
 
 // A live child talks through its standard input, and writes both its
-// outputs into one pipe, so that their lines stay in the order written.
-enum class ChildPipes { OutputsApart, TalkingWithOutputsTogether };
+// outputs into one pipe, so that their lines stay in the order written. A
+// fed child reads its input from a pipe, the others from NUL.
+enum class ChildPipes { OutputsApart, FedWithOutputsApart, TalkingWithOutputsTogether };
 
 bool StartChild(const std::string &commandLine, const std::string &workingFolder, ChildPipes pipes,
                 StartedChild &child, std::string &error)
 {
     const std::lock_guard<std::mutex> lock(g_startLock);
     const bool talking = pipes == ChildPipes::TalkingWithOutputsTogether;
+    const bool fed = pipes != ChildPipes::OutputsApart;
     Pipe out;
     Pipe err;
     Pipe in;
-    KernelHandle nul = talking ? KernelHandle() : OpenInheritableNul();
+    KernelHandle nul = fed ? KernelHandle() : OpenInheritableNul();
     if (!CreateChildPipe(out, Direction::FromChild) || (!talking && !CreateChildPipe(err, Direction::FromChild)) ||
-        (talking ? !CreateChildPipe(in, Direction::ToChild) : !nul)) {
+        (fed ? !CreateChildPipe(in, Direction::ToChild) : !nul)) {
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = talking ? in.read.get() : nul.get();
+    startup.hStdInput = fed ? in.read.get() : nul.get();
     startup.hStdOutput = out.write.get();
     startup.hStdError = talking ? out.write.get() : err.write.get();
     PROCESS_INFORMATION info = {};
@@ -165,24 +168,61 @@ std::string BuildCommandLine(const std::string &program, const std::vector<std::
     return line;
 }
 
-ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, const std::string &workingFolder)
+namespace {
+
+// Writes all of `input` and closes the pipe, which ends the child's input;
+// a child that stops reading ends the writing early.
+void FeedAll(KernelHandle pipe, const std::string &input)
+{
+    const char *bytes = input.data();
+    size_t left = input.size();
+    DWORD written = 0;
+    while (left != 0 && WriteFile(pipe.get(), bytes, static_cast<DWORD>(std::min<size_t>(left, 1u << 16)), &written,
+                                  nullptr)) {
+        bytes += written;
+        left -= written;
+    }
+}
+
+// A child run to its end; `input`, when given, is its standard input.
+ChildResult RunToEnd(const std::string &commandLine, const std::string *input, DWORD timeoutMs,
+                     const std::string &workingFolder)
 {
     ChildResult result;
     StartedChild child;
-    if (!StartChild(commandLine, workingFolder, ChildPipes::OutputsApart, child, result.error))
+    const ChildPipes pipes = input != nullptr ? ChildPipes::FedWithOutputsApart : ChildPipes::OutputsApart;
+    if (!StartChild(commandLine, workingFolder, pipes, child, result.error))
         return result;
     result.started = true;
     std::thread outReader(ReadAll, child.outRead.get(), std::ref(result.out));
     std::thread errReader(ReadAll, child.errRead.get(), std::ref(result.err));
+    std::thread feeder;
+    if (input != nullptr)
+        feeder = std::thread(FeedAll, std::move(child.inWrite), std::cref(*input));
     result.timedOut = WaitForSingleObject(child.process.get(), timeoutMs) == WAIT_TIMEOUT;
     // Ending the job also ends what a child that finished left running,
     // which would otherwise hold its pipes open: the readers end only when
     // every writer has gone.
     EndChild(child);
+    if (feeder.joinable())
+        feeder.join();
     outReader.join();
     errReader.join();
     GetExitCodeProcess(child.process.get(), &result.exitCode);
     return result;
+}
+
+} // namespace
+
+ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs, const std::string &workingFolder)
+{
+    return RunToEnd(commandLine, nullptr, timeoutMs, workingFolder);
+}
+
+ChildResult RunChildProcessWithInput(const std::string &commandLine, const std::string &input, DWORD timeoutMs,
+                                     const std::string &workingFolder)
+{
+    return RunToEnd(commandLine, &input, timeoutMs, workingFolder);
 }
 
 struct LiveChild::State {

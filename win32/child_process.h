@@ -38,6 +38,11 @@ std::string BuildCommandLine(const std::string &program, const std::vector<std::
 ChildResult RunChildProcess(const std::string &commandLine, DWORD timeoutMs,
                             const std::string &workingFolder = std::string());
 
+// The same with `input` on its standard input, through a pipe that is
+// closed once all of it is written.
+ChildResult RunChildProcessWithInput(const std::string &commandLine, const std::string &input, DWORD timeoutMs,
+                                     const std::string &workingFolder = std::string());
+
 // A child that lives on while the parent talks to it: lines to its standard
 // input, lines back from its standard output and standard error together
 // (in the order it wrote them). It sits in a job of its own, like the

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -116,15 +117,19 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
                    "a filter id (in any case) or index; FILTER+FILTER... runs each in turn on the picture")
         ->required();
     run.add_option("INPUT", request.inputs,
-                   "image files: BMP, PNG, JPEG, TIFF or GIF; with -O also patterns ('*', '?', '**' for any "
-                   "folders), which kelhost expands itself")
+                   "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input; with "
+                   "-O also patterns ('*', '?', '**' for any folders), which kelhost expands itself")
         ->required();
-    run.add_option("-o", request.outputPath, "the output file; its extension picks the format")->option_text("OUTPUT");
+    run.add_option("-o", request.outputPath,
+                   "the output file; its extension picks the format; '-': standard output, in the --format named")
+        ->option_text("OUTPUT");
     run.add_option("-O", request.outputDir,
                    "a batch: write OUTDIR/NAME.EXT for each input, in worker processes that fail a crashing "
                    "file alone; missing folders are made")
         ->option_text("OUTDIR");
-    run.add_option("--format", raw.format, "with -O: the outputs' format (default: each input's own; PNG for GIF)")
+    run.add_option("--format", raw.format,
+                   "with -O: the outputs' format (default: each input's own; PNG for GIF); with -o -: standard "
+                   "output's, which has no default")
         ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
         ->option_text("bmp|png|jpg|tif");
     run.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
@@ -219,6 +224,30 @@ std::string StatusTable()
     return table;
 }
 
+// "-" stands for standard input, or with -o for standard output, where
+// one picture goes through. False, with the reason in `error`, where it
+// cannot stand.
+bool CheckStandardStreams(HostRequest &request, const RawOptions &raw, std::string &error)
+{
+    const auto reads = std::count(request.inputs.begin(), request.inputs.end(), kStandardStream);
+    if (reads > 1) {
+        error = "'-' (standard input) can be read only once";
+        return false;
+    }
+    if (reads == 1 && !request.outputDir.empty()) {
+        error = "'-' (standard input) is one picture: it goes with -o, not with -O";
+        return false;
+    }
+    if (request.outputPath != kStandardStream)
+        return true;
+    if (raw.format.empty()) {
+        error = "-o - (standard output) needs its format named: --format bmp, png, jpg or tif";
+        return false;
+    }
+    request.streamFormat = FormatOfName(raw.format);
+    return true;
+}
+
 // Checks what CLI11 cannot see alone and fills the rest of the request.
 bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string &error)
 {
@@ -251,16 +280,19 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         error = batch ? "-o and -O cannot be used together" : "run needs an output: -o OUTPUT or -O OUTDIR";
         return false;
     }
+    if (!CheckStandardStreams(request, raw, error))
+        return false;
     if (!batch) {
-        const bool batchOptions = !raw.format.empty() || request.jobs != 0 || request.recursive || request.json ||
-                                  request.quiet || request.dryRun || !raw.shard.empty();
+        const bool toStream = request.outputPath == kStandardStream;
+        const bool batchOptions = (!raw.format.empty() && !toStream) || request.jobs != 0 || request.recursive ||
+                                  request.json || request.quiet || request.dryRun || !raw.shard.empty();
         if (request.inputs.size() != 1 || batchOptions) {
             error = request.inputs.size() != 1
                         ? "-o takes one input; use -O OUTDIR for several"
-                        : "--format, -j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR";
+                        : "--format (but with -o -), -j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR";
             return false;
         }
-        if (!FormatOfPath(request.outputPath)) {
+        if (!toStream && !FormatOfPath(request.outputPath)) {
             error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
             return false;
         }
@@ -283,13 +315,19 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
 
 void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
 {
-    convert.add_option("INPUT", request.inputs, "image files: BMP, PNG, JPEG, TIFF or GIF")->required();
-    auto *output = convert.add_option("-o", request.outputPath, "the output file; its extension picks the format")
+    convert.add_option("INPUT", request.inputs,
+                       "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input")
+        ->required();
+    auto *output = convert.add_option("-o", request.outputPath,
+                                      "the output file; its extension picks the format; '-': standard output, in "
+                                      "the --format named")
                        ->option_text("OUTPUT");
     auto *folder = convert.add_option("-O", request.outputDir, "write OUTDIR/NAME.EXT for each input")
                        ->option_text("OUTDIR");
     output->excludes(folder);
-    convert.add_option("--format", raw.format, "with -O: the outputs' format (default: each input's own)")
+    convert.add_option("--format", raw.format,
+                       "with -O: the outputs' format (default: each input's own); with -o -: standard output's, "
+                       "which has no default")
         ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
         ->option_text("bmp|png|jpg|tif");
     convert.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")
@@ -310,16 +348,19 @@ bool CompleteConvertRequest(HostRequest &request, const RawOptions &raw, std::st
         error = "convert needs -o OUTPUT or -O OUTDIR";
         return false;
     }
+    if (!CheckStandardStreams(request, raw, error))
+        return false;
     if (!request.outputPath.empty() && request.inputs.size() > 1) {
         error = "-o takes one input; use -O OUTDIR for " + std::to_string(request.inputs.size());
         return false;
     }
-    if (!request.outputPath.empty() && !FormatOfPath(request.outputPath)) {
+    const bool toStream = request.outputPath == kStandardStream;
+    if (!request.outputPath.empty() && !toStream && !FormatOfPath(request.outputPath)) {
         error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg or .tif";
         return false;
     }
-    if (!raw.format.empty() && request.outputDir.empty()) {
-        error = "--format goes with -O; with -o the output's extension picks the format";
+    if (!raw.format.empty() && request.outputDir.empty() && !toStream) {
+        error = "--format goes with -O or -o -; with -o FILE the file's extension picks the format";
         return false;
     }
     return true;

@@ -52,7 +52,7 @@ ExitStatus ConvertOne(const HostRequest &request, const std::string &input, cons
 {
     LoadedImage loaded;
     std::string error;
-    if (!LoadImageFile(input, loaded, error) || (request.autoOrient && !TurnUpright(loaded, error))) {
+    if (!LoadInputImage(input, loaded, error) || (request.autoOrient && !TurnUpright(loaded, error))) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }

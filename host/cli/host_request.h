@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// As an input, standard input; as `-o`, standard output.
+constexpr char kStandardStream[] = "-";
+
 enum class HostAction { List, About, Run, Batch, Check, Convert };
 
 struct ParamValue {
@@ -52,6 +55,7 @@ struct HostRequest {
     std::string filter;              // an id (any case) or an index
     std::vector<std::string> inputs; // one for run, one or more for a batch
     std::string outputPath;          // run: -o
+    std::optional<ImageFormat> streamFormat; // -o -: --format, which standard output needs
     std::string outputDir;           // batch: -O
     std::optional<ImageFormat> batchFormat; // batch: --format; none: each output in its input's format
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor

@@ -1,8 +1,6 @@
 #include "bmp_reader.h"
 
-#include "kernel_handle.h"
 #include "section_view.h"
-#include "wide_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,43 +32,6 @@ struct BmpLayout {
     uint32_t pixelOffset = 0;
 };
 
-class BmpFile {
-public:
-    explicit BmpFile(const std::string &path)
-        : handle_(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
-    {
-        LARGE_INTEGER size = {};
-        if (handle_ && GetFileSizeEx(handle_.get(), &size))
-            size_ = static_cast<uint64_t>(size.QuadPart);
-    }
-    bool opened() const { return static_cast<bool>(handle_); }
-    uint64_t size() const { return size_; }
-
-    // Reads exactly `count` bytes from `offset`; false when the file has fewer.
-    bool ReadAt(uint64_t offset, void *buffer, uint64_t count) const
-    {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN))
-            return false;
-        auto *target = static_cast<unsigned char *>(buffer);
-        while (count != 0) {
-            const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
-            DWORD got = 0;
-            if (!ReadFile(handle_.get(), target, chunk, &got, nullptr) || got != chunk)
-                return false;
-            target += chunk;
-            count -= chunk;
-        }
-        return true;
-    }
-
-private:
-    KernelHandle handle_;
-    uint64_t size_ = 0;
-};
-
 template <typename T>
 T Field(const unsigned char *bytes, size_t offset)
 {
@@ -84,7 +45,7 @@ bool IsKnownHeaderSize(uint32_t size)
     return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-bool ReadLayout(const BmpFile &file, BmpLayout &layout, std::string &error)
+bool ReadLayout(const ImageSource &file, BmpLayout &layout, std::string &error)
 {
     unsigned char bytes[kFileHeaderSize + kMaxHeaderSize] = {};
     if (file.size() < kFileHeaderSize + 4 || !file.ReadAt(0, bytes, kFileHeaderSize + 4) ||
@@ -213,7 +174,7 @@ bool CheckLayout(const BmpLayout &layout, uint64_t fileSize, std::string &error)
     return true;
 }
 
-std::vector<RGBQUAD> ReadColorTable(const BmpFile &file, const BmpLayout &layout, std::string &error)
+std::vector<RGBQUAD> ReadColorTable(const ImageSource &file, const BmpLayout &layout, std::string &error)
 {
     const uint32_t entries = TableEntries(layout);
     std::vector<unsigned char> raw(size_t(entries) * layout.tableEntrySize);
@@ -300,7 +261,7 @@ void BringInPages(BYTE *bits, uint64_t bytes)
         bits[at] = 0;
 }
 
-bool ReadPixels(const BmpFile &file, const BmpLayout &layout, const SectionView &view, std::string &error)
+bool ReadPixels(const ImageSource &file, const BmpLayout &layout, const SectionView &view, std::string &error)
 {
     if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4) {
         const uint64_t available = file.size() - layout.pixelOffset;
@@ -332,16 +293,15 @@ bool IsStandardAlpha(const BmpLayout &layout)
 
 } // namespace
 
-bool LooksLikeBmp(const std::string &path)
+bool LooksLikeBmp(const ImageSource &file)
 {
-    const BmpFile file(path);
     uint16_t magic = 0;
     return file.opened() && file.size() >= 2 && file.ReadAt(0, &magic, 2) && magic == kBmpMagic;
 }
 
-bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error)
+bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
 {
-    const BmpFile file(path);
+    const std::string &path = file.name();
     if (!file.opened()) {
         error = "cannot open image '" + path + "'";
         return false;

@@ -6,17 +6,18 @@
 // measured under Wine: its BMP decoder holds the whole pixel data in memory
 // beside the caller's buffer (a 96 MB picture peaked at 186 MB), which the
 // largest pictures cannot afford, and it expands RLE pictures to 32 bits,
-// losing their colour indexes. Here the pixels are read from the file
-// straight into the section.
+// losing their colour indexes. Here the pixels are read from the file (or
+// the bytes in memory) straight into the section.
 #pragma once
 
+#include "image_source.h"
 #include "loaded_image.h"
 
 #include <string>
 
-// True when the file starts like a BMP, whatever follows.
-bool LooksLikeBmp(const std::string &path);
+// True when the source starts like a BMP, whatever follows.
+bool LooksLikeBmp(const ImageSource &source);
 
 // A file whose pixel data overlaps its headers or runs past its end is
 // refused, with a one-line reason in `error`.
-bool LoadBmpFile(const std::string &path, LoadedImage &loaded, std::string &error);
+bool LoadBmp(const ImageSource &source, LoadedImage &loaded, std::string &error);

@@ -10,45 +10,30 @@ namespace {
 constexpr uint16_t kBmpMagic = 0x4D42; // "BM"
 constexpr DWORD kSrgbColorSpace = 0x73524742; // 'sRGB'
 
-class OutputFile {
+// Writes in pieces that a ULONG can count, remembering the first failure.
+class Output {
 public:
-    explicit OutputFile(HANDLE handle) : handle_(handle) {}
-    // A short write without an error is a full disk.
+    explicit Output(IStream *stream) : stream_(stream) {}
     void Write(const void *data, uint64_t count)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        while (error_ == 0 && count != 0) {
-            const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
-            DWORD written = 0;
-            if (!WriteFile(handle_, bytes, chunk, &written, nullptr))
-                error_ = GetLastError();
-            else if (written != chunk)
-                error_ = ERROR_DISK_FULL;
-            written_ += written;
+        while (SUCCEEDED(result_) && count != 0) {
+            const ULONG chunk = static_cast<ULONG>(std::min<uint64_t>(count, 1u << 26));
+            result_ = stream_->Write(bytes, chunk, nullptr);
             bytes += chunk;
             count -= chunk;
         }
     }
-    // The first failure of any write, or a file on disk shorter than what was
-    // written; 0 when all went well.
-    DWORD Finish()
-    {
-        LARGE_INTEGER size = {};
-        if (error_ == 0 && (!GetFileSizeEx(handle_, &size) || uint64_t(size.QuadPart) != written_))
-            error_ = ERROR_DISK_FULL;
-        return error_;
-    }
+    HRESULT result() const { return result_; }
 
 private:
-    HANDLE handle_;
-    DWORD error_ = 0;
-    uint64_t written_ = 0;
+    IStream *stream_;
+    HRESULT result_ = S_OK;
 };
 
 } // namespace
 
-bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, double dpiX, double dpiY,
-                 std::string &error)
+bool SaveBmp(IStream *stream, const SectionView &view, bool alpha, double dpiX, double dpiY, std::string &error)
 {
     const bool withAlpha = alpha && view.bitsPerPixel == 32;
     const uint32_t headerSize = withAlpha ? sizeof(BITMAPV4HEADER) : sizeof(BITMAPINFOHEADER);
@@ -79,7 +64,7 @@ bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, double dpiX
     fileHeader.bfOffBits = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + headerSize + masksSize + tableSize);
     fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + pixelBytes);
 
-    OutputFile file(handle);
+    Output file(stream);
     file.Write(&fileHeader, sizeof(fileHeader));
     file.Write(&header, headerSize);
     file.Write(view.masks, masksSize);
@@ -90,9 +75,8 @@ bool SaveBmpFile(HANDLE handle, const SectionView &view, bool alpha, double dpiX
         for (int row = view.height - 1; row >= 0; --row)
             file.Write(view.memoryRow(row), view.stride);
     }
-    const DWORD failure = file.Finish();
-    if (failure != 0) {
-        error = SystemErrorText(failure);
+    if (FAILED(file.result())) {
+        error = ResultText(file.result());
         return false;
     }
     return true;

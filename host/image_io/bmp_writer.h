@@ -12,10 +12,9 @@
 
 #include <string>
 
-#include <windows.h>
+#include <objidl.h>
 
-// Writes through `file`, a new empty file open for writing. False, with the
-// reason alone in `error`, when any write failed or the file on disk is
-// shorter than what was written. `dpiX` and `dpiY` of 0 leave the resolution
+// Writes into `stream`, new and empty. False, with the reason alone in
+// `error`, when a write failed. `dpiX` and `dpiY` of 0 leave the resolution
 // unsaid, as before.
-bool SaveBmpFile(HANDLE file, const SectionView &view, bool alpha, double dpiX, double dpiY, std::string &error);
+bool SaveBmp(IStream *stream, const SectionView &view, bool alpha, double dpiX, double dpiY, std::string &error);

@@ -21,30 +21,6 @@ bool CheckedFileStream::Finish(std::string &error)
     return firstError_ == 0;
 }
 
-HRESULT CheckedFileStream::QueryInterface(REFIID id, void **object)
-{
-    if (id == IID_IUnknown || id == IID_ISequentialStream || id == IID_IStream) {
-        *object = static_cast<IStream *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CheckedFileStream::AddRef()
-{
-    return static_cast<ULONG>(InterlockedIncrement(&references_));
-}
-
-ULONG CheckedFileStream::Release()
-{
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
-}
-
 HRESULT CheckedFileStream::Read(void *into, ULONG size, ULONG *got)
 {
     OVERLAPPED at = {};
@@ -78,23 +54,6 @@ HRESULT CheckedFileStream::Write(const void *from, ULONG size, ULONG *written)
     return HRESULT_FROM_WIN32(error);
 }
 
-HRESULT CheckedFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER *position)
-{
-    int64_t base = 0;
-    if (origin == STREAM_SEEK_CUR)
-        base = static_cast<int64_t>(position_);
-    else if (origin == STREAM_SEEK_END)
-        base = static_cast<int64_t>(end_);
-    else if (origin != STREAM_SEEK_SET)
-        return STG_E_INVALIDFUNCTION;
-    if (base + move.QuadPart < 0)
-        return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<uint64_t>(base + move.QuadPart);
-    if (position != nullptr)
-        position->QuadPart = position_;
-    return S_OK;
-}
-
 HRESULT CheckedFileStream::SetSize(ULARGE_INTEGER size)
 {
     LARGE_INTEGER at;
@@ -105,31 +64,6 @@ HRESULT CheckedFileStream::SetSize(ULARGE_INTEGER size)
     return S_OK;
 }
 
-HRESULT CheckedFileStream::CopyTo(IStream *, ULARGE_INTEGER, ULARGE_INTEGER *, ULARGE_INTEGER *)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CheckedFileStream::Commit(DWORD)
-{
-    return S_OK; // writes go straight to the file
-}
-
-HRESULT CheckedFileStream::Revert()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CheckedFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
-HRESULT CheckedFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
 HRESULT CheckedFileStream::Stat(STATSTG *stat, DWORD)
 {
     *stat = {};
@@ -137,9 +71,4 @@ HRESULT CheckedFileStream::Stat(STATSTG *stat, DWORD)
     stat->cbSize.QuadPart = end_;
     stat->grfMode = STGM_READWRITE;
     return S_OK;
-}
-
-HRESULT CheckedFileStream::Clone(IStream **)
-{
-    return E_NOTIMPL;
 }

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "com_ptr.h"
+#include "stream_base.h"
 
-#include <objidl.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-class CheckedFileStream : public IStream {
+class CheckedFileStream : public StreamBase {
 public:
     // A stream over `file`, a new empty file open for reading and writing,
     // which stays the caller's to close.
@@ -22,31 +22,19 @@ public:
     // long as what was written.
     bool Finish(std::string &error);
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void **object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     // ISequentialStream
     HRESULT STDMETHODCALLTYPE Read(void *into, ULONG size, ULONG *got) override;
     HRESULT STDMETHODCALLTYPE Write(const void *from, ULONG size, ULONG *written) override;
     // IStream
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER *position) override;
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override;
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream *, ULARGE_INTEGER, ULARGE_INTEGER *, ULARGE_INTEGER *) override;
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override;
-    HRESULT STDMETHODCALLTYPE Revert() override;
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override;
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override;
     HRESULT STDMETHODCALLTYPE Stat(STATSTG *stat, DWORD flags) override;
-    HRESULT STDMETHODCALLTYPE Clone(IStream **) override;
 
 private:
     explicit CheckedFileStream(HANDLE file) : file_(file) {}
-    virtual ~CheckedFileStream() = default;
 
-    LONG references_ = 1;
+    uint64_t End() const override { return end_; }
+
     HANDLE file_;
-    uint64_t position_ = 0;
     uint64_t end_ = 0;      // one past the last byte written
     DWORD firstError_ = 0;  // of the first write that failed or fell short
 };

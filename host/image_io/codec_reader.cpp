@@ -3,7 +3,6 @@
 #include "imaging_factory.h"
 #include "jpeg_in_tiff.h"
 #include "section_view.h"
-#include "wide_text.h"
 
 #include <wincodecsdk.h>
 
@@ -289,27 +288,20 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *fra
     return metadata;
 }
 
-uint64_t FileSize(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-}
-
 // A JPEG spends at least one bit on every 8 x 8 block, even a blank one:
 // a file too short for the size it declares (811 bytes for 20000 x 20000)
 // is cut off, and is refused before the picture's memory is reserved.
-bool HoldsItsPixels(IWICBitmapDecoder *decoder, const std::string &path, UINT width, UINT height, std::string &error)
+bool HoldsItsPixels(IWICBitmapDecoder *decoder, const ImageSource &source, UINT width, UINT height,
+                    std::string &error)
 {
     GUID container = {};
     if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatJpeg)
         return true;
     const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-    const uint64_t size = FileSize(path);
+    const uint64_t size = source.size();
     if (size == 0 || size >= blocks / 8)
         return true;
-    error = "'" + path + "' cannot be read: it declares " + std::to_string(width) + " x " + std::to_string(height) +
+    error = "'" + source.name() + "' cannot be read: it declares " + std::to_string(width) + " x " + std::to_string(height) +
             " pixels in " + std::to_string(size) + " bytes, too few for even a blank picture: the file is damaged "
             "or truncated";
     return false;
@@ -322,9 +314,10 @@ std::string JpegInTiffLine(const std::string &path)
 }
 
 // No codec knows the file, or one knows it and could not read it.
-std::string WhyNotDecoded(const std::string &path, HRESULT result)
+std::string WhyNotDecoded(const ImageSource &source, HRESULT result)
 {
-    if (IsJpegCompressedTiff(path))
+    const std::string &path = source.name();
+    if (IsJpegCompressedTiff(source))
         return JpegInTiffLine(path);
     if (result == WINCODEC_ERR_COMPONENTNOTFOUND)
         return "'" + path + "' is not an image kelhost can read (BMP, PNG, JPEG, TIFF or GIF)";
@@ -333,20 +326,19 @@ std::string WhyNotDecoded(const std::string &path, HRESULT result)
 
 } // namespace
 
-bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &error)
+bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &error)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
+    const std::string &path = input.name();
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
-    const std::wstring name = WideText(path);
-    HRESULT result = factory->CreateDecoderFromFilename(name.c_str(), nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, decoder.put());
+    HRESULT result = input.CreateDecoder(factory, WICDecodeMetadataCacheOnDemand, decoder.put());
     if (SUCCEEDED(result))
         result = decoder->GetFrame(0, frame.put());
     if (FAILED(result)) {
-        error = WhyNotDecoded(path, result);
+        error = WhyNotDecoded(input, result);
         return false;
     }
     UINT width = 0;
@@ -358,7 +350,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }
-    if (!HoldsItsPixels(decoder.get(), path, width, height, error))
+    if (!HoldsItsPixels(decoder.get(), input, width, height, error))
         return false;
     const SectionPlan plan = PlanFor(factory, format);
     ComPtr<IWICBitmapSource> source;
@@ -367,6 +359,8 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         return false;
     }
     ImageMetadata metadata = MetadataOf(factory, frame.get());
+    if (metadata.metadataBlocks != 0)
+        metadata.blockSource = input.bytes();
     std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
     if (!metadata.paletteAlpha.empty())
         metadata.paletteColors = colors;
@@ -381,7 +375,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         return false;
     result = CopyIntoSection(source.get(), plan, view);
     if (FAILED(result)) {
-        error = IsJpegCompressedTiff(path) ? JpegInTiffLine(path)
+        error = IsJpegCompressedTiff(input) ? JpegInTiffLine(path)
                                            : "cannot decode the pixels of '" + path + "': the file is damaged or "
                                              "truncated (" + DescribeResult(result) + ")";
         return false;

@@ -5,8 +5,9 @@
 // 24 bits (or 32 with alpha).
 #pragma once
 
+#include "image_source.h"
 #include "loaded_image.h"
 
 #include <string>
 
-bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &error);
+bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &error);

@@ -1,6 +1,5 @@
 #include "codec_writer.h"
 
-#include "checked_file_stream.h"
 #include "imaging_factory.h"
 #include "metadata_writer.h"
 #include "system_error_text.h"
@@ -183,19 +182,15 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
 
 } // namespace
 
-bool SaveWithCodec(HANDLE file, const SectionView &view, const SaveOptions &options,
+bool SaveWithCodec(IStream *stream, const SectionView &view, const SaveOptions &options,
                    const std::string &output, std::string &error, std::vector<std::string> &notes)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const ComPtr<CheckedFileStream> stream = CheckedFileStream::OnFile(file);
-    // A failed write is the stream's to tell first: an encoder may report it
-    // only as a failure of its own, or not at all.
     const HRESULT result =
-        Encode(factory, stream.get(), view, options, PlanFor(view, options.format, options.alpha), output, notes);
-    const bool written = stream->Finish(error);
-    if (written && FAILED(result))
+        Encode(factory, stream, view, options, PlanFor(view, options.format, options.alpha), output, notes);
+    if (FAILED(result))
         error = "the codec failed (" + ResultText(result) + ")";
-    return written && SUCCEEDED(result);
+    return SUCCEEDED(result);
 }

@@ -2,11 +2,14 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "checked_file_stream.h"
 #include "codec_reader.h"
 #include "codec_writer.h"
+#include "memory_stream.h"
 #include "metadata_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
+#include "standard_streams.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -18,6 +21,13 @@ bool Exists(const std::string &path)
     return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Our own reader for BMP, whatever the name says; the system's codecs for
+// the rest, which know their files by their contents too.
+bool LoadFrom(const ImageSource &source, LoadedImage &loaded, std::string &error)
+{
+    return LooksLikeBmp(source) ? LoadBmp(source, loaded, error) : LoadWithCodec(source, loaded, error);
+}
+
 } // namespace
 
 bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &error)
@@ -26,7 +36,19 @@ bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &er
         error = "cannot open image '" + path + "'";
         return false;
     }
-    return LooksLikeBmp(path) ? LoadBmpFile(path, loaded, error) : LoadWithCodec(path, loaded, error);
+    return LoadFrom(ImageSource(path), loaded, error);
+}
+
+bool LoadStandardInput(LoadedImage &loaded, std::string &error)
+{
+    auto bytes = std::make_shared<std::vector<BYTE>>();
+    if (!ReadStandardInput(*bytes, error))
+        return false;
+    if (bytes->empty()) {
+        error = "standard input is empty: pipe a picture in, or name a file instead of '-'";
+        return false;
+    }
+    return LoadFrom(ImageSource(std::move(bytes), kStandardInputName), loaded, error);
 }
 
 namespace {
@@ -54,6 +76,18 @@ bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
     return false;
 }
 
+// The picture in the format of `options`, into `stream`; `output` names it
+// in the notes.
+bool Encode(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
+            std::string &error, std::vector<std::string> &notes)
+{
+    if (options.format != ImageFormat::Bmp)
+        return SaveWithCodec(stream, view, options, output, error, notes);
+    const double dpiX = options.strip ? 0 : options.metadata.dpiX;
+    const double dpiY = options.strip ? 0 : options.metadata.dpiY;
+    return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
+}
+
 } // namespace
 
 bool IsWritableImage(HBITMAP image, std::string &error)
@@ -77,17 +111,40 @@ bool SaveImageFile(const std::string &path, HBITMAP image, const SaveOptions &op
     if (!output.Opened(error))
         return false;
     std::vector<std::string> kept;
-    const bool written = options.format == ImageFormat::Bmp
-                             ? SaveBmpFile(output.handle(), view, options.alpha, options.strip ? 0 : options.metadata.dpiX,
-                                           options.strip ? 0 : options.metadata.dpiY, error)
-                             : SaveWithCodec(output.handle(), view, options, path, error, kept);
-    if (!written) {
+    const ComPtr<CheckedFileStream> stream = CheckedFileStream::OnFile(output.handle());
+    std::string encodeError;
+    const bool encoded = Encode(stream.get(), view, options, path, encodeError, kept);
+    // A failed write is the stream's to tell first: an encoder may report it
+    // only as a failure of its own, or not at all.
+    const bool written = stream->Finish(error);
+    if (written && !encoded)
+        error = encodeError;
+    if (!written || !encoded) {
         error = "cannot write '" + path + "': " + error + "; " + (Exists(path) ? "it was left as it was" : "nothing written");
         return false;
     }
     if (!output.Commit(error))
         return false;
     NoteWhatIsNotKept(view, options, path, kept);
+    notes.insert(notes.end(), kept.begin(), kept.end());
+    return true;
+}
+
+bool SaveImageToStandardOutput(HBITMAP image, const SaveOptions &options, std::string &error,
+                               std::vector<std::string> &notes)
+{
+    SectionView view;
+    if (!DescribeWritable(image, view, error))
+        return false;
+    const ComPtr<MemoryStream> memory = MemoryStream::Create();
+    std::vector<std::string> kept;
+    if (!Encode(memory.get(), view, options, kStandardOutputName, error, kept)) {
+        error = "cannot write standard output: " + error + "; nothing written";
+        return false;
+    }
+    if (!WriteStandardOutput(memory->bytes().data(), memory->bytes().size(), error))
+        return false;
+    NoteWhatIsNotKept(view, options, kStandardOutputName, kept);
     notes.insert(notes.end(), kept.begin(), kept.end());
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct ImageMetadata {
     std::vector<RGBQUAD> paletteColors; // the palette whose opacities these are
     std::vector<BYTE> paletteAlpha;     // each entry's opacity; empty when all are opaque
     unsigned metadataBlocks = 0;        // EXIF, XMP, IPTC and the like, as the decoder counts them
+    // The input's bytes, when it has blocks and no file they can be read
+    // from again (it came on standard input); null otherwise.
+    std::shared_ptr<const std::vector<BYTE>> blockSource;
     int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
     bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
 };

@@ -1,24 +1,11 @@
 #include "jpeg_in_tiff.h"
 
-#include "kernel_handle.h"
-#include "wide_text.h"
-
-#include <windows.h>
-
 #include <cstdint>
 
 namespace {
 
 constexpr uint16_t kCompressionTag = 259;
 constexpr uint16_t kMaxEntries = 512; // far more than any picture's directory holds
-
-bool ReadAt(HANDLE file, uint32_t offset, void *into, DWORD size)
-{
-    OVERLAPPED at = {};
-    at.Offset = offset;
-    DWORD got = 0;
-    return ReadFile(file, into, size, &got, &at) && got == size;
-}
 
 struct ByteOrder {
     bool big = false;
@@ -31,12 +18,10 @@ struct ByteOrder {
 
 } // namespace
 
-bool IsJpegCompressedTiff(const std::string &path)
+bool IsJpegCompressedTiff(const ImageSource &file)
 {
-    const KernelHandle file(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     uint8_t header[8];
-    if (!file || !ReadAt(file.get(), 0, header, sizeof(header)))
+    if (!file.opened() || !file.ReadAt(0, header, sizeof(header)))
         return false;
     ByteOrder order;
     if (header[0] == 'M' && header[1] == 'M')
@@ -47,12 +32,12 @@ bool IsJpegCompressedTiff(const std::string &path)
         return false;
     const uint32_t directory = order.Long(header + 4);
     uint8_t count[2];
-    if (!ReadAt(file.get(), directory, count, sizeof(count)))
+    if (!file.ReadAt(directory, count, sizeof(count)))
         return false;
     const uint16_t entries = order.Short(count);
     for (uint16_t i = 0; i < entries && i < kMaxEntries; ++i) {
         uint8_t entry[12];
-        if (!ReadAt(file.get(), directory + 2 + 12u * i, entry, sizeof(entry)))
+        if (!file.ReadAt(directory + 2 + 12u * i, entry, sizeof(entry)))
             return false;
         if (order.Short(entry) == kCompressionTag) {
             const uint16_t compression = order.Short(entry + 8);

@@ -4,9 +4,9 @@
 // before it gives any metadata that would tell why).
 #pragma once
 
-#include <string>
+#include "image_source.h"
 
-// True when the file is a TIFF whose first picture has compression 6 or 7
+// True when the source is a TIFF whose first picture has compression 6 or 7
 // (JPEG, old and new style). Only the header and the first directory's
 // entries are looked at.
-bool IsJpegCompressedTiff(const std::string &path);
+bool IsJpegCompressedTiff(const ImageSource &source);

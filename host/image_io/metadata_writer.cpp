@@ -1,6 +1,7 @@
 #include "metadata_writer.h"
 
 #include "com_ptr.h"
+#include "image_source.h"
 #include "system_error_text.h"
 #include "wide_text.h"
 
@@ -91,8 +92,11 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
     ComPtr<IWICMetadataBlockReader> reader;
     ComPtr<IWICMetadataBlockWriter> writer;
     GUID input = {};
-    HRESULT result = factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
-                                                        GENERIC_READ, WICDecodeMetadataCacheOnLoad, decoder.put());
+    const std::shared_ptr<const std::vector<BYTE>> &inMemory = options.metadata.blockSource;
+    HRESULT result = inMemory ? CreateDecoderInMemory(factory, *inMemory, WICDecodeMetadataCacheOnLoad, decoder.put())
+                              : factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
+                                                                   GENERIC_READ, WICDecodeMetadataCacheOnLoad,
+                                                                   decoder.put());
     if (SUCCEEDED(result))
         result = decoder->GetContainerFormat(&input);
     if (SUCCEEDED(result) && input != container) {

@@ -138,8 +138,9 @@ ExitStatus ConcludeStep(const HostRequest &request, const kelFilterHeader &filte
             return ExitStatus::Cancelled;
         }
         const ExitStatus written = WriteOutput(request, picture.image.get(), input);
+        const bool toStream = request.outputPath == kStandardStream;
         if (written == ExitStatus::Done)
-            ReportLine(cancelled + "; kept what the filter left in " + request.outputPath);
+            ReportLine(cancelled + "; kept what the filter left in " + (toStream ? kStandardOutputName : request.outputPath));
         return written == ExitStatus::Done ? ExitStatus::Cancelled : written;
     }
     if (result != KEL_RESULT_DONE) {
@@ -205,7 +206,9 @@ ExitStatus RunStep(const PluginLibrary &library, const HostRequest &request, con
     context.size = sizeof(context);
     context.image = picture.image.release();
     context.palette = picture.palette.release();
-    const std::string fileName = PluginFileName(request.inputs.front());
+    // A picture from standard input has no file: its name is empty.
+    const std::string &inputName = request.inputs.front();
+    const std::string fileName = inputName == kStandardStream ? std::string() : PluginFileName(inputName);
     context.fileName = fileName.c_str();
     context.progressProc = OnProgress;
     context.cancelProc = OnCancelQuery;
@@ -226,8 +229,10 @@ ExitStatus RunStep(const PluginLibrary &library, const HostRequest &request, con
 ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
                         const std::string &output)
 {
+    const bool toStream = output == kStandardStream;
     SaveOptions options;
-    options.format = FormatOfPath(output).value_or(ImageFormat::Bmp);
+    options.format = toStream ? request.streamFormat.value_or(ImageFormat::Bmp)
+                              : FormatOfPath(output).value_or(ImageFormat::Bmp);
     options.jpegQuality = request.jpegQuality;
     options.alpha = origin.alpha;
     options.metadata = origin.metadata;
@@ -235,13 +240,20 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
     options.strip = request.strip;
     std::string error;
     std::vector<std::string> notes;
-    if (!SaveImageFile(output, image, options, error, notes)) {
+    const bool saved = toStream ? SaveImageToStandardOutput(image, options, error, notes)
+                                : SaveImageFile(output, image, options, error, notes);
+    if (!saved) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }
     for (const std::string &note : notes)
         ReportLine("note: " + note);
     return ExitStatus::Done;
+}
+
+bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &error)
+{
+    return input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
 }
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
@@ -295,7 +307,7 @@ ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &reques
     std::string error;
     std::vector<ChainStep> steps;
     LoadedImage loaded;
-    if (!PrepareChain(library, request, steps, error) || !LoadImageFile(request.inputs.front(), loaded, error) ||
+    if (!PrepareChain(library, request, steps, error) || !LoadInputImage(request.inputs.front(), loaded, error) ||
         (request.autoOrient && !TurnUpright(loaded, error))) {
         ReportLine(error);
         return ExitStatus::BadInput;

@@ -25,9 +25,14 @@ struct ImageOrigin {
     const ImageMetadata &metadata;
 };
 
+// Reads `input`, a file or "-" for standard input; false, with a one-line
+// reason in `error`, when it cannot.
+bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &error);
+
 // Writes `image` to `output` as the request asks: the format by the output's
-// extension, its quality, and the origin's metadata unless stripped. Notes
-// and failures are reported; Done or BadInput.
+// extension (by --format for "-", standard output), its quality, and the
+// origin's metadata unless stripped. Notes and failures are reported; Done
+// or BadInput.
 ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
                         const std::string &output);
 

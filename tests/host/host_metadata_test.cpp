@@ -38,27 +38,6 @@ std::string BigEndian32(uint32_t value)
     return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
 }
 
-uint32_t Crc32(const std::string &bytes)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-// A PNG with extra chunks after its header, as other programs write them.
-std::string WithChunks(const std::string &png, const std::vector<std::pair<std::string, std::string>> &chunks)
-{
-    const size_t afterHeader = 8 + 25; // the signature, then IHDR
-    std::string extra;
-    for (const auto &[type, data] : chunks)
-        extra += BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(Crc32(type + data));
-    return png.substr(0, afterHeader) + extra + png.substr(afterHeader);
-}
-
 // Data in a zlib stream of stored blocks, as an iCCP chunk holds a profile.
 std::string Stored(const std::string &data)
 {
@@ -177,7 +156,7 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
     ASSERT_GT(profile.size(), 128u) << "the system's sRGB profile";
     ScratchDir scratch;
     WriteTextFile(scratch.path("in.png"),
-                  WithChunks(CodecFileBytes(PalettedPicture(96)), {{"iCCP", std::string("sRGB\0\0", 6) + Stored(profile)}}));
+                  WithPngChunks(CodecFileBytes(PalettedPicture(96)), {{"iCCP", std::string("sRGB\0\0", 6) + Stored(profile)}}));
     ASSERT_EQ(ReadCodecFileInfo(scratch.path("in.png")).profiles, std::vector<std::string>{profile})
         << "the codec reads the fixture's profile";
     for (const char *output : {"out.png", "out.tif", "out.jpg"}) {
@@ -198,7 +177,7 @@ TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
 {
     ScratchDir scratch;
     WriteTextFile(scratch.path("in.png"),
-                  WithChunks(CodecFileBytes(PalettedPicture(96)), {{"tEXt", std::string("Author\0kelpo tests", 18)}}));
+                  WithPngChunks(CodecFileBytes(PalettedPicture(96)), {{"tEXt", std::string("Author\0kelpo tests", 18)}}));
     const unsigned blocks = ReadCodecFileInfo(scratch.path("in.png")).metadataBlocks;
     ASSERT_GE(blocks, 1u) << "the codec reads the fixture's text chunk";
     const ProcessResult same = PassThrough(scratch.path("in.png"), scratch.path("out.png"));

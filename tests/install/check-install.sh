@@ -34,4 +34,11 @@ status=0
 message=$(kelhost list no-such-plugin 2>&1) || status=$?
 [ $status -eq 2 ] || fail "a plug-in found nowhere gave status $status"
 [[ $message == *"cannot find plug-in 'no-such-plugin' in the current folder"* ]] || fail "message: $message"
+# A picture piped through standard input and output, in binary, comes out
+# as the very file that a run on files writes.
+(cd "$work" && cat photo.bmp | kelhost convert - --format png -o - > piped.png) ||
+  fail "kelhost convert - --format png -o - through pipes"
+(cd "$work" && kelhost convert photo.bmp -o direct.png) || fail "kelhost convert photo.bmp -o direct.png"
+cmp -s "$work/piped.png" "$work/direct.png" || fail "the picture piped through is not the file written directly"
+
 echo "install: all checks passed"

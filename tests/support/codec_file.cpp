@@ -57,6 +57,22 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const CodecPicture 
     return result;
 }
 
+std::string BigEndian32(uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+uint32_t Crc32(const std::string &bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 } // namespace
 
 std::string CodecFileBytes(const CodecPicture &picture)
@@ -138,4 +154,13 @@ CodecFileInfo ReadCodecFileInfo(const std::string &path)
         info.metadataBlocks = count;
     }
     return info;
+}
+
+std::string WithPngChunks(const std::string &png, const std::vector<std::pair<std::string, std::string>> &chunks)
+{
+    const size_t afterHeader = 8 + 25; // the signature, then IHDR
+    std::string extra;
+    for (const auto &[type, data] : chunks)
+        extra += BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(Crc32(type + data));
+    return png.substr(0, afterHeader) + extra + png.substr(afterHeader);
 }

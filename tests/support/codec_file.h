@@ -8,6 +8,7 @@
 #include <wincodec.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CodecPicture {
@@ -27,6 +28,10 @@ void WriteCodecFile(const std::string &path, const CodecPicture &picture);
 
 // The file's bytes as the codec writes them, without touching the disk.
 std::string CodecFileBytes(const CodecPicture &picture);
+
+// A PNG with extra chunks (type, data) after its header, as other programs
+// write them.
+std::string WithPngChunks(const std::string &png, const std::vector<std::pair<std::string, std::string>> &chunks);
 
 // What the codec reads back from a file: its first frame's size, pixel
 // format, resolution and palette.

@@ -36,16 +36,30 @@ ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeou
     return RunProgramIn(std::string(), BuildOutputDir() + "kelhost.exe", args, timeoutMs);
 }
 
-ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
-                           const std::vector<std::string> &args, unsigned long timeoutMs)
+namespace {
+
+ProcessResult ResultOf(const ChildResult &child)
 {
-    const ChildResult child = RunChildProcess(BuildCommandLine(program, args), timeoutMs, workingFolder);
     ProcessResult result;
     result.exitCode = child.started ? child.exitCode : ~0ul;
     result.timedOut = child.timedOut;
     result.out = child.out;
     result.err = child.started ? child.err : child.error;
     return result;
+}
+
+} // namespace
+
+ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
+                           const std::vector<std::string> &args, unsigned long timeoutMs)
+{
+    return ResultOf(RunChildProcess(BuildCommandLine(program, args), timeoutMs, workingFolder));
+}
+
+ProcessResult RunHostWithInput(const std::vector<std::string> &args, const std::string &input,
+                               unsigned long timeoutMs)
+{
+    return ResultOf(RunChildProcessWithInput(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args), input, timeoutMs));
 }
 
 std::string TestPluginPath(const std::string &name)

@@ -13,8 +13,12 @@ struct ProcessResult {
     std::string err;
 };
 
-// kelhost with these arguments (each quoted as needed).
+// kelhost with these arguments (each quoted as needed), its standard input NUL.
 ProcessResult RunHost(const std::vector<std::string> &args, unsigned long timeoutMs = 60000);
+// The same with `input`, any bytes, on its standard input (otherwise NUL);
+// `out` holds the bytes it wrote, as they came.
+ProcessResult RunHostWithInput(const std::vector<std::string> &args, const std::string &input,
+                               unsigned long timeoutMs = 60000);
 // Any program, started in `workingFolder`: a copy of kelhost elsewhere, say.
 ProcessResult RunProgramIn(const std::string &workingFolder, const std::string &program,
                            const std::vector<std::string> &args, unsigned long timeoutMs = 60000);

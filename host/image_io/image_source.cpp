@@ -1,0 +1,67 @@
+#include "image_source.h"
+
+#include "com_ptr.h"
+#include "wide_text.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+ImageSource::ImageSource(const std::string &path)
+    : name_(path), file_(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+{
+    LARGE_INTEGER size = {};
+    if (file_ && GetFileSizeEx(file_.get(), &size))
+        size_ = static_cast<uint64_t>(size.QuadPart);
+}
+
+ImageSource::ImageSource(ImageBytes bytes, const std::string &name)
+    : name_(name), bytes_(std::move(bytes)), size_(bytes_->size())
+{
+}
+
+bool ImageSource::ReadAt(uint64_t offset, void *into, uint64_t count) const
+{
+    if (offset > size_ || count > size_ - offset)
+        return false;
+    if (bytes_) {
+        std::memcpy(into, bytes_->data() + offset, static_cast<size_t>(count));
+        return true;
+    }
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN))
+        return false;
+    auto *target = static_cast<unsigned char *>(into);
+    while (count != 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
+        DWORD got = 0;
+        if (!ReadFile(file_.get(), target, chunk, &got, nullptr) || got != chunk)
+            return false;
+        target += chunk;
+        count -= chunk;
+    }
+    return true;
+}
+
+HRESULT ImageSource::CreateDecoder(IWICImagingFactory *factory, WICDecodeOptions options,
+                                   IWICBitmapDecoder **decoder) const
+{
+    if (bytes_)
+        return CreateDecoderInMemory(factory, *bytes_, options, decoder);
+    return factory->CreateDecoderFromFilename(WideText(name_).c_str(), nullptr, GENERIC_READ, options, decoder);
+}
+
+HRESULT CreateDecoderInMemory(IWICImagingFactory *factory, const std::vector<BYTE> &bytes, WICDecodeOptions options,
+                              IWICBitmapDecoder **decoder)
+{
+    // The stream keeps a copy of its own: a compressed picture's bytes,
+    // small beside its pixels.
+    ComPtr<IStream> stream;
+    *stream.put() = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    if (!stream)
+        return E_OUTOFMEMORY;
+    return factory->CreateDecoderFromStream(stream.get(), nullptr, options, decoder);
+}

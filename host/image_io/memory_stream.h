@@ -1,0 +1,35 @@
+// A stream in memory for the imaging codecs to write a whole file into, for
+// standard output. A seek past the end followed by a write leaves zeros in
+// the gap, as a file does: some encoders (this runtime's TIFF encoder) skip
+// the padding bytes they align to, and the system's own memory streams
+// leave whatever the memory held there, so the same picture would not give
+// the same bytes twice.
+#pragma once
+
+#include "com_ptr.h"
+#include "stream_base.h"
+
+#include <windows.h>
+
+#include <vector>
+
+class MemoryStream : public StreamBase {
+public:
+    static ComPtr<MemoryStream> Create();
+
+    // Everything written, to the end.
+    const std::vector<BYTE> &bytes() const { return bytes_; }
+
+    // ISequentialStream
+    HRESULT STDMETHODCALLTYPE Read(void *into, ULONG size, ULONG *got) override;
+    HRESULT STDMETHODCALLTYPE Write(const void *from, ULONG size, ULONG *written) override;
+    // IStream
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override;
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG *stat, DWORD flags) override;
+
+private:
+    MemoryStream() = default;
+    uint64_t End() const override { return bytes_.size(); }
+
+    std::vector<BYTE> bytes_;
+};
