@@ -29,10 +29,10 @@ std::string WithSeparator(std::string path, char separator)
 
 // The input's own extension when kelhost writes that format, else PNG's
 // (a GIF, which is read but not written).
-std::string OutputExtension(const HostRequest &request, const std::string &input)
+std::string OutputExtension(const std::optional<ImageFormat> &format, const std::string &input)
 {
-    if (request.batchFormat)
-        return ExtensionOf(*request.batchFormat);
+    if (format)
+        return ExtensionOf(*format);
     if (FormatOfPath(input))
         return input.substr(input.find_last_of('.'));
     return ExtensionOf(ImageFormat::Png);
@@ -56,17 +56,17 @@ std::string FolderOf(const std::string &path)
 
 } // namespace
 
-bool PlanBatch(const HostRequest &request, const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items,
-               std::string &error)
+bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir,
+               const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items, std::string &error)
 {
-    const char separator = SeparatorOf(request.outputDir);
-    std::string dir = request.outputDir;
+    const char separator = SeparatorOf(outputDir);
+    std::string dir = outputDir;
     if (dir.back() != '\\' && dir.back() != '/')
         dir += separator;
     std::map<std::string, std::string> taken; // output, in lower case, to its input
     for (const BatchInput &input : inputs) {
         const std::string output =
-            WithSeparator(dir + WithoutExtension(input.relative) + OutputExtension(request, input.path), separator);
+            WithSeparator(dir + WithoutExtension(input.relative) + OutputExtension(format, input.path), separator);
         const std::string printedInput = WithSeparator(input.path, separator);
         const auto [place, added] = taken.emplace(Lower(output), printedInput);
         if (!added) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "batch_inputs.h"
-#include "host_request.h"
+#include "image_format.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -16,9 +18,12 @@ struct BatchItem {
     std::string output;
 };
 
-// False, with `error` set, when two inputs would be written to one output.
-bool PlanBatch(const HostRequest &request, const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items,
-               std::string &error);
+// The outputs in `outputDir`, in `format` or else each in its input's own.
+// False, with `error` set, when two inputs would be written to one output:
+// `convert -O` plans its outputs here too, so that neither overwrites a
+// file it has just written.
+bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir,
+               const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items, std::string &error);
 
 // Every Nth item from the Kth (K from 1): the shard this machine runs.
 std::vector<BatchItem> TakeShard(const std::vector<BatchItem> &items, unsigned index, unsigned count);

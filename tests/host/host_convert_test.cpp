@@ -128,12 +128,17 @@ TEST(HostConvert, CommandLinesItTurnsDown)
 {
     ScratchDir scratch;
     WriteGreyImageFile(scratch.path("a.bmp"), kWidth, kHeight, Level);
+    ASSERT_TRUE(CreateDirectoryA(scratch.path("other").c_str(), nullptr));
+    WriteGreyImageFile(scratch.path("other\\a.bmp"), kWidth, kHeight, Level);
     const std::string a = scratch.path("a.bmp");
+    const std::string out = scratch.path("out");
     const struct {
         const char *name;
         std::vector<std::string> args;
         const char *message;
     } cases[] = {
+        {"two inputs of one name", {"convert", a, scratch.path("other\\a.bmp"), "-O", out, "--format", "png"},
+         "would both be written to"},
         {"no output", {"convert", a}, "convert needs -o OUTPUT or -O OUTDIR"},
         {"-o for two", {"convert", a, a, "-o", scratch.path("x.png")}, "-o takes one input; use -O OUTDIR for 2"},
         {"--format with -o", {"convert", a, "-o", scratch.path("x.png"), "--format", "tif"}, "--format goes with -O"},
@@ -146,6 +151,7 @@ TEST(HostConvert, CommandLinesItTurnsDown)
         EXPECT_EQ(result.exitCode, 2u) << result.err;
         EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
         EXPECT_FALSE(FileExists(scratch.path("x.png")));
+        EXPECT_FALSE(FileExists(out)) << "nothing is written when the outputs clash";
     }
 }
 
