@@ -572,6 +572,16 @@ int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 }
 #endif
 
+#if defined(KELPO_FAULT_ENTRY_LEAKS) || defined(KELPO_FAULT_SOUND_ENTRY_FREES)
+// What the library entry makes at each load.
+HBRUSH g_entryBrush = nullptr;
+#if defined(KELPO_FAULT_ENTRY_LEAKS)
+void *volatile g_entryBlock = nullptr;
+#else
+HANDLE g_entryEvent = nullptr;
+#endif
+#endif
+
 #if defined(KELPO_FAULT_OTHER_FILTER)
 // A procedure other than the descriptor's, for a kelGetFilter that disagrees.
 int32_t KEL_API OtherFilter(kelFilterContext *)
@@ -596,6 +606,21 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 #elif defined(KELPO_FAULT_SOUND_CACHE)
     if (reason == DLL_PROCESS_DETACH)
         FreeOnUnload();
+#elif defined(KELPO_FAULT_ENTRY_LEAKS)
+    // Makes a brush and a heap block at every load and never frees them.
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
+        g_entryBlock = std::malloc(64);
+    }
+#elif defined(KELPO_FAULT_SOUND_ENTRY_FREES)
+    // Sound: a brush and an event made at every load, deleted at the unload.
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
+        g_entryEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        DeleteObject(g_entryBrush);
+        CloseHandle(g_entryEvent);
+    }
 #else
     (void)reason;
 #endif
