@@ -42,6 +42,8 @@ const FaultCase kFaults[] = {
     {"a thread left running", "fault_thread_left_running.dll", "thread-left-running"},
     {"progress after returning", "fault_callback_after_return.dll", "callback-after-return"},
     {"a thread from the library entry", "fault_thread_from_load.dll", "thread-left-running"},
+    {"pixels written by its thread after returning", "fault_late_pixel_write.dll", "thread-left-running", kQuickRuns,
+     "of the host's pixels changed after the filter procedure had returned"},
     {"reads the previous run's context", "fault_stale_context.dll", "stale-pointer"},
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},

@@ -472,6 +472,33 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_LATE_PIXEL_WRITE)
+// Leaves the painting to a thread of its own, which clears the picture's
+// first row 30 ms after the filter has returned and then ends.
+struct LatePaint {
+    BYTE *row;
+    size_t bytes;
+};
+DWORD WINAPI PaintLate(void *job)
+{
+    const LatePaint paint = *static_cast<LatePaint *>(job);
+    delete static_cast<LatePaint *>(job);
+    Sleep(30);
+    std::memset(paint.row, 0, paint.bytes);
+    return 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    const size_t rowBytes = (size_t(image.bmWidth) * image.bmBitsPixel + 7) / 8;
+    auto *job = new LatePaint{static_cast<BYTE *>(image.bmBits), rowBytes};
+    CloseHandle(CreateThread(nullptr, 0, PaintLate, job, 0, nullptr));
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
 // The library entry starts a thread that never ends.
 DWORD WINAPI Forever(void *)
