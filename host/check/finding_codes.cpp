@@ -43,7 +43,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "run has returned"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
      "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
-     "something it made is still alive after it unloaded; a replaced image or palette was not deleted"},
+     "what its library entry made at a load and left after the unload grew over the 20 loads; something it made "
+     "is still alive after it unloaded; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
      "the host's image was deleted without a replacement"},
@@ -62,7 +63,7 @@ const FindingCodeInfo kFindingCodes[] = {
      "remaining cases are skipped"},
     {FindingCode::ThreadLeftRunning, "thread-left-running", FindingSeverity::Error,
      "a thread that the plug-in started was still running 200 ms after a call returned, or after the library "
-     "unloaded; the checker ends it"},
+     "unloaded, or changed the host's pixels after the filter had returned; the checker ends it"},
     {FindingCode::CallbackAfterReturn, "callback-after-return", FindingSeverity::Error,
      "the progress or cancel callback was called from another thread than the filter's, or after the filter had "
      "returned"},
@@ -78,7 +79,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter changed the same pixels with a selection as without one"},
     {FindingCode::BadResult, "bad-result", FindingSeverity::Warning, "a filter returned something other than 0 or 1"},
     {FindingCode::ResourcesHeld, "resources-held", FindingSeverity::Info,
-     "after its first run the plug-in holds something it made, such as a cache; a leak only if the count grows"},
+     "after its first run the plug-in holds something it made, such as a cache, or its library entry left "
+     "something alive after the unload that did not grow beyond what a static runtime keeps; a leak only if the "
+     "count grows"},
     {FindingCode::Slow, "slow", FindingSeverity::Warning,
      "the filter took more than 1 microsecond a pixel on 640 x 480 (1 s a megapixel), or more than 100 ms on each "
      "of 5 calls in a row on pictures of at most 70 x 50, after which the case's other runs are skipped"},

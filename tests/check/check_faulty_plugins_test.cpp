@@ -30,6 +30,7 @@ struct FaultCase {
     const char *plugin;
     const char *code; // the one code at error or warning severity; empty: none
     const char *runs = kQuickRuns;
+    const char *says = ""; // a part of that code's message, where the code alone does not show the fault
 };
 
 const FaultCase kFaults[] = {
@@ -41,6 +42,8 @@ const FaultCase kFaults[] = {
     {"a thread left running", "fault_thread_left_running.dll", "thread-left-running"},
     {"progress after returning", "fault_callback_after_return.dll", "callback-after-return"},
     {"a thread from the library entry", "fault_thread_from_load.dll", "thread-left-running"},
+    {"pixels written by its thread after returning", "fault_late_pixel_write.dll", "thread-left-running", kQuickRuns,
+     "of the host's pixels changed after the filter procedure had returned"},
     {"reads the previous run's context", "fault_stale_context.dll", "stale-pointer"},
     {"one byte past the last row", "fault_write_past_end.dll", "out-of-bounds-write"},
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
@@ -49,6 +52,8 @@ const FaultCase kFaults[] = {
     {"writes pointCount", "fault_write_context.dll", "context-written"},
     {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
     {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
+    {"the library entry leaks at every load", "fault_entry_leaks.dll", "handle-leak", kQuickRuns,
+     "the library entry made at every load what it did not delete at the unload"},
     {"runtime heap blocks leaked per run", "fault_runtime_heap_leak.dll", "handle-leak"},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
     {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
@@ -83,6 +88,7 @@ const FaultCase kFaults[] = {
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
+    {"sound: made at every load, deleted at the unload", "sound_entry_frees.dll", ""},
     // The checker allows a static runtime 4 objects of its own from the first
     // random run to the last; a fifth is growth.
     {"an event kept every 4th run, 5 after the first", "fault_leak_every_4th.dll", "handle-leak", "20"},
@@ -116,6 +122,16 @@ bool IsError(const std::string &code)
     for (size_t i = 0; i < kFindingCodeCount; ++i) {
         if (code == kFindingCodes[i].name)
             return kFindingCodes[i].severity == FindingSeverity::Error;
+    }
+    return false;
+}
+
+// Whether a finding of `code` says `part` in its message.
+bool Says(const nlohmann::json &report, const std::string &code, const std::string &part)
+{
+    for (const nlohmann::json &finding : report["findings"]) {
+        if (finding["code"] == code && finding["message"].get<std::string>().find(part) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -155,6 +171,9 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
         ASSERT_TRUE(report.is_object()) << result.out;
         EXPECT_EQ(Joined(FailingCodes(report)), kFaults[i].code) << result.out;
+        if (*kFaults[i].says != '\0') {
+            EXPECT_TRUE(Says(report, kFaults[i].code, kFaults[i].says)) << result.out;
+        }
     }
 }
 

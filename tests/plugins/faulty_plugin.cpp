@@ -472,6 +472,33 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CloseHandle(CreateThread(nullptr, 0, LateReport, reinterpret_cast<void *>(context->progressProc), 0, nullptr));
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_LATE_PIXEL_WRITE)
+// Leaves the painting to a thread of its own, which clears the picture's
+// first row 30 ms after the filter has returned and then ends.
+struct LatePaint {
+    BYTE *row;
+    size_t bytes;
+};
+DWORD WINAPI PaintLate(void *job)
+{
+    const LatePaint paint = *static_cast<LatePaint *>(job);
+    delete static_cast<LatePaint *>(job);
+    Sleep(30);
+    std::memset(paint.row, 0, paint.bytes);
+    return 0;
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBits == nullptr)
+        return KEL_RESULT_DONE;
+    const size_t rowBytes = (size_t(image.bmWidth) * image.bmBitsPixel + 7) / 8;
+    auto *job = new LatePaint{static_cast<BYTE *>(image.bmBits), rowBytes};
+    CloseHandle(CreateThread(nullptr, 0, PaintLate, job, 0, nullptr));
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_THREAD_FROM_LOAD)
 // The library entry starts a thread that never ends.
 DWORD WINAPI Forever(void *)
@@ -572,6 +599,16 @@ int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 }
 #endif
 
+#if defined(KELPO_FAULT_ENTRY_LEAKS) || defined(KELPO_FAULT_SOUND_ENTRY_FREES)
+// What the library entry makes at each load.
+HBRUSH g_entryBrush = nullptr;
+#if defined(KELPO_FAULT_ENTRY_LEAKS)
+void *volatile g_entryBlock = nullptr;
+#else
+HANDLE g_entryEvent = nullptr;
+#endif
+#endif
+
 #if defined(KELPO_FAULT_OTHER_FILTER)
 // A procedure other than the descriptor's, for a kelGetFilter that disagrees.
 int32_t KEL_API OtherFilter(kelFilterContext *)
@@ -596,6 +633,21 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 #elif defined(KELPO_FAULT_SOUND_CACHE)
     if (reason == DLL_PROCESS_DETACH)
         FreeOnUnload();
+#elif defined(KELPO_FAULT_ENTRY_LEAKS)
+    // Makes a brush and a heap block at every load and never frees them.
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
+        g_entryBlock = std::malloc(64);
+    }
+#elif defined(KELPO_FAULT_SOUND_ENTRY_FREES)
+    // Sound: a brush and an event made at every load, deleted at the unload.
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
+        g_entryEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        DeleteObject(g_entryBrush);
+        CloseHandle(g_entryEvent);
+    }
 #else
     (void)reason;
 #endif

@@ -1,14 +1,18 @@
-// The plug-in as a whole: that it loads and unloads cleanly, exports its
-// three entry points by name and as ordinals 1 to 3, and describes itself
-// with well-formed records. It ends by telling the checker which filters
-// there are, so that their own cases can follow.
+// The plug-in as a whole: that it loads and unloads cleanly, its library
+// entry leaving nothing behind, exports its three entry points by name and
+// as ordinals 1 to 3, and describes itself with well-formed records. It
+// ends by telling the checker which filters there are, so that their own
+// cases can follow.
 #include "cases.h"
 
 #include "descriptor_rules.h"
+#include "entry_watch.h"
 #include "fault_handlers.h"
 #include "plugin_library.h"
 #include "plugin_threads.h"
 #include "readable_memory.h"
+#include "resource_ledger.h"
+#include "run_verdicts.h"
 #include "wide_text.h"
 
 #include <map>
@@ -39,10 +43,92 @@ void ReportThreadsAtUnload(const std::vector<DWORD> &running, CaseReporter &repo
     EndThreads(running);
 }
 
+// What the library entry made at one load and left alive after the unload,
+// by kind and maker: "2 heap blocks from malloc, 1 GDI object from CreateSolidBrush".
+std::string DescribeLeftBehind(const std::vector<LiveResource> &left)
+{
+    std::map<std::pair<ResourceKind, std::string>, size_t> groups;
+    for (const LiveResource &resource : left)
+        ++groups[{resource.kind, resource.creator}];
+    std::string text;
+    for (const auto &group : groups)
+        text += (text.empty() ? "" : ", ") + Plural(group.second, KindName(group.first.first)) + " from " +
+                group.first.second;
+    return text;
+}
+
+using KindCounts = std::map<ResourceKind, uint32_t>;
+
+// What a static C++ runtime of a mingw build with posix threads keeps for
+// itself at every load and never frees: libstdc++'s emergency pool for
+// exceptions, and winpthreads' record of the loading thread (with its
+// event) and of the mutexes that registering the unwind tables locks.
+// Measured here; a plug-in's own leak shows on top of it.
+uint32_t RuntimeKeepsPerLoad(ResourceKind kind)
+{
+    switch (kind) {
+    case ResourceKind::HeapMemory: return 5;
+    case ResourceKind::KernelObject: return 1;
+    default: return 0;
+    }
+}
+
+// Each load is a fresh copy of the library, so what its entry makes anew at
+// every load and never deletes grows with the cycles, and a host that loads
+// it again and again loses that each time. What stays at one count was made
+// once and is only held.
+void JudgeLeftBehind(const KindCounts &afterFirst, const KindCounts &afterLast,
+                     const std::vector<LiveResource> &lastLeft, CaseReporter &reporter)
+{
+    std::string grown;
+    uint32_t held = 0;
+    for (const auto &kind : afterLast) {
+        const auto first = afterFirst.find(kind.first);
+        const uint32_t atFirst = first == afterFirst.end() ? 0 : first->second;
+        held += kind.second;
+        if (kind.second > atFirst && kind.second - atFirst > RuntimeKeepsPerLoad(kind.first) * (kLoadCycles - 1))
+            grown += std::string(grown.empty() ? "" : ", ") + KindName(kind.first) + "s from " +
+                     std::to_string(atFirst) + " after the first unload to " + std::to_string(kind.second) +
+                     " after the last";
+    }
+    if (!grown.empty()) {
+        reporter.Report(FindingCode::HandleLeak,
+                        "the library entry made at every load what it did not delete at the unload: the last of " +
+                            std::to_string(kLoadCycles) + " loads left " + DescribeLeftBehind(lastLeft) +
+                            " alive; " + grown +
+                            "; expected everything the entry makes at a load deleted by the end of the unload");
+        return;
+    }
+    if (held != 0 && afterLast != afterFirst)
+        reporter.Report(FindingCode::ResourcesHeld,
+                        "each load left " + DescribeLeftBehind(lastLeft) +
+                            " alive after the unload, no more than a static C++ runtime of a mingw build keeps "
+                            "for itself at every load");
+    else if (held != 0)
+        reporter.Report(FindingCode::ResourcesHeld,
+                        Plural(held, "thing") + " that the library entry made stayed alive after the unload, at one "
+                        "count from the first of " + std::to_string(kLoadCycles) + " loads to the last");
+}
+
+// The file name alone, which the load notifications carry.
+std::wstring FileNameOf(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
     const std::set<DWORD> threads = ProcessThreads();
+    const EntryWatch watch(FileNameOf(WideText(path)));
+    if (!watch.active())
+        reporter.Report(FindingCode::CheckerLimit, "this system gives no notice of a library's load before its entry "
+                                                   "runs, so what the library entry makes is not counted");
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    KindCounts afterFirst;
+    std::vector<LiveResource> lastLeft;
     for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
+        ledger.BeginRun(static_cast<uint32_t>(cycle), nullptr, nullptr);
         ArmWatchdog();
         const PluginModule loaded = LoadPluginModule(WideText(path));
         const std::vector<DWORD> started = NewThreadsStillRunning(threads, ProcessThreads(), 0);
@@ -62,7 +148,11 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
             return false;
         }
         ReportThreadsAtUnload(started, reporter);
+        if (cycle == 1)
+            afterFirst = ledger.LiveCounts();
+        lastLeft = ledger.LiveFromThisRun();
     }
+    JudgeLeftBehind(afterFirst, ledger.LiveCounts(), lastLeft, reporter);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "fault_handlers.h"
 #include "plugin_library.h"
 #include "resource_ledger.h"
+#include "run_setup.h"
 #include "wide_text.h"
 #include "window_closer.h"
 #include <clocale>
@@ -66,7 +67,8 @@ CheckedPlugin::~CheckedPlugin()
     EndThreads(running);
 }
 
-uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what)
+uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what,
+                             HBITMAP picture)
 {
     // A plug-in built with mingw shares the system's C runtime, and its
     // locale, with a host built the same way.
@@ -81,7 +83,9 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     AcceptCallbacks(false);
     CloseWindowsDuringCall(false);
     DisarmWatchdog();
-    JudgeThreads(what, earlierStrays);
+    // Empty when the filter deleted the picture: its pixel memory is gone.
+    const std::vector<BYTE> pixelsAtReturn = PixelsOf(picture);
+    JudgeThreads(what, earlierStrays, picture, pixelsAtReturn);
     const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
     if (localeAfter != locale) {
         reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
@@ -108,11 +112,31 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     return call.result;
 }
 
-// Threads that the call started and left running, and callbacks that came
-// from another thread or after a call had returned, here or earlier.
-void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays)
+namespace {
+
+// How many bytes differ between two copies of one pixel memory; none when
+// either copy could not be taken.
+size_t ChangedBytes(const std::vector<BYTE> &before, const std::vector<BYTE> &after)
+{
+    if (before.size() != after.size())
+        return 0;
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i];
+    return changed;
+}
+
+} // namespace
+
+// Threads that the call started and left running, the pixels they changed
+// once it had returned, and callbacks that came from another thread or after
+// a call had returned, here or earlier.
+void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays, HBITMAP picture,
+                                 const std::vector<BYTE> &pixelsAtReturn)
 {
     const std::vector<DWORD> running = PluginThreadsStillRunning(kThreadGraceMs);
+    EndThreads(running);
+    const size_t lateBytes = ChangedBytes(pixelsAtReturn, PixelsOf(picture));
     const uint32_t strays = earlierStrays + TakeStrayCallbacks();
     if (strays != 0)
         reporter_.ReportOnce(FindingCode::CallbackAfterReturn,
@@ -121,16 +145,23 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
                                  "other than the calling one, or after " +
                                  what +
                                  " had returned; expected them only during the call, on the thread that made it");
-    if (running.empty())
+    if (running.empty() && lateBytes == 0)
         return;
-    threadsLeft_ = true;
+    std::string found;
+    if (!running.empty()) {
+        threadsLeft_ = true;
+        found = what + " returned with " + std::to_string(running.size()) + " thread" +
+                (running.size() == 1 ? "" : "s") + " of the plug-in still running " +
+                std::to_string(kThreadGraceMs) +
+                " ms later, which the checker ended (the filter's other runs in this case are skipped)";
+    }
+    if (lateBytes != 0)
+        found += std::string(found.empty() ? "" : "; ") + std::to_string(lateBytes) + " byte" +
+                 (lateBytes == 1 ? "" : "s") + " of the host's pixels changed after " + what +
+                 " had returned, written by a thread of the plug-in into a picture that is the host's again";
     reporter_.ReportOnce(FindingCode::ThreadLeftRunning,
-                         what + " returned with " + std::to_string(running.size()) + " thread" +
-                             (running.size() == 1 ? "" : "s") + " of the plug-in still running " +
-                             std::to_string(kThreadGraceMs) +
-                             " ms later, which the checker ended (the filter's other runs in this case are "
-                             "skipped); expected no thread of its own");
-    EndThreads(running);
+                         found + "; expected no thread of its own, and the pixels left alone once the filter "
+                                 "has returned");
 }
 
 const kelPluginHeader *CheckedPlugin::PluginHeader()

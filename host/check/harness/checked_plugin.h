@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CheckedPlugin {
 public:
@@ -29,7 +30,10 @@ public:
     const void *Filter(uint32_t index);
 
     // Calls `function` with the given arguments; `what` names it in a finding.
-    uint32_t Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what);
+    // The pixels of `picture`, when given, are watched for a thread of the
+    // plug-in that goes on writing them after the call has returned.
+    uint32_t Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what,
+                  HBITMAP picture = nullptr);
     // How long the last call took, the plug-in's own code alone.
     double lastCallSeconds() const { return lastCallSeconds_; }
     // A call has left a thread of the plug-in running: more calls would each
@@ -42,7 +46,8 @@ public:
     static constexpr DWORD kThreadGraceMs = 200;
 
     CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
-    void JudgeThreads(const std::string &what, uint32_t earlierStrays);
+    void JudgeThreads(const std::string &what, uint32_t earlierStrays, HBITMAP picture,
+                      const std::vector<BYTE> &pixelsAtReturn);
 
     HMODULE module_;
     CaseReporter &reporter_;

@@ -49,7 +49,7 @@ uint32_t CallFilter(CheckedPlugin &plugin, const void *procedure, const RunSetup
     StartCallbackLog(plan.stopFromQuery);
     TakeRecordedBoxes();
     const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(setup.context->data()));
-    const uint32_t result = plugin.Call(procedure, &address, 1, "the filter procedure");
+    const uint32_t result = plugin.Call(procedure, &address, 1, "the filter procedure", setup.hostImage());
     ledger.FailCall(std::string(), 0);
     return result;
 }
