@@ -166,7 +166,8 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     run.add_flag("--dialog", request.dialog, "show the filter's parameter dialog first; the host presses OK");
     run.add_option("--choose", request.chooseWord, "in the dialog, first select WORD in the plug-in's drop-down list")
         ->option_text("WORD");
-    run.add_flag("--interactive", request.interactive, "leave message boxes and the dialog to the user");
+    run.add_flag("--interactive", request.interactive,
+                 "leave message boxes and the dialog to the user; refused where no display shows them");
 }
 
 
@@ -395,7 +396,7 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     list->add_flag("--json", request.json, "print the listing as JSON");
     CLI::App *about = app.add_subcommand("about", "show the plug-in's About box");
     AddCommonOptions(*about, request);
-    about->add_flag("--interactive", request.interactive, "leave the box to the user");
+    about->add_flag("--interactive", request.interactive, "leave the box to the user; refused where no display shows it");
     CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
     AddCommonOptions(*run, request);
     AddRunOptions(*run, request, raw);
