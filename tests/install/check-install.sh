@@ -76,14 +76,13 @@ cp "$here/samples/sample8.bmp" src/bmp.bmp
 for to in png jpg tif; do
   kelhost convert src/bmp.bmp -o "src/$to.$to" || fail "convert bmp to $to"
 done
-formats=(bmp png jpg tif gif)
 for to in bmp png jpg tif; do
   kelhost convert src/* -O "to-$to" --format $to 2>/dev/null || fail "convert to $to gave status $?"
 done
 for to in png jpg tif; do
   kelhost convert "to-$to"/* -O "back-$to" --format bmp 2>/dev/null || fail "the ${to}s written do not all decode"
 done
-for from in "${formats[@]}"; do
+for from in bmp png jpg tif gif; do
   for to in png jpg tif; do
     [[ $from == jpg || $to == jpg ]] && continue
     cmp -s "to-bmp/$from.bmp" "back-$to/$from.bmp" || fail "$from to $to changed the picture"
