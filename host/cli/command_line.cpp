@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "display_check.h"
 #include "exit_status.h"
 #include "nearest_word.h"
 #include "number_text.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
 
 namespace {
@@ -169,7 +171,8 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
     run.add_flag("--dialog", request.dialog, "show the filter's parameter dialog first; the host presses OK");
     run.add_option("--choose", request.chooseWord, "in the dialog, first select WORD in the plug-in's drop-down list")
         ->option_text("WORD");
-    run.add_flag("--interactive", request.interactive, "leave message boxes and the dialog to the user");
+    run.add_flag("--interactive", request.interactive,
+                 "leave message boxes and the dialog to the user; refused where no display shows them");
 }
 
 
@@ -395,6 +398,18 @@ void AddCheckOptions(CLI::App &check, CheckRequest &request)
                  "2 a usage error");
 }
 
+// Why the windows that --interactive leaves to the user would wait for ever,
+// or empty. A program that works those windows itself, as the tests' user
+// does, says so with KELHOST_DISPLAY=present.
+std::string MissingUser()
+{
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KELHOST_DISPLAY", value, 16);
+    if (length < 16 && std::wcscmp(value, L"present") == 0)
+        return std::string();
+    return MissingDisplay();
+}
+
 const CLI::App *FindVerb(const CLI::App &app, const std::string &name)
 {
     for (const CLI::App *verb : app.get_subcommands({}))
@@ -422,7 +437,7 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     list->add_flag("--json", request.json, "print the listing as JSON");
     CLI::App *about = app.add_subcommand("about", "show the plug-in's About box");
     AddCommonOptions(*about, request);
-    about->add_flag("--interactive", request.interactive, "leave the box to the user");
+    about->add_flag("--interactive", request.interactive, "leave the box to the user; refused where no display shows it");
     CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
     AddCommonOptions(*run, request);
     AddRunOptions(*run, request, raw);
@@ -490,6 +505,14 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     else if (!CompleteRunRequest(request, raw, error)) {
         exitCode = UsageError(error, "see 'kelhost run --help'");
         return false;
+    }
+    if (request.interactive) {
+        const std::string missing = MissingUser();
+        if (!missing.empty()) {
+            exitCode = UsageError("--interactive needs someone to see its windows, but " + missing,
+                                  "run where there is a display, or without --interactive");
+            return false;
+        }
     }
     // A batch always ends: a file whose filter never returns fails alone.
     if (request.action == HostAction::Batch && run->get_option("--timeout")->count() == 0)

@@ -1,6 +1,7 @@
 // kelhost run --dialog, end to end: the host's parameter dialog with the
 // real DLL's hooks on it, driven by the host itself or, with --interactive,
 // by a "user" in a thread of the test who works the host's real windows.
+#include "display_check.h"
 #include "host_process.h"
 #include "image_file.h"
 #include "plugin_under_test.h"
@@ -47,6 +48,17 @@ void ExpectEveryPixel(const std::string &path, std::function<BYTE(int, int)> exp
 ProcessResult RunOn(const ScratchDir &scratch, const char *filter, std::vector<std::string> options)
 {
     return RunFilterInHost(filter, scratch.path("in.bmp"), scratch.path("out.bmp"), options, 30000);
+}
+
+// kelhost refuses --interactive where no one sees its windows, as under the
+// null graphics driver, unless told that a program works them: here the
+// test's user does. The host inherits the variable, set only while it runs.
+ProcessResult RunInteractiveOn(const ScratchDir &scratch, const char *filter)
+{
+    SetEnvironmentVariableA("KELHOST_DISPLAY", "present");
+    ProcessResult result = RunOn(scratch, filter, {"--dialog", "--interactive"});
+    SetEnvironmentVariableA("KELHOST_DISPLAY", nullptr);
+    return result;
 }
 
 TEST(HostDialog, TheWordChosenOnTheCustomControlsDialogReachesTheFilter)
@@ -122,6 +134,39 @@ TEST(HostDialog, WhatTheDialogCannotTakeStopsTheHostBeforeTheFilter)
         EXPECT_EQ(result.err.find("kelhost: "), 0u) << result.err;
         EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "") << "the filter ran";
+        EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
+    }
+}
+
+// Where no one could see or answer the windows, as under the null graphics
+// driver of the tests' Wine prefix, --interactive stops at once rather than
+// waiting for ever; the host answering them itself (--dialog alone) needs
+// no one.
+TEST(HostDialog, InteractiveWithNoDisplayIsRefusedAtOnce)
+{
+    if (!RunsUnderWine())
+        GTEST_SKIP() << "on Windows the tests run at a desktop, where windows are seen";
+    const struct {
+        const char *name;
+        std::vector<std::string> options; // of run; none: about --interactive
+    } cases[] = {
+        {"run", {"--interactive"}},
+        {"run with the dialog", {"--dialog", "--interactive"}},
+        {"about", {}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeGreyImage(scratch.path("in.bmp"));
+        const ProcessResult result = test.options.empty() ? RunHost({"about", PluginPath(), "--interactive"}, 30000)
+                                                          : RunOn(scratch, "EXMPL_CREATE_CNTRL", test.options);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 2u);
+        EXPECT_EQ(OutputLines(result.err).size(), 1u) << result.err;
+        EXPECT_EQ(result.err.find("kelhost: --interactive needs someone to see its windows, but "), 0u) << result.err;
+        EXPECT_NE(result.err.find("; run where there is a display, or without --interactive"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
         EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
     }
 }
@@ -221,7 +266,7 @@ TEST(HostDialog, TheUserPicksThreeWithTheKeyboardAndPressesOk)
         self.Click(dialog, IDOK);
         self.AnswerBox("Index");
     });
-    const ProcessResult result = RunOn(scratch, "EXMPL_CREATE_CNTRL", {"--dialog", "--interactive"});
+    const ProcessResult result = RunInteractiveOn(scratch, "EXMPL_CREATE_CNTRL");
     user.Finish();
 
     ASSERT_FALSE(result.timedOut);
@@ -246,7 +291,7 @@ TEST(HostDialog, TheUserCorrectsAValueOutOfBoundsAndPressesOk)
         self.Type(dialog, "Edit", "7");
         self.Click(dialog, IDOK);
     });
-    const ProcessResult result = RunOn(scratch, "EXMPL_RAINT_COLOR", {"--dialog", "--interactive"});
+    const ProcessResult result = RunInteractiveOn(scratch, "EXMPL_RAINT_COLOR");
     user.Finish();
 
     ASSERT_FALSE(result.timedOut);
@@ -285,7 +330,7 @@ TEST(HostDialog, TheFieldTakesItsBoundsAndTurnsDownOnePastThem)
             self.Click(dialog, IDOK);
             self.CancelIfTurnedDown(dialog, "kelhost");
         });
-        const ProcessResult result = RunOn(scratch, "EXMPL_RAINT_COLOR", {"--dialog", "--interactive"});
+        const ProcessResult result = RunInteractiveOn(scratch, "EXMPL_RAINT_COLOR");
         user.Finish();
 
         ASSERT_FALSE(result.timedOut);
@@ -316,7 +361,7 @@ TEST(HostDialog, CancelRunsNothingAndSaysSo)
             if (dialog != nullptr)
                 self.Click(dialog, IDCANCEL);
         });
-        const ProcessResult result = RunOn(scratch, test.filter, {"--dialog", "--interactive"});
+        const ProcessResult result = RunInteractiveOn(scratch, test.filter);
         user.Finish();
 
         ASSERT_FALSE(result.timedOut);
