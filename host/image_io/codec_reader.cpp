@@ -367,6 +367,7 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         return false;
     }
     ImageMetadata metadata = MetadataOf(factory, frame.get());
+    decoder->GetContainerFormat(&metadata.container);
     std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
     if (!metadata.paletteAlpha.empty())
         metadata.paletteColors = colors;

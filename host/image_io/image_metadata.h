@@ -20,6 +20,7 @@ struct ImageMetadata {
     std::vector<RGBQUAD> paletteColors; // the palette whose opacities these are
     std::vector<BYTE> paletteAlpha;     // each entry's opacity; empty when all are opaque
     unsigned metadataBlocks = 0;        // EXIF, XMP, IPTC and the like, as the decoder counts them
+    GUID container = {};                // the codec's format that holds them; none from a BMP
     int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
     bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
 };
