@@ -1,42 +1,106 @@
 #include "watchdog.h"
 
 #include "exit_status.h"
+#include "kernel_handle.h"
 
 #include <cstdio>
+#include <mutex>
+
+// One thread watches every limit of the process, from the first limit set
+// on. A thread for each limit cost a batch's worker a thread for every
+// file, and under Wine some twenty requests to the server that all the
+// workers share.
+class WatchThread {
+public:
+    // Never deleted: the thread waits on its members until the process ends.
+    static WatchThread &Get()
+    {
+        static WatchThread *const thread = new WatchThread;
+        return *thread;
+    }
+
+    void Push(Watchdog &limit)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            limit.outer_ = current_;
+            current_ = &limit;
+        }
+        SetEvent(changed_.get());
+    }
+
+    void Pop(Watchdog &limit)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            current_ = limit.outer_;
+        }
+        SetEvent(changed_.get());
+    }
+
+private:
+    WatchThread()
+        : changed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)), started_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    {
+        thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+        // A new thread first passes through the libraries' thread entries
+        // under the loader lock; it must be past them before a library entry
+        // that never returns holds that lock for ever.
+        if (thread_)
+            WaitForSingleObject(started_.get(), INFINITE);
+    }
+
+    static DWORD WINAPI Run(void *self)
+    {
+        auto *watch = static_cast<WatchThread *>(self);
+        SetEvent(watch->started_.get());
+        for (;;)
+            watch->WaitForChangeOrEnd();
+    }
+
+    void WaitForChangeOrEnd()
+    {
+        DWORD wait = INFINITE;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (current_ != nullptr) {
+                const ULONGLONG now = GetTickCount64();
+                if (now >= current_->deadline_)
+                    End(*current_);
+                wait = static_cast<DWORD>(current_->deadline_ - now);
+            }
+        }
+        WaitForSingleObject(changed_.get(), wait);
+    }
+
+    [[noreturn]] static void End(const Watchdog &limit)
+    {
+        std::fprintf(stderr, "kelhost: timed out after %u s %s; nothing written\n", limit.seconds_,
+                     limit.activity_.c_str());
+        std::fflush(stderr);
+        // Not ExitProcess: it would call the plug-in's library entry again,
+        // under a loader lock that a hung entry may hold.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::TimedOut)));
+        for (;;)
+            Sleep(INFINITE);
+    }
+
+    std::mutex lock_;
+    Watchdog *current_ = nullptr;
+    KernelHandle changed_;
+    KernelHandle started_;
+    KernelHandle thread_;
+};
 
 Watchdog::Watchdog(unsigned seconds, const std::string &activity)
-    : seconds_(seconds), activity_(activity), stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      started_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    : seconds_(seconds), activity_(activity), deadline_(GetTickCount64() + seconds * 1000ull)
 {
-    if (seconds_ == 0)
-        return;
-    thread_.reset(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
-    // A new thread first passes through the libraries' thread entries under
-    // the loader lock; it must be past them before a library entry that
-    // never returns holds that lock for ever.
-    if (thread_)
-        WaitForSingleObject(started_.get(), INFINITE);
+    if (seconds_ != 0)
+        WatchThread::Get().Push(*this);
 }
 
 Watchdog::~Watchdog()
 {
-    if (thread_) {
-        SetEvent(stop_.get());
-        WaitForSingleObject(thread_.get(), INFINITE);
-    }
-}
-
-DWORD WINAPI Watchdog::Watch(void *self)
-{
-    auto *watchdog = static_cast<Watchdog *>(self);
-    SetEvent(watchdog->started_.get());
-    if (WaitForSingleObject(watchdog->stop_.get(), watchdog->seconds_ * 1000u) != WAIT_TIMEOUT)
-        return 0;
-    std::fprintf(stderr, "kelhost: timed out after %u s %s; nothing written\n", watchdog->seconds_,
-                 watchdog->activity_.c_str());
-    std::fflush(stderr);
-    // Not ExitProcess: it would call the plug-in's library entry again, under
-    // a loader lock that a hung entry may hold.
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::TimedOut)));
-    return 0;
+    if (seconds_ != 0)
+        WatchThread::Get().Pop(*this);
 }

@@ -4,25 +4,25 @@
 // the watchdog is stopped.
 #pragma once
 
-#include "kernel_handle.h"
+#include <windows.h>
 
 #include <string>
 
 class Watchdog {
 public:
-    // No limit when `seconds` is 0.
+    // No limit when `seconds` is 0. A limit set while another is running
+    // replaces it until this one stops.
     Watchdog(unsigned seconds, const std::string &activity);
-    // Stops watching; the thread is gone when this returns.
+    // Stops watching.
     ~Watchdog();
     Watchdog(const Watchdog &) = delete;
     Watchdog &operator=(const Watchdog &) = delete;
 
 private:
-    static DWORD WINAPI Watch(void *self);
+    friend class WatchThread;
 
     unsigned seconds_;
     std::string activity_;
-    KernelHandle stop_;
-    KernelHandle started_;
-    KernelHandle thread_;
+    ULONGLONG deadline_ = 0;
+    Watchdog *outer_ = nullptr; // the limit this one replaces while it runs
 };
