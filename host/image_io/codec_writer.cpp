@@ -174,6 +174,9 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
         result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
+    // A PNG keeps the codec's own choice of row filters (adaptive, as most
+    // editors write): with FilterOption none this runtime's encoder is
+    // five times faster, but its files are twice as large.
     if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
         result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))
