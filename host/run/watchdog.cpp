@@ -3,8 +3,10 @@
 #include "exit_status.h"
 #include "kernel_handle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 // One thread watches every limit of the process, from the first limit set
 // on. A thread for each limit cost a batch's worker a thread for every
@@ -19,21 +21,20 @@ public:
         return *thread;
     }
 
-    void Push(Watchdog &limit)
+    void Add(const Watchdog &limit)
     {
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            limit.outer_ = current_;
-            current_ = &limit;
+            running_.push_back(&limit);
         }
         SetEvent(changed_.get());
     }
 
-    void Pop(Watchdog &limit)
+    void Remove(const Watchdog &limit)
     {
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            current_ = limit.outer_;
+            running_.erase(std::find(running_.begin(), running_.end(), &limit));
         }
         SetEvent(changed_.get());
     }
@@ -50,6 +51,8 @@ private:
             WaitForSingleObject(started_.get(), INFINITE);
     }
 
+    static bool EndsEarlier(const Watchdog *a, const Watchdog *b) { return a->deadline_ < b->deadline_; }
+
     static DWORD WINAPI Run(void *self)
     {
         auto *watch = static_cast<WatchThread *>(self);
@@ -58,16 +61,18 @@ private:
             watch->WaitForChangeOrEnd();
     }
 
+    // Until the limit that runs out first, or until one is added or removed.
     void WaitForChangeOrEnd()
     {
         DWORD wait = INFINITE;
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            if (current_ != nullptr) {
+            const auto first = std::min_element(running_.begin(), running_.end(), EndsEarlier);
+            if (first != running_.end()) {
                 const ULONGLONG now = GetTickCount64();
-                if (now >= current_->deadline_)
-                    End(*current_);
-                wait = static_cast<DWORD>(current_->deadline_ - now);
+                if (now >= (*first)->deadline_)
+                    End(**first);
+                wait = static_cast<DWORD>(std::min<ULONGLONG>((*first)->deadline_ - now, INFINITE - 1));
             }
         }
         WaitForSingleObject(changed_.get(), wait);
@@ -86,7 +91,7 @@ private:
     }
 
     std::mutex lock_;
-    Watchdog *current_ = nullptr;
+    std::vector<const Watchdog *> running_;
     KernelHandle changed_;
     KernelHandle started_;
     KernelHandle thread_;
@@ -96,11 +101,11 @@ Watchdog::Watchdog(unsigned seconds, const std::string &activity)
     : seconds_(seconds), activity_(activity), deadline_(GetTickCount64() + seconds * 1000ull)
 {
     if (seconds_ != 0)
-        WatchThread::Get().Push(*this);
+        WatchThread::Get().Add(*this);
 }
 
 Watchdog::~Watchdog()
 {
     if (seconds_ != 0)
-        WatchThread::Get().Pop(*this);
+        WatchThread::Get().Remove(*this);
 }

@@ -10,10 +10,10 @@
 
 class Watchdog {
 public:
-    // No limit when `seconds` is 0. A limit set while another is running
-    // replaces it until this one stops.
+    // No limit when `seconds` is 0. Limits set together each run on their
+    // own: the first to run out ends the process.
     Watchdog(unsigned seconds, const std::string &activity);
-    // Stops watching.
+    // Stops watching: no time-out of this limit can come after it returns.
     ~Watchdog();
     Watchdog(const Watchdog &) = delete;
     Watchdog &operator=(const Watchdog &) = delete;
@@ -24,5 +24,4 @@ private:
     unsigned seconds_;
     std::string activity_;
     ULONGLONG deadline_ = 0;
-    Watchdog *outer_ = nullptr; // the limit this one replaces while it runs
 };
