@@ -13,16 +13,30 @@
 # and a batch: BATCH_FILES PNG files of BATCH_SIZE rotated, JOBS at a time
 # (kelhost -j JOBS, the others through xargs -P JOBS).
 #
+# With --goals it runs kelhost's speed goals instead, each with the fastest,
+# median and slowest of RUNS runs (default 5), since the machine may be
+# shared, and says whether each goal is met:
+#   jpegs   JPEG_FILES (1000) JPEGs of 640 x 480 rotated, JOBS at a time:
+#           within 1.5 times libvips, and faster than ImageMagick
+#   batch   BATCH_FILES (50) PNGs of 1920 x 1080 rotated, JOBS at a time:
+#           the same two goals
+#   single  one JPEG of 4000 x 3000 rotated, once the Wine server is up:
+#           within 2 times ImageMagick
+#
 #   scripts/compare-tools.sh
 #   RUNS=5 SIZES="4000x3000" JOBS=8 scripts/compare-tools.sh
+#   RUNS=7 scripts/compare-tools.sh --goals
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-runs="${RUNS:-3}"
+goals=false
+[ "${1:-}" = --goals ] && goals=true
+runs="${RUNS:-$($goals && echo 5 || echo 3)}"
 sizes="${SIZES:-4000x3000 8192x8192}"
 batch_size="${BATCH_SIZE:-1920x1080}"
 batch_files="${BATCH_FILES:-50}"
+jpeg_files="${JPEG_FILES:-1000}"
 jobs="${JOBS:-$(nproc)}"
 
 # ---- what the jobs need ----------------------------------------------------
@@ -81,14 +95,31 @@ make_png() {
   "$magick" -size "$1" gradient:navy-orange -attenuate 0.1 +noise Gaussian -depth 8 "$2"
 }
 
-for size in $sizes; do
-  make_png "$size" "$work/in-$size.png"
-done
+# FOLDER filled with COUNT copies of one picture.
+copies() {
+  local folder=$1 count=$2 first=$3 n
+  mkdir -p "$folder"
+  for n in $(seq 1 $((count - 1))); do
+    cp "$first" "$folder/$n.${first##*.}"
+  done
+}
+
+if $goals; then
+  sizes=4000x3000
+  make_png 4000x3000 "$work/in-4000x3000.png"
+  "$magick" "$work/in-4000x3000.png" -quality 90 "$work/in-4000x3000.jpg"
+  mkdir -p "$work/jpegs"
+  make_png 640x480 "$work/small.png"
+  "$magick" "$work/small.png" -quality 90 "$work/jpegs/0.jpg"
+  copies "$work/jpegs" "$jpeg_files" "$work/jpegs/0.jpg"
+else
+  for size in $sizes; do
+    make_png "$size" "$work/in-$size.png"
+  done
+fi
 mkdir -p "$work/batch"
 make_png "$batch_size" "$work/batch/0.png"
-for n in $(seq 1 $((batch_files - 1))); do
-  cp "$work/batch/0.png" "$work/batch/$n.png"
-done
+copies "$work/batch" "$batch_files" "$work/batch/0.png"
 
 # ---- one job through one tool ----------------------------------------------
 
@@ -109,34 +140,46 @@ red_patches() {
     vips linear "$work/black-$size.v" "$work/red-$size.v" "1 1 1" "255 0 0" --uchar
   done
 }
-red_patches
+$goals || red_patches
+
+# The names of a folder's files, one a line, for xargs to start a tool on
+# each without a shell of its own.
+each() {
+  ls "$work/$1"
+}
 
 # Runs JOB at SIZE through TOOL once.
 run_job() {
   local tool=$1 job=$2 size=$3 in="$work/in-$3.png" out="$work/out"
   local x=0 y=0 w=0 h=0
-  [ "$job" = batch ] || read -r x y w h < <(middle_quarter "$size")
+  case "$job" in rotate | rectangle | jpeg) read -r x y w h < <(middle_quarter "$size") ;; esac
   rm -rf "$out" && mkdir -p "$out"
   case "$tool/$job" in
     kelhost/rotate)    "${kelhost[@]}" EXMPL_ROT_90_DEG "$in" -o "$out/out.png" ;;
     kelhost/rectangle) "${kelhost[@]}" EXMPL_VCL_TBITMAP "$in" --select "$x,$y,$w,$h" -o "$out/out.png" ;;
     kelhost/jpeg)      "${kelhost[@]}" EXMPL_RAINT_COLOR "$in" --quality 90 -o "$out/out.jpg" ;;
-    kelhost/batch)     "${kelhost[@]}" EXMPL_ROT_90_DEG "$work"/batch/*.png -O "$out" -j "$jobs" ;;
+    kelhost/batch)     "${kelhost[@]}" EXMPL_ROT_90_DEG "$work/batch/*.png" -O "$out" -j "$jobs" ;;
+    kelhost/jpegs)     "${kelhost[@]}" EXMPL_ROT_90_DEG "$work/jpegs/*.jpg" -O "$out" -j "$jobs" ;;
+    kelhost/single)    "${kelhost[@]}" EXMPL_ROT_90_DEG "$work/in-$size.jpg" -o "$out/out.jpg" ;;
     magick/rotate)     "$magick" "$in" -rotate -90 "$out/out.png" ;;
     magick/rectangle)  "$magick" "$in" -fill red -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" "$out/out.png" ;;
     magick/jpeg)       "$magick" "$in" -quality 90 "$out/out.jpg" ;;
-    magick/batch)      ls "$work"/batch/*.png | xargs -P "$jobs" -I{} sh -c '"$0" "$1" -rotate -90 "$2/$(basename "$1")"' "$magick" {} "$out" ;;
+    magick/batch)      each batch | xargs -P "$jobs" -I{} "$magick" "$work/batch/{}" -rotate -90 "$out/{}" ;;
+    magick/jpegs)      each jpegs | xargs -P "$jobs" -I{} "$magick" "$work/jpegs/{}" -rotate -90 "$out/{}" ;;
+    magick/single)     "$magick" "$work/in-$size.jpg" -rotate -90 "$out/out.jpg" ;;
     vips/rotate)       vips rot "$in" "$out/out.png" d270 ;;
     vips/rectangle)    vips insert "$in" "$work/red-$size.v" "$out/out.png" "$x" "$y" ;;
     vips/jpeg)         vips copy "$in" "$out/out.jpg[Q=90]" ;;
-    vips/batch)        ls "$work"/batch/*.png | xargs -P "$jobs" -I{} sh -c 'vips rot "$1" "$2/$(basename "$1")" d270' sh {} "$out" ;;
+    vips/batch)        each batch | xargs -P "$jobs" -I{} vips rot "$work/batch/{}" "$out/{}" d270 ;;
+    vips/jpegs)        each jpegs | xargs -P "$jobs" -I{} vips rot "$work/jpegs/{}" "$out/{}" d270 ;;
+    vips/single)       vips rot "$work/in-$size.jpg" "$out/out.jpg" d270 ;;
   esac
 }
 
 # "SECONDS KILOBYTES" of one run: wall time and the peak resident memory of
 # the largest process of the run.
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$(declare -f run_job middle_quarter); $(declare -p work jobs magick kelhost); run_job $*" >"$work/log" 2>&1 \
+  /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$(declare -f run_job middle_quarter each); $(declare -p work jobs magick kelhost); run_job $*" >"$work/log" 2>&1 \
     || { echo "compare-tools: $* failed:" >&2; cat "$work/log" >&2; exit 1; }
   cat "$work/time"
 }
@@ -150,7 +193,74 @@ largest() {
   printf '%s\n' "$@" | sort -n | tail -1
 }
 
+smallest() {
+  printf '%s\n' "$@" | sort -n | head -1
+}
+
+# Times JOB at SIZE through each tool RUNS times, by turns, into the
+# arrays seconds and memory (each run's figures, by tool).
+time_case() {
+  local job=$1 size=$2 tool s kb
+  seconds=() memory=()
+  for _ in $(seq "$runs"); do
+    for tool in kelhost magick vips; do
+      read -r s kb < <(measure "$tool" "$job" "$size")
+      seconds[$tool]+="$s "
+      memory[$tool]+="$kb "
+    done
+  done
+}
+
+ratio() {
+  printf '%.2f' "$(echo "$1 / $2" | bc -l)"
+}
+
+# "met" when A / B is at most LIMIT, else "missed".
+verdict() {
+  if [ "$(echo "$1 / $2 <= $3" | bc -l)" = 1 ]; then echo met; else echo missed; fi
+}
+
 # ---- the table ---------------------------------------------------------------
+
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')), load average $(cut -d' ' -f1 /proc/loadavg), medians of $runs runs by turns"
+echo "ImageMagick $("$magick" -version | sed -n '1s/Version: ImageMagick \([^ ]*\).*/\1/p'), $(vips --version), kelhost under $(wine --version)"
+echo
+declare -A seconds=() memory=()
+
+if $goals; then
+  echo "| job | goal | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | peak MB: kelhost | ImageMagick | libvips | met |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  for entry in "jpegs 640x480 $jpeg_files" "batch $batch_size $batch_files" "single 4000x3000 1"; do
+    read -r job size count <<<"$entry"
+    time_case "$job" "$size"
+    declare -A median=() spread=()
+    # Seconds as the median, with the fastest and slowest run after it.
+    for tool in kelhost magick vips; do
+      # shellcheck disable=SC2086
+      median[$tool]=$(middle ${seconds[$tool]})
+      # shellcheck disable=SC2086
+      spread[$tool]="$(printf '%.2f (%.2f to %.2f)' "${median[$tool]}" "$(smallest ${seconds[$tool]})" "$(largest ${seconds[$tool]})")"
+    done
+    k=${median[kelhost]} m=${median[magick]} v=${median[vips]}
+    case "$job" in
+      jpegs) label="$count JPEGs of $size, -j $jobs" ;;
+      batch) label="$count PNGs of $size, -j $jobs" ;;
+      single) label="one JPEG of $size" ;;
+    esac
+    if [ "$job" = single ]; then
+      goal="at most 2 x ImageMagick" met="$(verdict "$k" "$m" 2)"
+    else
+      goal="at most 1.5 x libvips; below ImageMagick" met="$(verdict "$k" "$v" 1.5); $(verdict "$k" "$m" 1)"
+    fi
+    # shellcheck disable=SC2086
+    printf '| %s | %s | %s | %s | %s | %s | %s | %d | %d | %d | %s |\n' "$label" "$goal" \
+      "${spread[kelhost]}" "${spread[magick]}" "${spread[vips]}" "$(ratio "$k" "$m")" "$(ratio "$k" "$v")" \
+      $(($(largest ${memory[kelhost]}) / 1024)) $(($(largest ${memory[magick]}) / 1024)) \
+      $(($(largest ${memory[vips]}) / 1024)) "$met"
+    unset median spread
+  done
+  exit 0
+fi
 
 cases=()
 for size in $sizes; do
@@ -160,29 +270,18 @@ for size in $sizes; do
 done
 cases+=("batch $batch_size")
 
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')), load average $(cut -d' ' -f1 /proc/loadavg), medians of $runs runs by turns"
-echo "ImageMagick $("$magick" -version | sed -n '1s/Version: ImageMagick \([^ ]*\).*/\1/p'), $(vips --version), kelhost under $(wine --version)"
-echo
 echo "| job | size | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | peak MB: kelhost | ImageMagick | libvips |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for entry in "${cases[@]}"; do
   read -r job size <<<"$entry"
   label=$size
   [ "$job" = batch ] && label="$batch_files of $size, -j $jobs"
-  declare -A seconds=() memory=()
-  for _ in $(seq "$runs"); do
-    for tool in kelhost magick vips; do
-      read -r s kb < <(measure "$tool" "$job" "$size")
-      seconds[$tool]+="$s "
-      memory[$tool]+="$kb "
-    done
-  done
+  time_case "$job" "$size"
   # shellcheck disable=SC2086
   {
     k=$(middle ${seconds[kelhost]}) m=$(middle ${seconds[magick]}) v=$(middle ${seconds[vips]})
     km=$(largest ${memory[kelhost]}) mm=$(largest ${memory[magick]}) vm=$(largest ${memory[vips]})
   }
-  printf '| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %d | %d | %d |\n' "$job" "$label" "$k" "$m" "$v" \
-    "$(echo "$k / $m" | bc -l)" "$(echo "$k / $v" | bc -l)" $((km / 1024)) $((mm / 1024)) $((vm / 1024))
-  unset seconds memory
+  printf '| %s | %s | %.2f | %.2f | %.2f | %s | %s | %d | %d | %d |\n' "$job" "$label" "$k" "$m" "$v" \
+    "$(ratio "$k" "$m")" "$(ratio "$k" "$v")" $((km / 1024)) $((mm / 1024)) $((vm / 1024))
 done

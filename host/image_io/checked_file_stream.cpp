@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr size_t kRunBytes = 1 << 20;
+
+} // namespace
+
 ComPtr<CheckedFileStream> CheckedFileStream::OnFile(HANDLE file)
 {
     ComPtr<CheckedFileStream> stream;
@@ -14,7 +20,7 @@ ComPtr<CheckedFileStream> CheckedFileStream::OnFile(HANDLE file)
 bool CheckedFileStream::Finish(std::string &error)
 {
     LARGE_INTEGER size = {};
-    if (firstError_ == 0 && (!GetFileSizeEx(file_, &size) || uint64_t(size.QuadPart) != end_))
+    if (Flush() && (!GetFileSizeEx(file_, &size) || uint64_t(size.QuadPart) != end_))
         firstError_ = ERROR_DISK_FULL; // the system kept fewer bytes than it accepted
     if (firstError_ != 0)
         error = SystemErrorText(firstError_);
@@ -23,6 +29,8 @@ bool CheckedFileStream::Finish(std::string &error)
 
 HRESULT CheckedFileStream::Read(void *into, ULONG size, ULONG *got)
 {
+    if (!Flush())
+        return HRESULT_FROM_WIN32(firstError_);
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(position_);
     at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
@@ -37,15 +45,46 @@ HRESULT CheckedFileStream::Read(void *into, ULONG size, ULONG *got)
 
 HRESULT CheckedFileStream::Write(const void *from, ULONG size, ULONG *written)
 {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(position_);
-    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
-    DWORD put = 0;
-    const BOOL ok = WriteFile(file_, from, size, &put, &at);
     if (written != nullptr)
-        *written = put;
-    position_ += put;
+        *written = 0;
+    const bool continues = position_ == gatheredAt_ + gathered_.size();
+    if ((!continues || gathered_.size() + size > kRunBytes) && !Flush())
+        return HRESULT_FROM_WIN32(firstError_);
+    if (size >= kRunBytes) {
+        DWORD put = 0;
+        const HRESULT result = WriteAt(position_, from, size, put);
+        position_ += put;
+        if (written != nullptr)
+            *written = put;
+        return result;
+    }
+    if (gathered_.empty())
+        gatheredAt_ = position_;
+    const BYTE *bytes = static_cast<const BYTE *>(from);
+    gathered_.insert(gathered_.end(), bytes, bytes + size);
+    position_ += size;
     end_ = std::max(end_, position_);
+    if (written != nullptr)
+        *written = size;
+    return S_OK;
+}
+
+bool CheckedFileStream::Flush()
+{
+    DWORD put = 0;
+    if (firstError_ == 0 && !gathered_.empty())
+        WriteAt(gatheredAt_, gathered_.data(), static_cast<ULONG>(gathered_.size()), put);
+    gathered_.clear();
+    return firstError_ == 0;
+}
+
+HRESULT CheckedFileStream::WriteAt(uint64_t where, const void *from, ULONG size, DWORD &put)
+{
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    const BOOL ok = WriteFile(file_, from, size, &put, &at);
+    end_ = std::max(end_, where + put);
     if (ok && put == size)
         return S_OK;
     const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
@@ -56,12 +95,19 @@ HRESULT CheckedFileStream::Write(const void *from, ULONG size, ULONG *written)
 
 HRESULT CheckedFileStream::SetSize(ULARGE_INTEGER size)
 {
+    if (!Flush())
+        return HRESULT_FROM_WIN32(firstError_);
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(size.QuadPart);
     if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file_))
         return HRESULT_FROM_WIN32(GetLastError());
     end_ = size.QuadPart;
     return S_OK;
+}
+
+HRESULT CheckedFileStream::Commit(DWORD)
+{
+    return Flush() ? S_OK : HRESULT_FROM_WIN32(firstError_);
 }
 
 HRESULT CheckedFileStream::Stat(STATSTG *stat, DWORD)

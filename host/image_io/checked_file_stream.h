@@ -2,6 +2,11 @@
 // every failed or short write. Some encoders (this runtime's TIFF encoder)
 // go on past a failed write and still report success; the host asks the
 // stream instead, and checks that the file holds every byte written.
+//
+// Writes are gathered into runs of up to 1 MB before they reach the file:
+// encoders write a kilobyte or a few at a time (this runtime's JPEG
+// encoder 1 KB), and under Wine every write to a file is a request to its
+// server, which all of a batch's workers share.
 #pragma once
 
 #include "com_ptr.h"
@@ -11,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CheckedFileStream : public StreamBase {
 public:
@@ -18,8 +24,8 @@ public:
     // which stays the caller's to close.
     static ComPtr<CheckedFileStream> OnFile(HANDLE file);
 
-    // True when every write reached the file and the file on disk is as
-    // long as what was written.
+    // Writes what is gathered; true when every write reached the file and
+    // the file on disk is as long as what was written.
     bool Finish(std::string &error);
 
     // ISequentialStream
@@ -27,14 +33,21 @@ public:
     HRESULT STDMETHODCALLTYPE Write(const void *from, ULONG size, ULONG *written) override;
     // IStream
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override;
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override;
     HRESULT STDMETHODCALLTYPE Stat(STATSTG *stat, DWORD flags) override;
 
 private:
     explicit CheckedFileStream(HANDLE file) : file_(file) {}
 
     uint64_t End() const override { return end_; }
+    // Writes the gathered run to the file at its place; false, remembering
+    // why, when the file takes less.
+    bool Flush();
+    HRESULT WriteAt(uint64_t where, const void *from, ULONG size, DWORD &put);
 
     HANDLE file_;
-    uint64_t end_ = 0;      // one past the last byte written
+    uint64_t end_ = 0;      // one past the last byte written, gathered or in the file
     DWORD firstError_ = 0;  // of the first write that failed or fell short
+    std::vector<BYTE> gathered_; // bytes written from gatheredAt_ on, not yet in the file
+    uint64_t gatheredAt_ = 0;
 };

@@ -361,6 +361,7 @@ bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &e
     ImageMetadata metadata = MetadataOf(factory, frame.get());
     if (metadata.metadataBlocks != 0)
         metadata.blockSource = input.bytes();
+    decoder->GetContainerFormat(&metadata.container);
     std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
     if (!metadata.paletteAlpha.empty())
         metadata.paletteColors = colors;

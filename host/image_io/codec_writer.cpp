@@ -22,6 +22,24 @@ const GUID &ContainerOf(ImageFormat format)
     return GUID_ContainerFormatTiff;
 }
 
+// The system's own encoder of each format, made by its class: the
+// factory's CreateEncoder reads through every encoder in the registry to
+// find one, for every file (a dozen requests to Wine's server each time,
+// which a batch's workers share).
+const CLSID &EncoderOf(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Png:
+        return CLSID_WICPngEncoder;
+    case ImageFormat::Jpeg:
+        return CLSID_WICJpegEncoder;
+    case ImageFormat::Tiff:
+    case ImageFormat::Bmp:
+        break;
+    }
+    return CLSID_WICTiffEncoder;
+}
+
 // The pixel format written, and whether rows go out as they stand in the
 // section or converted to 24-bit colour first.
 struct FramePlan {
@@ -149,11 +167,15 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    HRESULT result = factory->CreateEncoder(ContainerOf(format), nullptr, encoder.put());
+    HRESULT result = CoCreateInstance(EncoderOf(format), nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
+                                      reinterpret_cast<void **>(encoder.put()));
     if (SUCCEEDED(result))
         result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
+    // A PNG keeps the codec's own choice of row filters (adaptive, as most
+    // editors write): with FilterOption none this runtime's encoder is
+    // five times faster, but its files are twice as large.
     if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
         result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))

@@ -24,6 +24,7 @@ struct ImageMetadata {
     // The input's bytes, when it has blocks and no file they can be read
     // from again (it came on standard input); null otherwise.
     std::shared_ptr<const std::vector<BYTE>> blockSource;
+    GUID container = {};                // the codec's format that holds them; none from a BMP
     int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
     bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
 };

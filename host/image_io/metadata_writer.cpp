@@ -78,7 +78,9 @@ HRESULT SayUpright(IWICBitmapFrameEncode *frame, const GUID &container)
 }
 
 // The input's metadata blocks, copied whole by the codec itself; only an
-// output of the input's own format can take them so.
+// output of the input's own format can take them so. The input is opened
+// again for them only when the output's codec can take them: its decoder
+// reads the whole picture again (a PNG of 1920 x 1080, 45 ms here).
 void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
                  const SaveOptions &options, const std::string &output, std::vector<std::string> &notes)
 {
@@ -87,24 +89,27 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
         return;
     const std::string what = Quoted(output) + " keeps none of the input's " + std::to_string(count) +
                              " metadata blocks (EXIF, XMP, IPTC and the like): ";
+    if (options.metadata.container != container) {
+        notes.push_back(what + "they are kept only in an output of the input's own format");
+        return;
+    }
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> source;
     ComPtr<IWICMetadataBlockReader> reader;
     ComPtr<IWICMetadataBlockWriter> writer;
-    GUID input = {};
+    // A block writer that cannot name its own format takes no blocks either
+    // (this Wine's answers every call with E_NOTIMPL).
+    GUID writes = {};
     const std::shared_ptr<const std::vector<BYTE>> &inMemory = options.metadata.blockSource;
-    HRESULT result = inMemory ? CreateDecoderInMemory(factory, *inMemory, WICDecodeMetadataCacheOnLoad, decoder.put())
-                              : factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
-                                                                   GENERIC_READ, WICDecodeMetadataCacheOnLoad,
-                                                                   decoder.put());
+    HRESULT result =
+        frame->QueryInterface(__uuidof(IWICMetadataBlockWriter), reinterpret_cast<void **>(writer.put()));
     if (SUCCEEDED(result))
-        result = decoder->GetContainerFormat(&input);
-    if (SUCCEEDED(result) && input != container) {
-        notes.push_back(what + "they are kept only in an output of the input's own format");
-        return;
-    }
+        result = writer->GetContainerFormat(&writes);
     if (SUCCEEDED(result))
-        result = frame->QueryInterface(__uuidof(IWICMetadataBlockWriter), reinterpret_cast<void **>(writer.put()));
+        result = inMemory ? CreateDecoderInMemory(factory, *inMemory, WICDecodeMetadataCacheOnLoad, decoder.put())
+                          : factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
+                                                               GENERIC_READ, WICDecodeMetadataCacheOnLoad,
+                                                               decoder.put());
     if (SUCCEEDED(result))
         result = decoder->GetFrame(0, source.put());
     if (SUCCEEDED(result))

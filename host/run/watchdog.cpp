@@ -1,42 +1,111 @@
 #include "watchdog.h"
 
 #include "exit_status.h"
+#include "kernel_handle.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
+
+// One thread watches every limit of the process, from the first limit set
+// on. A thread for each limit cost a batch's worker a thread for every
+// file, and under Wine some twenty requests to the server that all the
+// workers share.
+class WatchThread {
+public:
+    // Never deleted: the thread waits on its members until the process ends.
+    static WatchThread &Get()
+    {
+        static WatchThread *const thread = new WatchThread;
+        return *thread;
+    }
+
+    void Add(const Watchdog &limit)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            running_.push_back(&limit);
+        }
+        SetEvent(changed_.get());
+    }
+
+    void Remove(const Watchdog &limit)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            running_.erase(std::find(running_.begin(), running_.end(), &limit));
+        }
+        SetEvent(changed_.get());
+    }
+
+private:
+    WatchThread()
+        : changed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)), started_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    {
+        thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+        // A new thread first passes through the libraries' thread entries
+        // under the loader lock; it must be past them before a library entry
+        // that never returns holds that lock for ever.
+        if (thread_)
+            WaitForSingleObject(started_.get(), INFINITE);
+    }
+
+    static bool EndsEarlier(const Watchdog *a, const Watchdog *b) { return a->deadline_ < b->deadline_; }
+
+    static DWORD WINAPI Run(void *self)
+    {
+        auto *watch = static_cast<WatchThread *>(self);
+        SetEvent(watch->started_.get());
+        for (;;)
+            watch->WaitForChangeOrEnd();
+    }
+
+    // Until the limit that runs out first, or until one is added or removed.
+    void WaitForChangeOrEnd()
+    {
+        DWORD wait = INFINITE;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            const auto first = std::min_element(running_.begin(), running_.end(), EndsEarlier);
+            if (first != running_.end()) {
+                const ULONGLONG now = GetTickCount64();
+                if (now >= (*first)->deadline_)
+                    End(**first);
+                wait = static_cast<DWORD>(std::min<ULONGLONG>((*first)->deadline_ - now, INFINITE - 1));
+            }
+        }
+        WaitForSingleObject(changed_.get(), wait);
+    }
+
+    [[noreturn]] static void End(const Watchdog &limit)
+    {
+        std::fprintf(stderr, "kelhost: timed out after %u s %s; nothing written\n", limit.seconds_,
+                     limit.activity_.c_str());
+        std::fflush(stderr);
+        // Not ExitProcess: it would call the plug-in's library entry again,
+        // under a loader lock that a hung entry may hold.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::TimedOut)));
+        for (;;)
+            Sleep(INFINITE);
+    }
+
+    std::mutex lock_;
+    std::vector<const Watchdog *> running_;
+    KernelHandle changed_;
+    KernelHandle started_;
+    KernelHandle thread_;
+};
 
 Watchdog::Watchdog(unsigned seconds, const std::string &activity)
-    : seconds_(seconds), activity_(activity), stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      started_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    : seconds_(seconds), activity_(activity), deadline_(GetTickCount64() + seconds * 1000ull)
 {
-    if (seconds_ == 0)
-        return;
-    thread_.reset(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
-    // A new thread first passes through the libraries' thread entries under
-    // the loader lock; it must be past them before a library entry that
-    // never returns holds that lock for ever.
-    if (thread_)
-        WaitForSingleObject(started_.get(), INFINITE);
+    if (seconds_ != 0)
+        WatchThread::Get().Add(*this);
 }
 
 Watchdog::~Watchdog()
 {
-    if (thread_) {
-        SetEvent(stop_.get());
-        WaitForSingleObject(thread_.get(), INFINITE);
-    }
-}
-
-DWORD WINAPI Watchdog::Watch(void *self)
-{
-    auto *watchdog = static_cast<Watchdog *>(self);
-    SetEvent(watchdog->started_.get());
-    if (WaitForSingleObject(watchdog->stop_.get(), watchdog->seconds_ * 1000u) != WAIT_TIMEOUT)
-        return 0;
-    std::fprintf(stderr, "kelhost: timed out after %u s %s; nothing written\n", watchdog->seconds_,
-                 watchdog->activity_.c_str());
-    std::fflush(stderr);
-    // Not ExitProcess: it would call the plug-in's library entry again, under
-    // a loader lock that a hung entry may hold.
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::TimedOut)));
-    return 0;
+    if (seconds_ != 0)
+        WatchThread::Get().Remove(*this);
 }

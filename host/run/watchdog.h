@@ -4,25 +4,24 @@
 // the watchdog is stopped.
 #pragma once
 
-#include "kernel_handle.h"
+#include <windows.h>
 
 #include <string>
 
 class Watchdog {
 public:
-    // No limit when `seconds` is 0.
+    // No limit when `seconds` is 0. Limits set together each run on their
+    // own: the first to run out ends the process.
     Watchdog(unsigned seconds, const std::string &activity);
-    // Stops watching; the thread is gone when this returns.
+    // Stops watching: no time-out of this limit can come after it returns.
     ~Watchdog();
     Watchdog(const Watchdog &) = delete;
     Watchdog &operator=(const Watchdog &) = delete;
 
 private:
-    static DWORD WINAPI Watch(void *self);
+    friend class WatchThread;
 
     unsigned seconds_;
     std::string activity_;
-    KernelHandle stop_;
-    KernelHandle started_;
-    KernelHandle thread_;
+    ULONGLONG deadline_ = 0;
 };

@@ -185,6 +185,7 @@ TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
     const bool kept = ReadCodecFileInfo(scratch.path("out.png")).metadataBlocks >= blocks;
     const bool named = Says(same, "kelhost: note: '" + scratch.path("out.png") + "' keeps none of the input's ");
     EXPECT_TRUE(kept != named) << (kept ? "kept, and said lost: " : "lost: ") << same.err;
+    EXPECT_FALSE(Says(same, "own format")) << "the input's own format taken for another: " << same.err;
 
     const ProcessResult other = PassThrough(scratch.path("in.png"), scratch.path("out.tif"));
     ASSERT_EQ(other.exitCode, 0u) << other.err;
