@@ -182,36 +182,38 @@ std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode
     return colors;
 }
 
-// Codecs deliver rows top first; the section keeps them bottom first. The
-// pixels are copied into the section as they come and the rows put in
-// order in place.
+// A row delivered as 2-bit values or 16-bit grey, into the section's 4 or
+// 8 bits.
+void ReshapeRow(const SectionPlan &plan, const std::vector<BYTE> &delivered, int width, BYTE *target)
+{
+    for (int x = 0; x < width; ++x) {
+        if (plan.narrowGrey) {
+            target[x] = delivered[2 * x + 1]; // samples are little-endian
+            continue;
+        }
+        const unsigned index = (delivered[x / 4] >> (6 - 2 * (x % 4))) & 3;
+        target[x / 2] = static_cast<BYTE>(x % 2 == 0 ? index << 4 : target[x / 2] | index);
+    }
+}
+
+// Codecs deliver rows top first; the section keeps them bottom first. Each
+// row is asked for on its own and copied straight to its place, so that no
+// pass puts them in order afterwards, and a format converter, which holds
+// what its source delivers for the rows asked for, holds one row.
 HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const SectionView &view)
 {
-    if (plan.widenTwoBit || plan.narrowGrey) {
-        std::vector<BYTE> delivered(plan.widenTwoBit ? (view.width + 3) / 4 : view.width * 2);
-        for (int y = 0; y < view.height; ++y) {
-            const WICRect row = {0, y, view.width, 1};
-            const HRESULT result = source->CopyPixels(&row, static_cast<UINT>(delivered.size()),
-                                                      static_cast<UINT>(delivered.size()), delivered.data());
-            if (FAILED(result))
-                return result;
-            BYTE *target = view.pictureRow(y);
-            for (int x = 0; x < view.width; ++x) {
-                if (plan.narrowGrey) {
-                    target[x] = delivered[2 * x + 1]; // samples are little-endian
-                    continue;
-                }
-                const unsigned index = (delivered[x / 4] >> (6 - 2 * (x % 4))) & 3;
-                target[x / 2] = static_cast<BYTE>(x % 2 == 0 ? index << 4 : target[x / 2] | index);
-            }
-        }
-        return S_OK;
+    const bool reshaped = plan.widenTwoBit || plan.narrowGrey;
+    std::vector<BYTE> delivered(!reshaped ? 0 : plan.widenTwoBit ? (view.width + 3) / 4 : view.width * 2);
+    for (int y = 0; y < view.height; ++y) {
+        BYTE *target = view.pictureRow(y);
+        const UINT size = static_cast<UINT>(reshaped ? delivered.size() : view.stride);
+        const WICRect row = {0, y, view.width, 1};
+        const HRESULT result = source->CopyPixels(&row, size, size, reshaped ? delivered.data() : target);
+        if (FAILED(result))
+            return result;
+        if (reshaped)
+            ReshapeRow(plan, delivered, view.width, target);
     }
-    const HRESULT result =
-        source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(view.pixelBytes()), view.bits);
-    if (FAILED(result))
-        return result;
-    ReverseRows(view);
     return S_OK;
 }
 
