@@ -1,5 +1,6 @@
 #include "codec_reader.h"
 
+#include "declared_size.h"
 #include "imaging_factory.h"
 #include "jpeg_in_tiff.h"
 #include "section_view.h"
@@ -291,32 +292,6 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *fra
     return metadata;
 }
 
-uint64_t FileSize(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-}
-
-// A JPEG spends at least one bit on every 8 x 8 block, even a blank one:
-// a file too short for the size it declares (811 bytes for 20000 x 20000)
-// is cut off, and is refused before the picture's memory is reserved.
-bool HoldsItsPixels(IWICBitmapDecoder *decoder, const std::string &path, UINT width, UINT height, std::string &error)
-{
-    GUID container = {};
-    if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatJpeg)
-        return true;
-    const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-    const uint64_t size = FileSize(path);
-    if (size == 0 || size >= blocks / 8)
-        return true;
-    error = "'" + path + "' cannot be read: it declares " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels in " + std::to_string(size) + " bytes, too few for even a blank picture: the file is damaged "
-            "or truncated";
-    return false;
-}
-
 std::string JpegInTiffLine(const std::string &path)
 {
     return "'" + path + "' is a JPEG-compressed TIFF, which this system's TIFF codec cannot read; "
@@ -338,7 +313,7 @@ std::string WhyNotDecoded(const std::string &path, HRESULT result)
 bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &error)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
-    if (factory == nullptr)
+    if (factory == nullptr || !HoldsDeclaredPixels(path, error))
         return false;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
@@ -360,8 +335,6 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }
-    if (!HoldsItsPixels(decoder.get(), path, width, height, error))
-        return false;
     const SectionPlan plan = PlanFor(factory, format);
     ComPtr<IWICBitmapSource> source;
     if (!ConvertedSource(factory, frame.get(), format, plan, source, error)) {

@@ -1,5 +1,6 @@
 #include "jpeg_in_tiff.h"
 
+#include "file_bytes.h"
 #include "kernel_handle.h"
 #include "wide_text.h"
 
@@ -11,14 +12,6 @@ namespace {
 
 constexpr uint16_t kCompressionTag = 259;
 constexpr uint16_t kMaxEntries = 512; // far more than any picture's directory holds
-
-bool ReadAt(HANDLE file, uint32_t offset, void *into, DWORD size)
-{
-    OVERLAPPED at = {};
-    at.Offset = offset;
-    DWORD got = 0;
-    return ReadFile(file, into, size, &got, &at) && got == size;
-}
 
 struct ByteOrder {
     bool big = false;

@@ -1,0 +1,118 @@
+#include "declared_size.h"
+
+#include "file_bytes.h"
+#include "kernel_handle.h"
+#include "wide_text.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct Declared {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    double leastBytes = 0; // the shortest file that can hold them
+};
+
+uint32_t BigEndian(const uint8_t *bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Samples a pixel for each PNG colour type; 0 for a type that is none.
+unsigned PngChannels(uint8_t colourType)
+{
+    switch (colourType) {
+    case 0: // grey
+    case 3: // palette indexes
+        return 1;
+    case 4: // grey and alpha
+        return 2;
+    case 2: // RGB
+        return 3;
+    case 6: // RGBA
+        return 4;
+    }
+    return 0;
+}
+
+// Deflate spends at least two bits on a run of 258 bytes (a one-bit length
+// code and a one-bit distance code), so no PNG is shorter than its pixel
+// bytes over 1032, before the filter bytes and chunks that only add to it.
+bool PngDeclares(HANDLE file, Declared &declared)
+{
+    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[26];
+    if (!ReadAt(file, 0, header, sizeof(header)) || std::memcmp(header, kSignature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    const unsigned depth = header[24];
+    const unsigned channels = PngChannels(header[25]);
+    declared.width = BigEndian(header + 16, 4);
+    declared.height = BigEndian(header + 20, 4);
+    const double rowBytes = (double(declared.width) * depth * channels + 7) / 8;
+    declared.leastBytes = rowBytes * declared.height / 1032;
+    return channels != 0;
+}
+
+// Huffman-coded frames (baseline, extended, progressive, lossless): every
+// 8 x 8 block of the full-size component costs at least one bit, even a
+// blank one. Arithmetic coding can spend less, and has no bound here.
+bool IsHuffmanFrame(uint8_t marker)
+{
+    return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7);
+}
+
+bool JpegDeclares(HANDLE file, Declared &declared)
+{
+    uint8_t start[2];
+    if (!ReadAt(file, 0, start, 2) || start[0] != 0xFF || start[1] != 0xD8)
+        return false;
+    uint64_t at = 2;
+    for (int segments = 0; segments < 4096; ++segments) {
+        uint8_t segment[9];
+        if (!ReadAt(file, at, segment, 4) || segment[0] != 0xFF)
+            return false;
+        const uint8_t marker = segment[1];
+        if (marker == 0xFF) { // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) // the scan came before any frame header
+            return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (!IsHuffmanFrame(marker) || !ReadAt(file, at + 4, segment + 4, 5))
+                return false;
+            declared.height = BigEndian(segment + 5, 2);
+            declared.width = BigEndian(segment + 7, 2);
+            declared.leastBytes = double((declared.width + 7) / 8) * ((declared.height + 7) / 8) / 8;
+            return true;
+        }
+        at += 2 + BigEndian(segment + 2, 2);
+    }
+    return false;
+}
+
+} // namespace
+
+bool HoldsDeclaredPixels(const std::string &path, std::string &error)
+{
+    const KernelHandle file(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    Declared declared;
+    if (!file || !GetFileSizeEx(file.get(), &size) ||
+        !(PngDeclares(file.get(), declared) || JpegDeclares(file.get(), declared)) ||
+        double(size.QuadPart) >= declared.leastBytes)
+        return true;
+    error = "'" + path + "' cannot be read: it declares " + std::to_string(declared.width) + " x " +
+            std::to_string(declared.height) + " pixels in " + std::to_string(size.QuadPart) +
+            " bytes, too few for even a blank picture: the file is damaged or truncated";
+    return false;
+}
