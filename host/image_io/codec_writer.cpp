@@ -1,6 +1,7 @@
 #include "codec_writer.h"
 
 #include "checked_file_stream.h"
+#include "declared_size.h"
 #include "imaging_factory.h"
 #include "metadata_writer.h"
 #include "system_error_text.h"
@@ -193,6 +194,24 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     return result;
 }
 
+// This runtime's TIFF encoder keeps the whole frame in one buffer, and
+// where that buffer cannot be had (20000 x 20000 at 24 bits) it writes a
+// file of 180 bytes with no pixels and reports success: a file shorter than
+// its pixels can be packed into is a failure.
+bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, ImageFormat format,
+                        std::string &error)
+{
+    const unsigned bits = plan.paletted ? view.bitsPerPixel : plan.format == GUID_WICPixelFormat32bppBGRA ? 32 : 24;
+    STATSTG stat = {};
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+        double(stat.cbSize.QuadPart) >= LeastFileBytes(format, view.width, view.height, bits))
+        return true;
+    error = "the codec wrote " + std::to_string(stat.cbSize.QuadPart) + " bytes, too few for " +
+            std::to_string(view.width) + " x " + std::to_string(view.height) +
+            " pixels, and reported no failure (its memory ran out)";
+    return false;
+}
+
 } // namespace
 
 bool SaveWithCodec(HANDLE file, const SectionView &view, const SaveOptions &options,
@@ -204,10 +223,10 @@ bool SaveWithCodec(HANDLE file, const SectionView &view, const SaveOptions &opti
     const ComPtr<CheckedFileStream> stream = CheckedFileStream::OnFile(file);
     // A failed write is the stream's to tell first: an encoder may report it
     // only as a failure of its own, or not at all.
-    const HRESULT result =
-        Encode(factory, stream.get(), view, options, PlanFor(view, options.format, options.alpha), output, notes);
+    const FramePlan plan = PlanFor(view, options.format, options.alpha);
+    const HRESULT result = Encode(factory, stream.get(), view, options, plan, output, notes);
     const bool written = stream->Finish(error);
     if (written && FAILED(result))
         error = "the codec failed (" + ResultText(result) + ")";
-    return written && SUCCEEDED(result);
+    return written && SUCCEEDED(result) && HoldsWrittenPixels(stream.get(), view, plan, options.format, error);
 }

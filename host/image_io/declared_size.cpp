@@ -12,9 +12,10 @@
 namespace {
 
 struct Declared {
+    ImageFormat format = ImageFormat::Bmp;
     uint32_t width = 0;
     uint32_t height = 0;
-    double leastBytes = 0; // the shortest file that can hold them
+    unsigned bitsPerPixel = 0;
 };
 
 uint32_t BigEndian(const uint8_t *bytes, int count)
@@ -42,9 +43,6 @@ unsigned PngChannels(uint8_t colourType)
     return 0;
 }
 
-// Deflate spends at least two bits on a run of 258 bytes (a one-bit length
-// code and a one-bit distance code), so no PNG is shorter than its pixel
-// bytes over 1032, before the filter bytes and chunks that only add to it.
 bool PngDeclares(HANDLE file, Declared &declared)
 {
     static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -52,18 +50,15 @@ bool PngDeclares(HANDLE file, Declared &declared)
     if (!ReadAt(file, 0, header, sizeof(header)) || std::memcmp(header, kSignature, 8) != 0 ||
         std::memcmp(header + 12, "IHDR", 4) != 0)
         return false;
-    const unsigned depth = header[24];
-    const unsigned channels = PngChannels(header[25]);
+    declared.format = ImageFormat::Png;
     declared.width = BigEndian(header + 16, 4);
     declared.height = BigEndian(header + 20, 4);
-    const double rowBytes = (double(declared.width) * depth * channels + 7) / 8;
-    declared.leastBytes = rowBytes * declared.height / 1032;
-    return channels != 0;
+    declared.bitsPerPixel = header[24] * PngChannels(header[25]);
+    return declared.bitsPerPixel != 0;
 }
 
-// Huffman-coded frames (baseline, extended, progressive, lossless): every
-// 8 x 8 block of the full-size component costs at least one bit, even a
-// blank one. Arithmetic coding can spend less, and has no bound here.
+// Huffman-coded frames (baseline, extended, progressive, lossless), which
+// the bound holds for. Arithmetic coding can spend less, and has none here.
 bool IsHuffmanFrame(uint8_t marker)
 {
     return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7);
@@ -89,9 +84,9 @@ bool JpegDeclares(HANDLE file, Declared &declared)
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             if (!IsHuffmanFrame(marker) || !ReadAt(file, at + 4, segment + 4, 5))
                 return false;
+            declared.format = ImageFormat::Jpeg;
             declared.height = BigEndian(segment + 5, 2);
             declared.width = BigEndian(segment + 7, 2);
-            declared.leastBytes = double((declared.width + 7) / 8) * ((declared.height + 7) / 8) / 8;
             return true;
         }
         at += 2 + BigEndian(segment + 2, 2);
@@ -101,6 +96,27 @@ bool JpegDeclares(HANDLE file, Declared &declared)
 
 } // namespace
 
+// Deflate spends at least two bits on a run of 258 bytes (a one-bit length
+// code and a one-bit distance code), so no PNG is shorter than its pixel
+// bytes over 1032, before the filter bytes and chunks that only add to it.
+// A JPEG with Huffman coding spends at least a bit on every 8 x 8 block of
+// its full-size component, even a blank one.
+double LeastFileBytes(ImageFormat format, uint64_t width, uint64_t height, unsigned bitsPerPixel)
+{
+    const double pixelBytes = (double(width) * bitsPerPixel + 7) / 8 * double(height);
+    switch (format) {
+    case ImageFormat::Png:
+        return pixelBytes / 1032;
+    case ImageFormat::Jpeg:
+        return double((width + 7) / 8) * double((height + 7) / 8) / 8;
+    case ImageFormat::Tiff:
+        return pixelBytes / 65536;
+    case ImageFormat::Bmp:
+        break;
+    }
+    return 0;
+}
+
 bool HoldsDeclaredPixels(const std::string &path, std::string &error)
 {
     const KernelHandle file(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -109,7 +125,8 @@ bool HoldsDeclaredPixels(const std::string &path, std::string &error)
     Declared declared;
     if (!file || !GetFileSizeEx(file.get(), &size) ||
         !(PngDeclares(file.get(), declared) || JpegDeclares(file.get(), declared)) ||
-        double(size.QuadPart) >= declared.leastBytes)
+        double(size.QuadPart) >=
+            LeastFileBytes(declared.format, declared.width, declared.height, declared.bitsPerPixel))
         return true;
     error = "'" + path + "' cannot be read: it declares " + std::to_string(declared.width) + " x " +
             std::to_string(declared.height) + " pixels in " + std::to_string(size.QuadPart) +

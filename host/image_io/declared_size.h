@@ -5,6 +5,9 @@
 // such a file with a bare "bad image" that says nothing of why.
 #pragma once
 
+#include "image_format.h"
+
+#include <cstdint>
 #include <string>
 
 // False, with a line for the user in `error`, when the file's header
@@ -13,3 +16,10 @@
 // with Huffman coding (at least one bit for each 8 x 8 block). Other files,
 // and headers not understood, pass: the codec judges them.
 bool HoldsDeclaredPixels(const std::string &path, std::string &error);
+
+// The fewest bytes in which a file of `format` can hold `width` x `height`
+// pixels of `bitsPerPixel` bits, at the best compression the format allows
+// (a TIFF's best, fax coding of a blank page, spends a bit on a row of up
+// to 65536 pixels); 0 for a BMP, which is read and written by kelhost
+// itself.
+double LeastFileBytes(ImageFormat format, uint64_t width, uint64_t height, unsigned bitsPerPixel);
