@@ -4,11 +4,13 @@
 #include "imaging_factory.h"
 #include "jpeg_in_tiff.h"
 #include "section_view.h"
+#include "spilled_rows.h"
 #include "wide_text.h"
 
 #include <wincodecsdk.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -197,23 +199,50 @@ void ReshapeRow(const SectionPlan &plan, const std::vector<BYTE> &delivered, int
     }
 }
 
+// Puts row `y` of the picture, as the codec delivers it, at `into`.
+using RowSource = std::function<HRESULT(int y, BYTE *into)>;
+
+size_t DeliveredRowBytes(const SectionPlan &plan, int width)
+{
+    if (plan.widenTwoBit)
+        return (static_cast<size_t>(width) + 3) / 4;
+    if (plan.narrowGrey)
+        return static_cast<size_t>(width) * 2;
+    return static_cast<size_t>(RowStride(width, plan.bits));
+}
+
 // Codecs deliver rows top first; the section keeps them bottom first. Each
 // row is asked for on its own and copied straight to its place, so that no
 // pass puts them in order afterwards, and a format converter, which holds
 // what its source delivers for the rows asked for, holds one row.
-HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const SectionView &view)
+HRESULT CopyIntoSection(const RowSource &rows, const SectionPlan &plan, const SectionView &view)
 {
     const bool reshaped = plan.widenTwoBit || plan.narrowGrey;
-    std::vector<BYTE> delivered(!reshaped ? 0 : plan.widenTwoBit ? (view.width + 3) / 4 : view.width * 2);
+    std::vector<BYTE> delivered(reshaped ? DeliveredRowBytes(plan, view.width) : 0);
     for (int y = 0; y < view.height; ++y) {
         BYTE *target = view.pictureRow(y);
-        const UINT size = static_cast<UINT>(reshaped ? delivered.size() : view.stride);
-        const WICRect row = {0, y, view.width, 1};
-        const HRESULT result = source->CopyPixels(&row, size, size, reshaped ? delivered.data() : target);
+        const HRESULT result = rows(y, reshaped ? delivered.data() : target);
         if (FAILED(result))
             return result;
         if (reshaped)
             ReshapeRow(plan, delivered, view.width, target);
+    }
+    return S_OK;
+}
+
+// The codec's rows into a temporary file: S_OK, the codec's failure, or
+// E_FAIL with `fileError` set when the file cannot take them.
+HRESULT SpillRows(const RowSource &rows, int height, size_t rowBytes, SpilledRows &spilled, std::string &fileError)
+{
+    if (!spilled.Create(rowBytes, fileError))
+        return E_FAIL;
+    std::vector<BYTE> row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        const HRESULT result = rows(y, row.data());
+        if (FAILED(result))
+            return result;
+        if (!spilled.Append(row.data(), fileError))
+            return E_FAIL;
     }
     return S_OK;
 }
@@ -298,6 +327,15 @@ std::string JpegInTiffLine(const std::string &path)
            "save it with LZW, ZIP or no compression";
 }
 
+// The codec knew the file and failed on its pixels.
+std::string DecodeFailure(const std::string &path, HRESULT result)
+{
+    if (IsJpegCompressedTiff(path))
+        return JpegInTiffLine(path);
+    return "cannot decode the pixels of '" + path + "': the file is damaged or truncated (" +
+           DescribeResult(result) + ")";
+}
+
 // No codec knows the file, or one knows it and could not read it.
 std::string WhyNotDecoded(const std::string &path, HRESULT result)
 {
@@ -349,16 +387,45 @@ bool LoadWithCodec(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "' has no palette for its colour indexes";
         return false;
     }
-    BitmapObject image = CreateSection(static_cast<int>(width), static_cast<int>(height), plan.bits, plan.masks,
-                                       colors.data(), static_cast<unsigned>(colors.size()), error);
+    const auto makeSection = [&] {
+        return CreateSection(static_cast<int>(width), static_cast<int>(height), plan.bits, plan.masks, colors.data(),
+                             static_cast<unsigned>(colors.size()), error);
+    };
+    const size_t rowBytes = DeliveredRowBytes(plan, static_cast<int>(width));
+    RowSource rows = [&source, width, rowBytes](int y, BYTE *into) {
+        const WICRect row = {0, y, static_cast<INT>(width), 1};
+        return source->CopyPixels(&row, static_cast<UINT>(rowBytes), static_cast<UINT>(rowBytes), into);
+    };
+    BitmapObject image = makeSection();
+    SpilledRows spilled;
+    if (!image) {
+        // This runtime's PNG, JPEG and GIF decoders hold the whole decoded
+        // frame from the moment the file is opened. Where the section does
+        // not fit beside it (20000 x 20000 at 24 bits, in 32-bit address
+        // space), the rows wait in a temporary file while the codec is let
+        // go, and the section takes the memory the codec held.
+        std::string fileError;
+        result = SpillRows(rows, static_cast<int>(height), rowBytes, spilled, fileError);
+        if (!fileError.empty()) {
+            error += " beside the codec's own copy, and " + fileError;
+            return false;
+        }
+        if (FAILED(result)) {
+            error = DecodeFailure(path, result);
+            return false;
+        }
+        source.reset();
+        frame.reset();
+        decoder.reset();
+        rows = [&spilled](int y, BYTE *into) { return spilled.Row(y, into); };
+        image = makeSection();
+    }
     SectionView view;
     if (!image || !ViewSection(image.get(), view))
         return false;
-    result = CopyIntoSection(source.get(), plan, view);
+    result = CopyIntoSection(rows, plan, view);
     if (FAILED(result)) {
-        error = IsJpegCompressedTiff(path) ? JpegInTiffLine(path)
-                                           : "cannot decode the pixels of '" + path + "': the file is damaged or "
-                                             "truncated (" + DescribeResult(result) + ")";
+        error = DecodeFailure(path, result);
         return false;
     }
     if (!TakeImage(std::move(image), colors, plan.alpha, path, loaded, error))
