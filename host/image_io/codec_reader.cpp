@@ -1,12 +1,15 @@
 #include "codec_reader.h"
 
+#include "declared_size.h"
 #include "imaging_factory.h"
 #include "jpeg_in_tiff.h"
 #include "section_view.h"
+#include "spilled_rows.h"
 
 #include <wincodecsdk.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -181,36 +184,65 @@ std::vector<RGBQUAD> ColorsOf(IWICImagingFactory *factory, IWICBitmapFrameDecode
     return colors;
 }
 
-// Codecs deliver rows top first; the section keeps them bottom first. The
-// pixels are copied into the section as they come and the rows put in
-// order in place.
-HRESULT CopyIntoSection(IWICBitmapSource *source, const SectionPlan &plan, const SectionView &view)
+// A row delivered as 2-bit values or 16-bit grey, into the section's 4 or
+// 8 bits.
+void ReshapeRow(const SectionPlan &plan, const std::vector<BYTE> &delivered, int width, BYTE *target)
 {
-    if (plan.widenTwoBit || plan.narrowGrey) {
-        std::vector<BYTE> delivered(plan.widenTwoBit ? (view.width + 3) / 4 : view.width * 2);
-        for (int y = 0; y < view.height; ++y) {
-            const WICRect row = {0, y, view.width, 1};
-            const HRESULT result = source->CopyPixels(&row, static_cast<UINT>(delivered.size()),
-                                                      static_cast<UINT>(delivered.size()), delivered.data());
-            if (FAILED(result))
-                return result;
-            BYTE *target = view.pictureRow(y);
-            for (int x = 0; x < view.width; ++x) {
-                if (plan.narrowGrey) {
-                    target[x] = delivered[2 * x + 1]; // samples are little-endian
-                    continue;
-                }
-                const unsigned index = (delivered[x / 4] >> (6 - 2 * (x % 4))) & 3;
-                target[x / 2] = static_cast<BYTE>(x % 2 == 0 ? index << 4 : target[x / 2] | index);
-            }
+    for (int x = 0; x < width; ++x) {
+        if (plan.narrowGrey) {
+            target[x] = delivered[2 * x + 1]; // samples are little-endian
+            continue;
         }
-        return S_OK;
+        const unsigned index = (delivered[x / 4] >> (6 - 2 * (x % 4))) & 3;
+        target[x / 2] = static_cast<BYTE>(x % 2 == 0 ? index << 4 : target[x / 2] | index);
     }
-    const HRESULT result =
-        source->CopyPixels(nullptr, static_cast<UINT>(view.stride), static_cast<UINT>(view.pixelBytes()), view.bits);
-    if (FAILED(result))
-        return result;
-    ReverseRows(view);
+}
+
+// Puts row `y` of the picture, as the codec delivers it, at `into`.
+using RowSource = std::function<HRESULT(int y, BYTE *into)>;
+
+size_t DeliveredRowBytes(const SectionPlan &plan, int width)
+{
+    if (plan.widenTwoBit)
+        return (static_cast<size_t>(width) + 3) / 4;
+    if (plan.narrowGrey)
+        return static_cast<size_t>(width) * 2;
+    return static_cast<size_t>(RowStride(width, plan.bits));
+}
+
+// Codecs deliver rows top first; the section keeps them bottom first. Each
+// row is asked for on its own and copied straight to its place, so that no
+// pass puts them in order afterwards, and a format converter, which holds
+// what its source delivers for the rows asked for, holds one row.
+HRESULT CopyIntoSection(const RowSource &rows, const SectionPlan &plan, const SectionView &view)
+{
+    const bool reshaped = plan.widenTwoBit || plan.narrowGrey;
+    std::vector<BYTE> delivered(reshaped ? DeliveredRowBytes(plan, view.width) : 0);
+    for (int y = 0; y < view.height; ++y) {
+        BYTE *target = view.pictureRow(y);
+        const HRESULT result = rows(y, reshaped ? delivered.data() : target);
+        if (FAILED(result))
+            return result;
+        if (reshaped)
+            ReshapeRow(plan, delivered, view.width, target);
+    }
+    return S_OK;
+}
+
+// The codec's rows into a temporary file: S_OK, the codec's failure, or
+// E_FAIL with `fileError` set when the file cannot take them.
+HRESULT SpillRows(const RowSource &rows, int height, size_t rowBytes, SpilledRows &spilled, std::string &fileError)
+{
+    if (!spilled.Create(rowBytes, fileError))
+        return E_FAIL;
+    std::vector<BYTE> row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        const HRESULT result = rows(y, row.data());
+        if (FAILED(result))
+            return result;
+        if (!spilled.Append(row.data(), fileError))
+            return E_FAIL;
+    }
     return S_OK;
 }
 
@@ -288,29 +320,19 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *fra
     return metadata;
 }
 
-// A JPEG spends at least one bit on every 8 x 8 block, even a blank one:
-// a file too short for the size it declares (811 bytes for 20000 x 20000)
-// is cut off, and is refused before the picture's memory is reserved.
-bool HoldsItsPixels(IWICBitmapDecoder *decoder, const ImageSource &source, UINT width, UINT height,
-                    std::string &error)
-{
-    GUID container = {};
-    if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatJpeg)
-        return true;
-    const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-    const uint64_t size = source.size();
-    if (size == 0 || size >= blocks / 8)
-        return true;
-    error = "'" + source.name() + "' cannot be read: it declares " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels in " + std::to_string(size) + " bytes, too few for even a blank picture: the file is damaged "
-            "or truncated";
-    return false;
-}
-
 std::string JpegInTiffLine(const std::string &path)
 {
     return "'" + path + "' is a JPEG-compressed TIFF, which this system's TIFF codec cannot read; "
            "save it with LZW, ZIP or no compression";
+}
+
+// The codec knew the file and failed on its pixels.
+std::string DecodeFailure(const ImageSource &source, HRESULT result)
+{
+    if (IsJpegCompressedTiff(source))
+        return JpegInTiffLine(source.name());
+    return "cannot decode the pixels of '" + source.name() + "': the file is damaged or truncated (" +
+           DescribeResult(result) + ")";
 }
 
 // No codec knows the file, or one knows it and could not read it.
@@ -329,7 +351,7 @@ std::string WhyNotDecoded(const ImageSource &source, HRESULT result)
 bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &error)
 {
     IWICImagingFactory *factory = ImagingFactory(error);
-    if (factory == nullptr)
+    if (factory == nullptr || !HoldsDeclaredPixels(input, error))
         return false;
     const std::string &path = input.name();
     ComPtr<IWICBitmapDecoder> decoder;
@@ -350,8 +372,6 @@ bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &e
         error = "'" + path + "': width and height must be 1 to 65536 pixels";
         return false;
     }
-    if (!HoldsItsPixels(decoder.get(), input, width, height, error))
-        return false;
     const SectionPlan plan = PlanFor(factory, format);
     ComPtr<IWICBitmapSource> source;
     if (!ConvertedSource(factory, frame.get(), format, plan, source, error)) {
@@ -369,16 +389,45 @@ bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &e
         error = "'" + path + "' has no palette for its colour indexes";
         return false;
     }
-    BitmapObject image = CreateSection(static_cast<int>(width), static_cast<int>(height), plan.bits, plan.masks,
-                                       colors.data(), static_cast<unsigned>(colors.size()), error);
+    const auto makeSection = [&] {
+        return CreateSection(static_cast<int>(width), static_cast<int>(height), plan.bits, plan.masks, colors.data(),
+                             static_cast<unsigned>(colors.size()), error);
+    };
+    const size_t rowBytes = DeliveredRowBytes(plan, static_cast<int>(width));
+    RowSource rows = [&source, width, rowBytes](int y, BYTE *into) {
+        const WICRect row = {0, y, static_cast<INT>(width), 1};
+        return source->CopyPixels(&row, static_cast<UINT>(rowBytes), static_cast<UINT>(rowBytes), into);
+    };
+    BitmapObject image = makeSection();
+    SpilledRows spilled;
+    if (!image) {
+        // This runtime's PNG, JPEG and GIF decoders hold the whole decoded
+        // frame from the moment the file is opened. Where the section does
+        // not fit beside it (20000 x 20000 at 24 bits, in 32-bit address
+        // space), the rows wait in a temporary file while the codec is let
+        // go, and the section takes the memory the codec held.
+        std::string fileError;
+        result = SpillRows(rows, static_cast<int>(height), rowBytes, spilled, fileError);
+        if (!fileError.empty()) {
+            error += " beside the codec's own copy, and " + fileError;
+            return false;
+        }
+        if (FAILED(result)) {
+            error = DecodeFailure(input, result);
+            return false;
+        }
+        source.reset();
+        frame.reset();
+        decoder.reset();
+        rows = [&spilled](int y, BYTE *into) { return spilled.Row(y, into); };
+        image = makeSection();
+    }
     SectionView view;
     if (!image || !ViewSection(image.get(), view))
         return false;
-    result = CopyIntoSection(source.get(), plan, view);
+    result = CopyIntoSection(rows, plan, view);
     if (FAILED(result)) {
-        error = IsJpegCompressedTiff(input) ? JpegInTiffLine(path)
-                                           : "cannot decode the pixels of '" + path + "': the file is damaged or "
-                                             "truncated (" + DescribeResult(result) + ")";
+        error = DecodeFailure(input, result);
         return false;
     }
     if (!TakeImage(std::move(image), colors, plan.alpha, path, loaded, error))

@@ -1,9 +1,12 @@
 #include "codec_writer.h"
 
+#include "declared_size.h"
 #include "imaging_factory.h"
 #include "metadata_writer.h"
 #include "system_error_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -137,20 +140,30 @@ HRESULT SetQuality(IPropertyBag2 *options, int quality)
     return options->Write(1, &name, &value);
 }
 
-// Rows go out top first, one at a time, straight from the section or
-// through one converted row: no copy of the picture is made.
+// Rows go out top first, a band of them at a time, copied from the section
+// (or converted to 24-bit colour) into one band's buffer. This runtime's
+// TIFF encoder keeps the whole frame until it is committed; given the rows
+// one by one it grows that copy a row at a time and ends up holding a second
+// one besides (8192 x 8192: 3 times the picture, against 2 in bands of a
+// megabyte).
+const size_t kBandBytes = size_t(1) << 20;
+
 HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const FramePlan &plan)
 {
-    std::vector<BYTE> converted(plan.asStored ? 0 : static_cast<size_t>(view.width) * 3);
-    for (int y = 0; y < view.height; ++y) {
-        BYTE *row = view.pictureRow(y);
-        UINT size = static_cast<UINT>(view.stride);
-        if (!plan.asStored) {
-            ToBgrRow(view, y, converted.data());
-            row = converted.data();
-            size = static_cast<UINT>(converted.size());
+    const size_t rowBytes = plan.asStored ? view.stride : static_cast<size_t>(view.width) * 3;
+    const int bandRows = static_cast<int>(std::max<size_t>(1, std::min<size_t>(kBandBytes / rowBytes, view.height)));
+    std::vector<BYTE> band(rowBytes * bandRows);
+    for (int top = 0; top < view.height; top += bandRows) {
+        const int rows = std::min(bandRows, view.height - top);
+        for (int y = 0; y < rows; ++y) {
+            BYTE *into = band.data() + rowBytes * y;
+            if (plan.asStored)
+                std::memcpy(into, view.pictureRow(top + y), rowBytes);
+            else
+                ToBgrRow(view, top + y, into);
         }
-        const HRESULT result = frame->WritePixels(1, size, size, row);
+        const HRESULT result = frame->WritePixels(static_cast<UINT>(rows), static_cast<UINT>(rowBytes),
+                                                  static_cast<UINT>(rowBytes * rows), band.data());
         if (FAILED(result))
             return result;
     }
@@ -202,6 +215,24 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     return result;
 }
 
+// This runtime's TIFF encoder keeps the whole frame in one buffer, and
+// where that buffer cannot be had (20000 x 20000 at 24 bits) it writes a
+// file of 180 bytes with no pixels and reports success: a file shorter than
+// its pixels can be packed into is a failure.
+bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, ImageFormat format,
+                        std::string &error)
+{
+    const unsigned bits = plan.paletted ? view.bitsPerPixel : plan.format == GUID_WICPixelFormat32bppBGRA ? 32 : 24;
+    STATSTG stat = {};
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+        double(stat.cbSize.QuadPart) >= LeastFileBytes(format, view.width, view.height, bits))
+        return true;
+    error = "the codec wrote " + std::to_string(stat.cbSize.QuadPart) + " bytes, too few for " +
+            std::to_string(view.width) + " x " + std::to_string(view.height) +
+            " pixels, and reported no failure (its memory ran out)";
+    return false;
+}
+
 } // namespace
 
 bool SaveWithCodec(IStream *stream, const SectionView &view, const SaveOptions &options,
@@ -210,9 +241,11 @@ bool SaveWithCodec(IStream *stream, const SectionView &view, const SaveOptions &
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const HRESULT result =
-        Encode(factory, stream, view, options, PlanFor(view, options.format, options.alpha), output, notes);
-    if (FAILED(result))
+    const FramePlan plan = PlanFor(view, options.format, options.alpha);
+    const HRESULT result = Encode(factory, stream, view, options, plan, output, notes);
+    if (FAILED(result)) {
         error = "the codec failed (" + ResultText(result) + ")";
-    return SUCCEEDED(result);
+        return false;
+    }
+    return HoldsWrittenPixels(stream, view, plan, options.format, error);
 }

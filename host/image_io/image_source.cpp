@@ -1,6 +1,7 @@
 #include "image_source.h"
 
 #include "com_ptr.h"
+#include "file_bytes.h"
 #include "wide_text.h"
 
 #include <shlwapi.h>
@@ -30,17 +31,13 @@ bool ImageSource::ReadAt(uint64_t offset, void *into, uint64_t count) const
         std::memcpy(into, bytes_->data() + offset, static_cast<size_t>(count));
         return true;
     }
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN))
-        return false;
     auto *target = static_cast<unsigned char *>(into);
     while (count != 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(count, 1u << 26));
-        DWORD got = 0;
-        if (!ReadFile(file_.get(), target, chunk, &got, nullptr) || got != chunk)
+        if (!::ReadAt(file_.get(), offset, target, chunk))
             return false;
         target += chunk;
+        offset += chunk;
         count -= chunk;
     }
     return true;

@@ -5,6 +5,7 @@
 // a word; --strip writes none of it.
 #include "codec_file.h"
 #include "host_process.h"
+#include "png_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,6 @@ CodecPicture PalettedPicture(double dpi)
     // Entry 0 fully transparent, entry 1 half: what a PNG's tRNS chunk holds.
     picture.palette = {0x00FF0000, 0x8000FF00, 0xFF0000FF, 0xFF808080};
     return picture;
-}
-
-std::string BigEndian32(uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
 }
 
 // Data in a zlib stream of stored blocks, as an iCCP chunk holds a profile.

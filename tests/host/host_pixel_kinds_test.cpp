@@ -6,6 +6,7 @@
 #include "codec_file.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "png_bytes.h"
 #include "tiff_bytes.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,13 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
     const size_t frame = vast.find("\xFF\xC0");
     ASSERT_NE(frame, std::string::npos);
     vast.replace(frame + 5, 4, "\x4E\x20\x4E\x20", 4);
+    // A small PNG whose header declares 20000 x 20000, its check value made
+    // to match, so that only its length gives it away.
+    std::string vastPng = CodecFileBytes(Picture(GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 3, 8,
+                                                 [](int x, int y, int) { return unsigned(x * y); }));
+    const size_t header = 12; // the signature, then the header chunk's length
+    vastPng.replace(header + 4, 8, BigEndian32(20000) + BigEndian32(20000));
+    vastPng.replace(header + 17, 4, BigEndian32(Crc32(vastPng.substr(header, 17))));
     const struct {
         const char *name;
         const char *file;
@@ -193,6 +201,7 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         {"JPEG-compressed YCbCr TIFF", "scan.tif", JpegInTiff(6), "is a JPEG-compressed TIFF"},
         {"truncated JPEG", "cut.jpg", truncated, "damaged or truncated"},
         {"JPEG declaring 20000 x 20000", "vast.jpg", vast, "declares 20000 x 20000 pixels in "},
+        {"PNG declaring 20000 x 20000", "vast.png", vastPng, "declares 20000 x 20000 pixels in "},
         {"no image at all", "notes.png", "just some text\n", "is not an image kelhost can read"},
     };
     for (const auto &test : cases) {

@@ -1,11 +1,14 @@
 #include "codec_file.h"
 
 #include "com_ptr.h"
+#include "png_bytes.h"
 #include "wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <wincodecsdk.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,22 @@ ComPtr<IWICImagingFactory> Factory()
     CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                      reinterpret_cast<void **>(factory.put()));
     return factory;
+}
+
+// The made rows, a band of them at a time.
+HRESULT WriteMadeRows(IWICBitmapFrameEncode *frame, const CodecPicture &picture)
+{
+    constexpr int kBandRows = 64;
+    std::vector<BYTE> band(size_t(picture.stride) * kBandRows);
+    for (int top = 0; top < picture.height; top += kBandRows) {
+        const int rows = std::min(kBandRows, picture.height - top);
+        for (int y = 0; y < rows; ++y)
+            picture.makeRow(top + y, band.data() + size_t(picture.stride) * y);
+        const HRESULT result = frame->WritePixels(UINT(rows), picture.stride, picture.stride * UINT(rows), band.data());
+        if (FAILED(result))
+            return result;
+    }
+    return S_OK;
 }
 
 HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const CodecPicture &picture)
@@ -48,29 +67,14 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const CodecPicture 
             result = frame->SetPalette(palette.get());
     }
     if (SUCCEEDED(result))
-        result = frame->WritePixels(UINT(picture.height), picture.stride, UINT(picture.rows.size()),
-                                    const_cast<BYTE *>(picture.rows.data()));
+        result = picture.makeRow ? WriteMadeRows(frame.get(), picture)
+                                 : frame->WritePixels(UINT(picture.height), picture.stride, UINT(picture.rows.size()),
+                                                      const_cast<BYTE *>(picture.rows.data()));
     if (SUCCEEDED(result))
         result = frame->Commit();
     if (SUCCEEDED(result))
         result = encoder->Commit();
     return result;
-}
-
-std::string BigEndian32(uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-
-uint32_t Crc32(const std::string &bytes)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <wincodec.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct CodecPicture {
     UINT stride = 0;
     std::vector<WICColor> palette;   // for the indexed formats
     double dpi = 96.0;
+    // Where set, each row is made as it is written, `stride` bytes, and
+    // `rows` stays empty: for pictures too large to hold.
+    std::function<void(int y, BYTE *row)> makeRow;
 };
 
 // Fails the test when the codec does not write the picture in exactly its

@@ -1,0 +1,26 @@
+// Refuses a file too short for the picture it declares before a codec is
+// given it: this runtime's JPEG codec decodes the whole frame as it opens
+// the file, so 178 bytes declaring 20000 x 20000 grey pixels cost 450 MB
+// and two seconds before any failure came back, and its PNG codec fails
+// such a file with a bare "bad image" that says nothing of why.
+#pragma once
+
+#include "image_format.h"
+#include "image_source.h"
+
+#include <cstdint>
+#include <string>
+
+// False, with a line for the user in `error`, when the file's header
+// declares more pixels than its length can hold at the best compression
+// its format allows: a PNG (deflate packs at most 1032 to 1), or a JPEG
+// with Huffman coding (at least one bit for each 8 x 8 block). Other files,
+// and headers not understood, pass: the codec judges them.
+bool HoldsDeclaredPixels(const ImageSource &source, std::string &error);
+
+// The fewest bytes in which a file of `format` can hold `width` x `height`
+// pixels of `bitsPerPixel` bits, at the best compression the format allows
+// (a TIFF's best, fax coding of a blank page, spends a bit on a row of up
+// to 65536 pixels); 0 for a BMP, which is read and written by kelhost
+// itself.
+double LeastFileBytes(ImageFormat format, uint64_t width, uint64_t height, unsigned bitsPerPixel);

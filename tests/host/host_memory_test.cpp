@@ -1,0 +1,131 @@
+// Reading a large PNG holds the picture once, in the section, beside what
+// the platform's codec holds of its own: this runtime's PNG decoder keeps
+// the whole decoded frame, in the file's pixel format, from the moment the
+// file is opened (4000 x 3000: 36 MB at 8 bits a channel, 72 MB at 16). The
+// limits allow that copy, the section and half a picture more: a second
+// whole copy of ours, or a format converter asked for the whole picture at
+// once (which holds what its source delivers for all of it), exceeds them.
+// And a picture that does not fit in the address space beside the decoder's
+// copy still comes through.
+#include "codec_file.h"
+#include "host_process.h"
+#include "kernel_handle.h"
+#include "plugin_under_test.h"
+#include "wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+// A smooth picture, quick to encode, of `samples` samples of `bits` bits.
+CodecPicture Gradient(const GUID &format, int bits)
+{
+    CodecPicture picture;
+    picture.format = format;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.stride = UINT(kWidth * 3 * bits / 8);
+    picture.rows.resize(size_t(picture.stride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (size_t i = 0; i < picture.stride; ++i)
+            picture.rows[size_t(y) * picture.stride + i] = BYTE((i / 16 + y / 12) & 0xFF);
+    return picture;
+}
+
+TEST(HostMemory, ReadingALargePngHoldsThePictureOnceBesideTheCodecsOwnCopy)
+{
+    const struct {
+        const char *name;
+        GUID format;
+        int bits;
+        double codecCopies; // the decoder's frame, in pictures of 24 bits
+    } cases[] = {
+        {"8 bits a channel", GUID_WICPixelFormat24bppBGR, 8, 1},
+        {"16 bits a channel, through the format converter", GUID_WICPixelFormat48bppRGB, 16, 2},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        WriteCodecFile(scratch.path("large.png"), Gradient(test.format, test.bits));
+        const ProcessResult result =
+            RunProgramIn(std::string(), BuildOutputDir() + "read_peak.exe", {scratch.path("large.png")});
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        std::istringstream figures(result.out);
+        double growth = 0;
+        double picture = 0;
+        ASSERT_TRUE(figures >> growth >> picture) << result.out;
+        EXPECT_EQ(picture, double(kWidth * 3) * kHeight);
+        // The section's pages are all written: a growth below the picture
+        // would mean the counters see nothing, and the limit nothing either.
+        EXPECT_GE(growth, picture);
+        EXPECT_LE(growth, picture * (1 + test.codecCopies + 0.5))
+            << "grew " << growth / picture << " pictures";
+    }
+}
+
+// The files kelhost may leave in the temporary folder, by name.
+std::set<std::wstring> TemporaryFiles()
+{
+    wchar_t folder[MAX_PATH + 1];
+    std::set<std::wstring> names;
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0)
+        return names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((std::wstring(folder) + L"kel*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// At 20000 x 20000 and 24 bits the decoder's copy and the section take 1144
+// MB of address space each, and a 32-bit process has one run that holds
+// either: the rows wait in a temporary file while the codec is let go,
+// and the file is gone afterwards.
+TEST(HostMemory, APictureThatDoesNotFitBesideTheCodecsCopyComesThroughATemporaryFile)
+{
+    constexpr int kSide = 20000;
+    CodecPicture picture;
+    picture.container = GUID_ContainerFormatJpeg;
+    picture.width = picture.height = kSide;
+    picture.stride = kSide * 3;
+    picture.makeRow = [](int y, BYTE *row) {
+        for (int x = 0; x < kSide; ++x, row += 3)
+            row[0] = BYTE(x / 80), row[1] = BYTE(y / 80), row[2] = 128;
+    };
+    ScratchDir scratch;
+    WriteCodecFile(scratch.path("vast.jpg"), picture);
+    const std::set<std::wstring> before = TemporaryFiles();
+    const ProcessResult result = RunHost({"convert", scratch.path("vast.jpg"), "-o", scratch.path("vast.bmp")}, 150000);
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(TemporaryFiles(), before);
+    const KernelHandle file(CreateFileW(WideText(scratch.path("vast.bmp")).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    for (int y : {0, 12345, kSide - 1})
+        for (int x : {0, 9999, kSide - 1}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const unsigned long long at = 54 + (unsigned long long)(kSide - 1 - y) * picture.stride + x * 3ull;
+            OVERLAPPED place = {};
+            place.Offset = DWORD(at);
+            place.OffsetHigh = DWORD(at >> 32);
+            BYTE pixel[3] = {};
+            DWORD got = 0;
+            ASSERT_TRUE(ReadFile(file.get(), pixel, 3, &got, &place) && got == 3);
+            EXPECT_LE(std::abs(pixel[0] - x / 80), 4);
+            EXPECT_LE(std::abs(pixel[1] - y / 80), 4);
+            EXPECT_LE(std::abs(pixel[2] - 128), 4);
+        }
+}
+
+} // namespace
