@@ -32,6 +32,8 @@ public:
         reset();
         return &pointer_;
     }
+    // The pointer, with the reference, handed to the caller.
+    Interface *release() { return std::exchange(pointer_, nullptr); }
     void reset()
     {
         if (pointer_ != nullptr)

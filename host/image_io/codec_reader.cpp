@@ -284,39 +284,44 @@ unsigned MetadataBlocksOf(IWICBitmapFrameDecode *frame)
 }
 
 // Where each container keeps the EXIF orientation tag (274), as the
-// codecs' query readers name it; the first that answers is the file's.
-const wchar_t *const kOrientationQueries[] = {
-    L"/app1/ifd/{ushort=274}", // JPEG
-    L"/ifd/{ushort=274}",      // TIFF
-    L"/eXIf/ifd/{ushort=274}", // PNG, where the codec reads its EXIF chunk
-};
-
-int OrientationOf(IWICBitmapFrameDecode *frame)
+// codecs' query readers name it. Only the file's own container is asked:
+// every query of a path the container lacks makes the codec look through
+// all of its metadata again (up to 60 ms of a PNG with text chunks here).
+const wchar_t *OrientationQueryOf(const GUID &container)
 {
-    ComPtr<IWICMetadataQueryReader> query;
-    if (FAILED(frame->GetMetadataQueryReader(query.put())))
-        return 0;
-    for (const wchar_t *name : kOrientationQueries) {
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        const bool found = SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2 &&
-                           value.uiVal >= 1 && value.uiVal <= 8;
-        const int orientation = found ? value.uiVal : 0;
-        PropVariantClear(&value);
-        if (found)
-            return orientation;
-    }
-    return 0;
+    if (container == GUID_ContainerFormatJpeg)
+        return L"/app1/ifd/{ushort=274}";
+    if (container == GUID_ContainerFormatTiff)
+        return L"/ifd/{ushort=274}";
+    if (container == GUID_ContainerFormatPng)
+        return L"/eXIf/ifd/{ushort=274}"; // where the codec reads its EXIF chunk
+    return nullptr;
 }
 
-ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapFrameDecode *frame)
+int OrientationOf(IWICBitmapFrameDecode *frame, const GUID &container)
+{
+    const wchar_t *name = OrientationQueryOf(container);
+    ComPtr<IWICMetadataQueryReader> query;
+    if (name == nullptr || FAILED(frame->GetMetadataQueryReader(query.put())))
+        return 0;
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    const bool found = SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2 &&
+                       value.uiVal >= 1 && value.uiVal <= 8;
+    const int orientation = found ? value.uiVal : 0;
+    PropVariantClear(&value);
+    return orientation;
+}
+
+ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapDecoder *decoder, IWICBitmapFrameDecode *frame)
 {
     ImageMetadata metadata;
+    decoder->GetContainerFormat(&metadata.container);
     if (FAILED(frame->GetResolution(&metadata.dpiX, &metadata.dpiY)))
         metadata.dpiX = metadata.dpiY = 0;
     metadata.profiles = ProfilesOf(factory, frame);
     metadata.metadataBlocks = MetadataBlocksOf(frame);
-    metadata.orientation = OrientationOf(frame);
+    metadata.orientation = OrientationOf(frame, metadata.container);
     return metadata;
 }
 
@@ -378,10 +383,9 @@ bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &e
         error = "'" + path + "': " + error;
         return false;
     }
-    ImageMetadata metadata = MetadataOf(factory, frame.get());
+    ImageMetadata metadata = MetadataOf(factory, decoder.get(), frame.get());
     if (metadata.metadataBlocks != 0)
         metadata.blockSource = input.bytes();
-    decoder->GetContainerFormat(&metadata.container);
     std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);
     if (!metadata.paletteAlpha.empty())
         metadata.paletteColors = colors;

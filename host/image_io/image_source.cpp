@@ -43,11 +43,64 @@ bool ImageSource::ReadAt(uint64_t offset, void *into, uint64_t count) const
     return true;
 }
 
+namespace {
+
+// The system's own decoder of a file that starts as one of the formats
+// kelhost reads, null for any other. Made by its class, it spares the
+// factory's search, which reads every decoder's patterns from the registry
+// for every file (some forty requests to Wine's server a file, which a
+// batch's workers share).
+const CLSID *DecoderOf(const ImageSource &source)
+{
+    static const struct {
+        const char *start;
+        size_t size;
+        const CLSID *decoder;
+    } kinds[] = {
+        {"\x89PNG\r\n\x1a\n", 8, &CLSID_WICPngDecoder},
+        {"\xff\xd8\xff", 3, &CLSID_WICJpegDecoder},
+        {"II*\0", 4, &CLSID_WICTiffDecoder},
+        {"MM\0*", 4, &CLSID_WICTiffDecoder},
+        {"GIF87a", 6, &CLSID_WICGifDecoder},
+        {"GIF89a", 6, &CLSID_WICGifDecoder},
+    };
+    char start[8] = {};
+    for (const auto &kind : kinds)
+        if (source.ReadAt(0, start, kind.size) && std::memcmp(start, kind.start, kind.size) == 0)
+            return kind.decoder;
+    return nullptr;
+}
+
+HRESULT CreateDecoderOfClass(IWICImagingFactory *factory, const CLSID &decoderClass, const std::string &path,
+                             WICDecodeOptions options, IWICBitmapDecoder **decoder)
+{
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> made;
+    HRESULT result = factory->CreateStream(stream.put());
+    if (SUCCEEDED(result))
+        result = stream->InitializeFromFilename(WideText(path).c_str(), GENERIC_READ);
+    if (SUCCEEDED(result))
+        result = CoCreateInstance(decoderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                  reinterpret_cast<void **>(made.put()));
+    if (SUCCEEDED(result))
+        result = made->Initialize(stream.get(), options);
+    if (SUCCEEDED(result))
+        *decoder = made.release();
+    return result;
+}
+
+} // namespace
+
 HRESULT ImageSource::CreateDecoder(IWICImagingFactory *factory, WICDecodeOptions options,
                                    IWICBitmapDecoder **decoder) const
 {
     if (bytes_)
         return CreateDecoderInMemory(factory, *bytes_, options, decoder);
+    // A file its start names but its decoder turns down still goes to the
+    // factory, whose answer is the one the user is told.
+    const CLSID *decoderClass = DecoderOf(*this);
+    if (decoderClass != nullptr && SUCCEEDED(CreateDecoderOfClass(factory, *decoderClass, name_, options, decoder)))
+        return S_OK;
     return factory->CreateDecoderFromFilename(WideText(name_).c_str(), nullptr, GENERIC_READ, options, decoder);
 }
 

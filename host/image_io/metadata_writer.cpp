@@ -3,7 +3,6 @@
 #include "com_ptr.h"
 #include "image_source.h"
 #include "system_error_text.h"
-#include "wide_text.h"
 
 #include <wincodecsdk.h>
 
@@ -107,9 +106,8 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
         result = writer->GetContainerFormat(&writes);
     if (SUCCEEDED(result))
         result = inMemory ? CreateDecoderInMemory(factory, *inMemory, WICDecodeMetadataCacheOnLoad, decoder.put())
-                          : factory->CreateDecoderFromFilename(WideText(options.metadataSource).c_str(), nullptr,
-                                                               GENERIC_READ, WICDecodeMetadataCacheOnLoad,
-                                                               decoder.put());
+                          : ImageSource(options.metadataSource)
+                                .CreateDecoder(factory, WICDecodeMetadataCacheOnLoad, decoder.put());
     if (SUCCEEDED(result))
         result = decoder->GetFrame(0, source.put());
     if (SUCCEEDED(result))
