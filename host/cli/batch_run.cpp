@@ -35,7 +35,7 @@ bool PlanItems(const HostRequest &request, std::vector<BatchItem> &items)
     std::vector<BatchItem> planned;
     std::string error;
     if (!ExpandBatchInputs(request.inputs, request.recursive, inputs, error) ||
-        !PlanBatch(request.batchFormat, request.outputDir, inputs, planned, error)) {
+        !PlanBatch(request.outputFormat, request.outputDir, inputs, planned, error)) {
         ReportLine(error);
         return false;
     }

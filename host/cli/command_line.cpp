@@ -113,6 +113,21 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
         ->option_text("SECONDS");
 }
 
+// --format, as run and convert take it.
+void AddFormatOption(CLI::App &verb, std::string &format)
+{
+    verb.add_option("--format", format,
+                    "with -O: the outputs' format (default: each input's own; PNG for GIF); with -o -: standard "
+                    "output's, which has no default")
+        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
+        ->option_text("bmp|png|jpg|tif");
+}
+
+std::string UnknownOutputType(const std::string &output)
+{
+    return "-o '" + output + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
+}
+
 void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
 {
     run.add_option("FILTER", request.filter,
@@ -129,11 +144,7 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
                    "a batch: write OUTDIR/NAME.EXT for each input, in worker processes that fail a crashing "
                    "file alone; missing folders are made")
         ->option_text("OUTDIR");
-    run.add_option("--format", raw.format,
-                   "with -O: the outputs' format (default: each input's own; PNG for GIF); with -o -: standard "
-                   "output's, which has no default")
-        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
-        ->option_text("bmp|png|jpg|tif");
+    AddFormatOption(run, raw.format);
     run.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
         ->check(CLI::Range(1u, 256u))
         ->option_text("N");
@@ -247,7 +258,6 @@ bool CheckStandardStreams(HostRequest &request, const RawOptions &raw, std::stri
         error = "-o - (standard output) needs its format named: --format bmp, png, jpg or tif";
         return false;
     }
-    request.streamFormat = FormatOfName(raw.format);
     return true;
 }
 
@@ -296,7 +306,7 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
             return false;
         }
         if (!toStream && !FormatOfPath(request.outputPath)) {
-            error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
+            error = UnknownOutputType(request.outputPath);
             return false;
         }
         request.action = HostAction::Run;
@@ -310,8 +320,6 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         error = "--shard '" + raw.shard + "': expected K/N with 1 <= K <= N";
         return false;
     }
-    if (!raw.format.empty())
-        request.batchFormat = FormatOfName(raw.format);
     request.action = HostAction::Batch;
     return true;
 }
@@ -328,11 +336,7 @@ void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
     auto *folder = convert.add_option("-O", request.outputDir, "write OUTDIR/NAME.EXT for each input")
                        ->option_text("OUTDIR");
     output->excludes(folder);
-    convert.add_option("--format", raw.format,
-                       "with -O: the outputs' format (default: each input's own); with -o -: standard output's, "
-                       "which has no default")
-        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
-        ->option_text("bmp|png|jpg|tif");
+    AddFormatOption(convert, raw.format);
     convert.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")
         ->check(CLI::Range(1, 100));
     convert.add_flag("--auto-orient", request.autoOrient,
@@ -345,8 +349,6 @@ void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
 bool CompleteConvertRequest(HostRequest &request, const RawOptions &raw, std::string &error)
 {
     request.action = HostAction::Convert;
-    if (!raw.format.empty())
-        request.convertFormat = FormatOfName(raw.format);
     if (request.outputPath.empty() && request.outputDir.empty()) {
         error = "convert needs -o OUTPUT or -O OUTDIR";
         return false;
@@ -359,7 +361,7 @@ bool CompleteConvertRequest(HostRequest &request, const RawOptions &raw, std::st
     }
     const bool toStream = request.outputPath == kStandardStream;
     if (!request.outputPath.empty() && !toStream && !FormatOfPath(request.outputPath)) {
-        error = "-o '" + request.outputPath + "': unknown image type; use .bmp, .png, .jpg or .tif";
+        error = UnknownOutputType(request.outputPath);
         return false;
     }
     if (!raw.format.empty() && request.outputDir.empty() && !toStream) {
@@ -487,6 +489,8 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         exitCode = 0;
         return false;
     }
+    if (!raw.format.empty())
+        request.outputFormat = FormatOfName(raw.format);
     if (list->parsed())
         request.action = HostAction::List;
     else if (check->parsed() && request.check.plugin.empty() && !request.check.listCodes) {

@@ -43,7 +43,7 @@ ExitStatus ConvertFiles(const HostRequest &request)
         inputs.push_back({input, BaseName(input)});
     std::vector<BatchItem> items;
     std::string error;
-    if (!PlanBatch(request.convertFormat, request.outputDir, inputs, items, error)) {
+    if (!PlanBatch(request.outputFormat, request.outputDir, inputs, items, error)) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }

@@ -55,9 +55,10 @@ struct HostRequest {
     std::string filter;              // an id (any case) or an index
     std::vector<std::string> inputs; // one for run, one or more for a batch
     std::string outputPath;          // run: -o
-    std::optional<ImageFormat> streamFormat; // -o -: --format, which standard output needs
     std::string outputDir;           // batch: -O
-    std::optional<ImageFormat> batchFormat; // batch: --format; none: each output in its input's format
+    // --format: the format of -O's outputs (none: each in its input's own), or
+    // of standard output's with -o -, which needs one.
+    std::optional<ImageFormat> outputFormat;
     unsigned jobs = 0;               // batch: children at a time; 0: one per processor
     bool recursive = false;          // batch: -r, folders named are walked
     bool quiet = false;              // batch: only failures and the summary
@@ -66,7 +67,6 @@ struct HostRequest {
     unsigned shardCount = 1;
     int jpegQuality = 90;            // --quality, 1 to 100
     bool keepPartial = false;        // write what a cancelled filter left
-    std::optional<ImageFormat> convertFormat; // convert -O: the outputs' format; none: each input's own
     bool strip = false;              // write none of the input's metadata
     bool autoOrient = false;         // turn the picture upright by its EXIF orientation first
     bool dialog = false;             // show the filter's parameter dialog first

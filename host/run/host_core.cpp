@@ -231,7 +231,7 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
 {
     const bool toStream = output == kStandardStream;
     SaveOptions options;
-    options.format = toStream ? request.streamFormat.value_or(ImageFormat::Bmp)
+    options.format = toStream ? request.outputFormat.value_or(ImageFormat::Bmp)
                               : FormatOfPath(output).value_or(ImageFormat::Bmp);
     options.jpegQuality = request.jpegQuality;
     options.alpha = origin.alpha;
