@@ -1,6 +1,7 @@
 #include "temporary_file.h"
 
 #include "folder_files.h"
+#include "path_parts.h"
 
 #include <bcrypt.h>
 
@@ -14,12 +15,6 @@ namespace {
 // More clashes in a row than this is not chance: something is creating
 // our names on purpose, or the folder refuses new files.
 constexpr int kMaxAttempts = 16;
-
-std::wstring FolderOf(const std::wstring &path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 std::wstring RandomPart()
 {

@@ -5,18 +5,13 @@
 #include "host_core.h"
 #include "image_files.h"
 
+#include "path_parts.h"
 #include "system_error_text.h"
 
 #include <windows.h>
 
 
 namespace {
-
-std::string BaseName(const std::string &path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 ExitStatus ConvertOne(const HostRequest &request, const std::string &input, const std::string &output)
 {
@@ -40,7 +35,7 @@ ExitStatus ConvertFiles(const HostRequest &request)
     // other's output.
     std::vector<BatchInput> inputs;
     for (const std::string &input : request.inputs)
-        inputs.push_back({input, BaseName(input)});
+        inputs.push_back({input, FileNameOf(input)});
     std::vector<BatchItem> items;
     std::string error;
     if (!PlanBatch(request.outputFormat, request.outputDir, inputs, items, error)) {

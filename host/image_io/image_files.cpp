@@ -7,6 +7,7 @@
 #include "codec_writer.h"
 #include "memory_stream.h"
 #include "metadata_writer.h"
+#include "path_parts.h"
 #include "replacement_file.h"
 #include "section_view.h"
 #include "standard_streams.h"
@@ -52,13 +53,6 @@ bool LoadStandardInput(LoadedImage &loaded, std::string &error)
 }
 
 namespace {
-
-// The folder that `path` names its file in; empty for a bare name.
-std::string FolderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool FolderExists(const std::string &folder)
 {

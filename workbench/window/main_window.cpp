@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "file_dialogs.h"
+#include "path_parts.h"
 #include "picture_text.h"
 #include "recent_files.h"
 #include "wide_text.h"
@@ -15,12 +16,6 @@ const char kProgramName[] = "KELPO Workbench";
 // While a filter runs, the waiting messages are handled at most this often:
 // filters report every row, and a row is often far shorter.
 constexpr DWORD kHandleInterval = 15;
-
-std::string FileName(const std::string &path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 } // namespace
 
@@ -359,7 +354,7 @@ void MainWindow::Layout()
 
 void MainWindow::UpdateTitle()
 {
-    const std::string title = workbench_.path().empty() ? kProgramName : FileName(workbench_.path()) + " - " + kProgramName;
+    const std::string title = workbench_.path().empty() ? kProgramName : FileNameOf(workbench_.path()) + " - " + kProgramName;
     SetWindowTextW(window_, WideText(title).c_str());
 }
 

@@ -8,6 +8,7 @@
 #include "descriptor_rules.h"
 #include "entry_watch.h"
 #include "fault_handlers.h"
+#include "path_parts.h"
 #include "plugin_library.h"
 #include "plugin_threads.h"
 #include "readable_memory.h"
@@ -108,13 +109,6 @@ void JudgeLeftBehind(const KindCounts &afterFirst, const KindCounts &afterLast,
         reporter.Report(FindingCode::ResourcesHeld,
                         Plural(held, "thing") + " that the library entry made stayed alive after the unload, at one "
                         "count from the first of " + std::to_string(kLoadCycles) + " loads to the last");
-}
-
-// The file name alone, which the load notifications carry.
-std::wstring FileNameOf(const std::wstring &path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 bool CycleLoading(const std::string &path, CaseReporter &reporter)

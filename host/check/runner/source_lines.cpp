@@ -1,6 +1,7 @@
 #include "source_lines.h"
 
 #include "lower_case.h"
+#include "path_parts.h"
 
 #include <windows.h>
 
@@ -13,12 +14,6 @@ namespace {
 // Where DbgHelp places the library: only offsets from it matter.
 constexpr DWORD64 kLoadBase = 0x10000000;
 
-std::string FileName(const std::string &path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool IsNameCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -27,7 +22,7 @@ bool IsNameCharacter(char c)
 
 } // namespace
 
-SourceLines::SourceLines(const std::string &plugin) : module_(Lower(FileName(plugin)))
+SourceLines::SourceLines(const std::string &plugin) : module_(Lower(FileNameOf(plugin)))
 {
     SymSetOptions(SYMOPT_LOAD_LINES | SYMOPT_UNDNAME | SYMOPT_FAIL_CRITICAL_ERRORS);
     if (!SymInitialize(GetCurrentProcess(), nullptr, FALSE))
