@@ -34,6 +34,8 @@ WindowCloser::~WindowCloser()
 LRESULT CALLBACK WindowCloser::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     WindowCloser *closer = t_activeCloser;
+    if (code == HCBT_CREATEWND && closer != nullptr && closer->closing_)
+        closer->opened_.push_back(reinterpret_cast<HWND>(wParam));
     if (code == HCBT_ACTIVATE && closer != nullptr)
         closer->Close(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(closer != nullptr ? closer->hook_ : nullptr, code, wParam, lParam);
@@ -41,9 +43,12 @@ LRESULT CALLBACK WindowCloser::HookProc(int code, WPARAM wParam, LPARAM lParam)
 
 void WindowCloser::Close(HWND window)
 {
-    // Activation passes to no window at all when the last one goes; message
-    // boxes are the message-box watcher's to answer.
-    if (window == nullptr || !closing_ || Holds(exempt_, window) || Holds(closed_, window) || IsMessageBox(window))
+    // Activation passes to no window at all when the last one goes, or under
+    // Wine now and then to a window the process had before; only those made
+    // while a call ran are the plug-in's. Message boxes are the message-box
+    // watcher's to answer.
+    if (window == nullptr || !closing_ || !Holds(opened_, window) || Holds(exempt_, window) ||
+        Holds(closed_, window) || IsMessageBox(window))
         return;
     closed_.push_back(window);
     titles_.push_back(WindowText(window));

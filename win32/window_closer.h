@@ -1,5 +1,5 @@
-// Closes every window that a plug-in opens on this thread, as soon as it is
-// activated: an About box or a dialog of its own runs a modal loop that
+// Closes every window that a plug-in opens on this thread (made while a call
+// into it runs), as soon as it is activated: an About box or a dialog of its own runs a modal loop that
 // would otherwise wait for a user who is not there. Message boxes are left
 // to the message-box watcher, and the caller's own windows are exempted by
 // name. Dialogs end with IDCANCEL; other windows get WM_CLOSE.
@@ -35,6 +35,7 @@ class WindowCloser {
     WindowCloser *previous_ = nullptr;
     bool closing_;
     Listener listener_;
+    std::vector<HWND> opened_; // made on this thread while windows were being closed
     std::vector<HWND> exempt_;
     std::vector<HWND> closed_;
     std::vector<std::string> titles_;
