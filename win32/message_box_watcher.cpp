@@ -55,7 +55,10 @@ LRESULT CALLBACK MessageBoxWatcher::HookProc(int code, WPARAM wParam, LPARAM lPa
 
 void MessageBoxWatcher::OnActivate(HWND window)
 {
-    if (!IsMessageBox(window))
+    // Under Wine a thread's hook also sees activation pass to a box that
+    // another process shows on the same desktop; only this thread's boxes
+    // are the plug-in's.
+    if (!IsMessageBox(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
         return;
     // A box left to the user is activated again whenever it regains focus; record it once.
     if (window == lastBox_)

@@ -1,9 +1,13 @@
 // The About hook: a real message box, its text, title, icon, owner and answer.
 #include "focus_window.h"
+#include "host_process.h"
 #include "message_box_watcher.h"
 #include "plugin_under_test.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -42,6 +46,31 @@ TEST(About, PassesTheBoxAnswerOn)
         MessageBoxWatcher watcher(answer);
         EXPECT_EQ(Plugin().filterHeader(0).aboutProc(0, 0), answer);
     }
+}
+
+// Under Wine a thread's hook also sees activation pass to boxes that other
+// processes show on the same desktop: those are not the plug-in's to report.
+TEST(About, AnotherProgramsBoxIsNotTakenForThePlugInsOwn)
+{
+    std::atomic<bool> done{false};
+    auto showBoxes = [&done] {
+        while (!done)
+            RunHost({"about", PluginPath()});
+    };
+    std::thread first(showBoxes), second(showBoxes);
+    // Each box of ours stays up a while, as a long text's does, so that the
+    // other program's boxes come and go meanwhile.
+    MessageBoxWatcher watcher(IDOK, [](const CaughtMessageBox &) { Sleep(100); });
+    DropFocus();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        watcher.Clear();
+        Plugin().filterHeader(0).aboutProc(0, 0);
+        EXPECT_EQ(watcher.boxes().size(), 1u);
+    }
+    done = true;
+    first.join();
+    second.join();
 }
 
 } // namespace
