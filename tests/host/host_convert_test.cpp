@@ -143,7 +143,7 @@ TEST(HostConvert, CommandLinesItTurnsDown)
         {"-o for two", {"convert", a, a, "-o", scratch.path("x.png")}, "-o takes one input; use -O OUTDIR for 2"},
         {"--format with -o", {"convert", a, "-o", scratch.path("x.png"), "--format", "tif"}, "--format goes with -O"},
         {"unknown output type", {"convert", a, "-o", scratch.path("x.webp")}, "unknown image type"},
-        {"a missing input", {"convert", scratch.path("none.bmp"), "-o", scratch.path("x.png")}, "cannot open image"},
+        {"a missing input", {"convert", scratch.path("none.bmp"), "-o", scratch.path("x.png")}, "none.bmp' does not exist"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
