@@ -71,7 +71,7 @@ ExitStatus RunBatch(const HostRequest &request)
     const auto work = [&] {
         WorkerSlot slot(request, program, limit);
         for (size_t i = next++; i < items.size(); i = next++)
-            report.Add(items[i], slot.Run(items[i]));
+            report.Add(i, items[i], slot.Run(items[i]));
     };
     std::vector<std::thread> workers;
     for (unsigned j = 0; j < JobsFor(request, items.size()); ++j)

@@ -138,9 +138,9 @@ TEST_F(BatchTree, JsonGivesAnObjectPerFileAndTheSummaryLast)
     EXPECT_EQ(done["output"], scratch.path("out\\a.bmp"));
     EXPECT_EQ(done["status"], 0);
     EXPECT_EQ(done["statusName"], "done");
-    // The box, then the host's note on a filter that leaves the picture as it was.
-    EXPECT_EQ(done["messages"],
-              nlohmann::json::array({"[Index] ONE", "note: EXMPL_CREATE_CNTRL left the picture unchanged"}));
+    // The box; the host's note on a filter that leaves the picture as it was
+    // comes once, in the summary.
+    EXPECT_EQ(done["messages"], nlohmann::json::array({"[Index] ONE"}));
     EXPECT_TRUE(done["seconds"].is_number());
     const nlohmann::json failed = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(failed["input"], scratch.path("notes.txt"));
@@ -155,6 +155,9 @@ TEST_F(BatchTree, JsonGivesAnObjectPerFileAndTheSummaryLast)
     EXPECT_EQ(summary["failed"], 1);
     EXPECT_EQ(summary["status"], 2);
     EXPECT_EQ(summary["statusName"], "error");
+    const nlohmann::json note = {
+        {"note", "EXMPL_CREATE_CNTRL left the picture unchanged"}, {"files", 1}, {"first", scratch.path("a.bmp")}};
+    EXPECT_EQ(summary["notes"], nlohmann::json::array({note}));
 }
 
 TEST_F(BatchTree, QuietPrintsOnlyFailuresAndTheSummary)

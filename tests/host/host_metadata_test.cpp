@@ -8,6 +8,7 @@
 #include "png_bytes.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
@@ -131,18 +132,78 @@ TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
     }
 }
 
-TEST(HostMetadata, ABatchPassesOnItsFilesNotes)
+// How often `text` stands in `within`.
+size_t Occurrences(const std::string &within, const std::string &text)
+{
+    size_t count = 0;
+    for (size_t at = within.find(text); at != std::string::npos; at = within.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
 {
     ScratchDir scratch;
-    WriteCodecFile(scratch.path("in.png"), PalettedPicture(96));
+    for (const char *name : {"a.png", "b.png", "c.png"})
+        WriteCodecFile(scratch.path(name), PalettedPicture(96));
     const std::string outDir = scratch.path("out");
-    const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER", scratch.path("in.png"),
-                                          "-O", outDir, "--format", "tif"});
-    ASSERT_EQ(result.exitCode, 0u) << result.err;
-    // On standard error, as in a single run, with the file's name first.
-    EXPECT_TRUE(Says(result, scratch.path("in.png") + ": note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold"))
-        << result.err;
-    DeleteFileA((outDir + "\\in.tif").c_str());
+    const std::string opaque = "is opaque: a TIFF palette cannot hold the input's transparency";
+    const std::string unchanged = "TEST_FILTER left the picture unchanged";
+    const std::vector<std::string> filter = {"run", TestPluginPath("fault_none"), "TEST_FILTER"};
+    struct Note {
+        std::string line; // on standard error, once
+        std::string text; // the summary's note with --json
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> verb;
+        std::vector<std::string> inputs;
+        std::vector<Note> notes;
+    } cases[] = {
+        // As in a single run, with the file's name first.
+        {"one file",
+         filter,
+         {"a.png"},
+         {{scratch.path("a.png") + ": note: " + unchanged, unchanged},
+          {scratch.path("a.png") + ": note: '" + outDir + "\\a.tif' " + opaque, "'" + outDir + "\\a.tif' " + opaque}}},
+        // Once for the batch, with the first file in the batch's order.
+        {"three files",
+         filter,
+         {"b.png", "a.png", "c.png"},
+         {{"note (in 3 files, first " + scratch.path("b.png") + "): " + unchanged, unchanged},
+          {"note (in 3 files, first " + scratch.path("b.png") + "): its output " + opaque, "its output " + opaque}}},
+        {"three files converted",
+         {"convert"},
+         {"c.png", "a.png", "b.png"},
+         {{"note (in 3 files, first " + scratch.path("c.png") + "): its output " + opaque, "its output " + opaque}}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> args = test.verb;
+        for (const std::string &input : test.inputs)
+            args.push_back(scratch.path(input));
+        args.insert(args.end(), {"-O", outDir, "--format", "tif", "-j", "2"});
+        const ProcessResult result = RunHost(args);
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        nlohmann::json expected = nlohmann::json::array();
+        for (const Note &note : test.notes) {
+            EXPECT_EQ(Occurrences(result.err, note.line), 1u) << result.err;
+            expected.push_back(
+                {{"note", note.text}, {"files", test.inputs.size()}, {"first", scratch.path(test.inputs.front())}});
+        }
+        EXPECT_EQ(Occurrences(result.err, "note"), test.notes.size()) << "no other note: " << result.err;
+        args.push_back("--json");
+        const ProcessResult json = RunHost(args);
+        ASSERT_EQ(json.exitCode, 0u) << json.err;
+        const std::vector<std::string> lines = OutputLines(json.out);
+        ASSERT_EQ(lines.size(), test.inputs.size() + 1) << json.out;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(nlohmann::json::parse(lines[i])["messages"], nlohmann::json::array()) << lines[i];
+        EXPECT_EQ(nlohmann::json::parse(lines.back())["summary"]["notes"], expected) << lines.back();
+        EXPECT_EQ(json.err, "") << "the notes are in the summary";
+        for (const std::string &input : test.inputs)
+            DeleteFileA((outDir + "\\" + input.substr(0, 1) + ".tif").c_str());
+    }
     RemoveDirectoryA(outDir.c_str());
 }
 
