@@ -289,22 +289,27 @@ TEST(HostBatchShards, ThreeShardsOfTenFilesRunEachFileExactlyOnce)
         MakeImage(name);
         all.insert(name);
     }
-    std::multiset<std::string> ran;
-    for (const char *shard : {"1/3", "2/3", "3/3"}) {
-        SCOPED_TRACE(shard);
-        const ProcessResult result = RunHost({"run", PluginPath(), kFilter, scratch.path("*.bmp"), "-O",
-                                              scratch.path("out"), "--json", "--shard", shard, "-j", "4"});
-        EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
-        std::vector<std::string> lines = OutputLines(result.out);
-        ASSERT_FALSE(lines.empty());
-        const size_t files = nlohmann::json::parse(lines.back())["summary"]["files"];
-        EXPECT_EQ(files, shard[0] == '1' ? 4u : 3u) << "every third file from the shard's own";
-        lines.pop_back();
-        for (const std::string &line : lines)
-            ran.insert(nlohmann::json::parse(line)["input"].get<std::string>());
+    for (const std::vector<std::string> &verb : BatchVerbs()) {
+        std::multiset<std::string> ran;
+        for (const char *shard : {"1/3", "2/3", "3/3"}) {
+            SCOPED_TRACE(verb.front() + " " + shard);
+            std::vector<std::string> args = verb;
+            args.insert(args.end(),
+                        {scratch.path("*.bmp"), "-O", scratch.path("out"), "--json", "--shard", shard, "-j", "4"});
+            const ProcessResult result = RunHost(args);
+            EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+            std::vector<std::string> lines = OutputLines(result.out);
+            ASSERT_FALSE(lines.empty());
+            const size_t files = nlohmann::json::parse(lines.back())["summary"]["files"];
+            EXPECT_EQ(files, shard[0] == '1' ? 4u : 3u) << "every third file from the shard's own";
+            lines.pop_back();
+            for (const std::string &line : lines)
+                ran.insert(nlohmann::json::parse(line)["input"].get<std::string>());
+        }
+        EXPECT_EQ(ran, std::multiset<std::string>(all.begin(), all.end()));
+        EXPECT_EQ(scratch.files().size(), 10u);
+        std::filesystem::remove_all(std::filesystem::u8path(scratch.path("out")));
     }
-    EXPECT_EQ(ran, std::multiset<std::string>(all.begin(), all.end()));
-    EXPECT_EQ(scratch.files().size(), 10u);
 }
 
 } // namespace
