@@ -554,9 +554,9 @@ std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std:
                                             const std::string &output)
 {
     const bool converts = batch.filter.empty();
-    std::vector<std::string> args = {"run", batch.pluginPath, batch.filter, input, "-o", output};
-    if (converts)
-        args = {"convert", input, "-o", output};
+    std::vector<std::string> args = converts
+                                        ? std::vector<std::string>{"convert", input, "-o", output}
+                                        : std::vector<std::string>{"run", batch.pluginPath, batch.filter, input, "-o", output};
     const auto add = [&args](const std::string &option, const std::string &value) {
         args.push_back(option);
         args.push_back(value);
