@@ -34,7 +34,7 @@ ExitStatus Carry(const HostRequest &request)
     case HostAction::Batch:
         return RunBatch(request);
     case HostAction::Convert:
-        return ConvertFiles(request);
+        return ConvertFile(request);
     case HostAction::Check:
         break; // its statuses are its own; main carries it out
     }

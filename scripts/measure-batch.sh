@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times a batch where a test cannot: EXMPL_ROT_90_DEG over 50 PNG files of
-# 1920 x 1080 with `-j 15`, the median of RUNS runs (default 5) with the Wine
-# server kept up between them. KELHOST_BIN picks another build's bin folder,
+# 1920 x 1080 with `-j 15`, and `convert` of the same files to JPEG (with
+# the processor count's workers, its default), the median of RUNS runs
+# (default 5) each, taken by turns so that the machine's load falls on both
+# alike, with the Wine server kept up between them. KELHOST_BIN picks another build's bin folder,
 # for a before and after. Prints the figures; asserts nothing. Needs a built
 # tree (scripts/test.sh first).
 set -euo pipefail
@@ -33,15 +35,27 @@ wine "$bin/kelhost.exe" run "$bin/kelexample.dll" EXMPL_CREATE_CNTRL "$work/pict
 mkdir "$work/in"
 for i in $(seq -w 1 "$files"); do cp "$work/picture.png" "$work/in/photo$i.png"; done
 
-times=()
-for _ in $(seq "$runs"); do
+# The files are named one by one for convert, as a shell expands them.
+inputs=("$work"/in/*.png)
+run_times=()
+convert_times=()
+timed() { # NAME COMMAND...: runs it into a fresh out/, adds its seconds to NAME
+  local -n into=$1
+  shift
   rm -rf "$work/out"
+  local start end
   start=$(date +%s.%N)
-  wine "$bin/kelhost.exe" run "$bin/kelexample.dll" EXMPL_ROT_90_DEG "$work/in/*.png" -O "$work/out" -j "$jobs" >"$work/lines" 2>&1 ||
-    { cat "$work/lines"; exit 1; }
+  "$@" >"$work/lines" 2>&1 || { cat "$work/lines"; exit 1; }
   end=$(date +%s.%N)
-  times+=("$(echo "$end - $start" | bc)")
+  into+=("$(echo "$end - $start" | bc)")
+}
+median() {
+  printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
+}
+for _ in $(seq "$runs"); do
+  timed run_times wine "$bin/kelhost.exe" run "$bin/kelexample.dll" EXMPL_ROT_90_DEG "$work/in/*.png" -O "$work/out" -j "$jobs"
+  timed convert_times wine "$bin/kelhost.exe" convert "${inputs[@]}" -O "$work/out" --format jpg
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-echo "$files PNG files of 1920 x 1080, EXMPL_ROT_90_DEG, -j $jobs: median $median s of $runs runs (${times[*]})"
+echo "$files PNG files of 1920 x 1080, EXMPL_ROT_90_DEG, -j $jobs: median $(median "${run_times[@]}") s of $runs runs (${run_times[*]})"
+echo "the same files, convert --format jpg: median $(median "${convert_times[@]}") s of $runs runs (${convert_times[*]})"
 tail -1 "$work/lines"

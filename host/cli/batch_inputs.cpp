@@ -110,6 +110,11 @@ bool ExpandName(const std::string &name, bool recursive, std::vector<BatchInput>
             return false;
         }
         WalkFolder(name, "", inputs);
+    } else if (recursive && !IsImageName(name) && GetFileAttributesW(WideText(name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // With -r a name that is no image file is a folder to walk; one that
+        // is not there is the command's mistake, not a picture that failed.
+        error = "the folder '" + name + "' does not exist";
+        return false;
     } else {
         const size_t slash = name.find_last_of("\\/");
         inputs.push_back({name, slash == std::string::npos ? name : name.substr(slash + 1)});

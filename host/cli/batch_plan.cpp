@@ -1,8 +1,9 @@
 #include "batch_plan.h"
 
+#include "display_check.h"
 #include "folders.h"
 #include "image_format.h"
-#include "lower_case.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
@@ -10,14 +11,6 @@
 #include <set>
 
 namespace {
-
-// Paths print with one separator: the one the output folder is written
-// with, or Windows' own when it has none.
-char SeparatorOf(const std::string &outputDir)
-{
-    const size_t first = outputDir.find_first_of("\\/");
-    return first == std::string::npos ? '\\' : outputDir[first];
-}
 
 std::string WithSeparator(std::string path, char separator)
 {
@@ -53,22 +46,44 @@ std::string FolderOf(const std::string &path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A name as the file system compares it: in any case, for every letter that
+// has one (NTFS, and Wine on a Unix folder, take "Ä.png" for "ä.png").
+std::wstring FoldedName(const std::string &path)
+{
+    std::wstring wide = WideText(path);
+    if (!wide.empty())
+        CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+    return wide;
+}
 
 } // namespace
 
-bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir,
+char PrintedSeparator(const std::string &outputDir, const std::vector<std::string> &names)
+{
+    const size_t first = outputDir.find_first_of("\\/");
+    if (first != std::string::npos)
+        return outputDir[first];
+    for (const std::string &name : names) {
+        const size_t at = name.find_first_of("\\/");
+        if (at != std::string::npos)
+            return name[at];
+    }
+    // Under Wine the command line comes from a Unix shell, whose users write '/'.
+    return RunsUnderWine() ? '/' : '\\';
+}
+
+bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir, char separator,
                const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items, std::string &error)
 {
-    const char separator = SeparatorOf(outputDir);
     std::string dir = outputDir;
     if (dir.back() != '\\' && dir.back() != '/')
         dir += separator;
-    std::map<std::string, std::string> taken; // output, in lower case, to its input
+    std::map<std::wstring, std::string> taken; // output, in the file system's case, to its input
     for (const BatchInput &input : inputs) {
         const std::string output =
             WithSeparator(dir + WithoutExtension(input.relative) + OutputExtension(format, input.path), separator);
         const std::string printedInput = WithSeparator(input.path, separator);
-        const auto [place, added] = taken.emplace(Lower(output), printedInput);
+        const auto [place, added] = taken.emplace(FoldedName(output), printedInput);
         if (!added) {
             error = "'" + printedInput + "' and '" + place->second + "' would both be written to '" + output +
                     "'; nothing ran";
@@ -87,14 +102,14 @@ std::vector<BatchItem> TakeShard(const std::vector<BatchItem> &items, unsigned i
     return shard;
 }
 
-bool MakeOutputFolders(const std::vector<BatchItem> &items, std::string &error)
+bool MakeOutputFolders(const std::vector<BatchItem> &items, MadeFolders &folders, std::string &error)
 {
-    std::set<std::string> made;
+    std::set<std::wstring> made;
     for (const BatchItem &item : items) {
         const std::string folder = FolderOf(item.output);
-        if (folder.empty() || !made.insert(Lower(folder)).second)
+        if (folder.empty() || !made.insert(FoldedName(folder)).second)
             continue;
-        if (MakeFolders(folder) != ERROR_SUCCESS) {
+        if (folders.Make(folder) != ERROR_SUCCESS) {
             error = "cannot make the output folder '" + folder + "'";
             return false;
         }

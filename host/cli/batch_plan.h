@@ -6,6 +6,7 @@
 #pragma once
 
 #include "batch_inputs.h"
+#include "folders.h"
 #include "image_format.h"
 
 #include <optional>
@@ -18,16 +19,21 @@ struct BatchItem {
     std::string output;
 };
 
-// The outputs in `outputDir`, in `format` or else each in its input's own.
-// False, with `error` set, when two inputs would be written to one output:
-// `convert -O` plans its outputs here too, so that neither overwrites a
-// file it has just written.
-bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir,
+// The one separator a batch prints its paths with: the first the user typed,
+// in the output folder, else in the names given; else the one people type
+// where kelhost runs ('/' under Wine, '\\' on Windows).
+char PrintedSeparator(const std::string &outputDir, const std::vector<std::string> &names);
+
+// The outputs in `outputDir`, in `format` or else each in its input's own,
+// printed with `separator`. False, with `error` set, when two inputs would be
+// written to one output, which the file system takes in any case: neither
+// would survive.
+bool PlanBatch(const std::optional<ImageFormat> &format, const std::string &outputDir, char separator,
                const std::vector<BatchInput> &inputs, std::vector<BatchItem> &items, std::string &error);
 
 // Every Nth item from the Kth (K from 1): the shard this machine runs.
 std::vector<BatchItem> TakeShard(const std::vector<BatchItem> &items, unsigned index, unsigned count);
 
-// The folder of every output, with every level that is missing. False, with
-// `error` set, when one cannot be made.
-bool MakeOutputFolders(const std::vector<BatchItem> &items, std::string &error);
+// The folder of every output, with every level that is missing, made into
+// `folders`. False, with `error` set, when one cannot be made.
+bool MakeOutputFolders(const std::vector<BatchItem> &items, MadeFolders &folders, std::string &error);

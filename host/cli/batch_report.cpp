@@ -40,7 +40,7 @@ BatchReport::BatchReport(BatchReportStyle style, size_t files)
 {
 }
 
-void BatchReport::Add(const BatchItem &item, const FileOutcome &outcome)
+void BatchReport::Add(size_t order, const BatchItem &item, const FileOutcome &outcome)
 {
     const std::lock_guard<std::mutex> lock(lock_);
     if (outcome.status == ExitStatus::Done)
@@ -50,6 +50,8 @@ void BatchReport::Add(const BatchItem &item, const FileOutcome &outcome)
     if (Severity(outcome.status) > Severity(worst_))
         worst_ = outcome.status;
     if (!style_.quiet || outcome.status != ExitStatus::Done) {
+        for (const std::string &note : outcome.notes)
+            notes_.Add(order, item.input, item.output, note);
         if (terminal_) // the count's line gives way to the file's lines
             std::fputs("\r               \r", stderr);
         if (style_.json)
@@ -66,6 +68,9 @@ ExitStatus BatchReport::Finish(double seconds)
     const std::lock_guard<std::mutex> lock(lock_);
     DrawCount(true);
     if (style_.json) {
+        nlohmann::json notes = nlohmann::json::array();
+        for (const BatchNote &note : notes_.Gathered())
+            notes.push_back({{"note", note.text}, {"files", note.files}, {"first", note.first}});
         const nlohmann::json summary = {{"summary",
                                          {{"files", done_ + refused_ + failed_},
                                           {"done", done_},
@@ -73,9 +78,11 @@ ExitStatus BatchReport::Finish(double seconds)
                                           {"failed", failed_},
                                           {"status", ToExitCode(worst_)},
                                           {"statusName", StatusName(worst_)},
+                                          {"notes", notes},
                                           {"seconds", seconds}}}};
-        WriteLine(summary.dump());
+        WriteLine(summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
+        PrintNotes();
         WriteLine(std::to_string(done_) + " done, " + std::to_string(refused_) + " refused, " +
                   std::to_string(failed_) + " failed");
     }
@@ -87,10 +94,6 @@ void BatchReport::PrintText(const BatchItem &item, const FileOutcome &outcome)
 {
     for (const std::string &message : outcome.messages)
         WriteLine(item.input + ": " + message);
-    // Notes are diagnostics, as in a single run: standard error, with the
-    // file's name like every line that comes from a file.
-    for (const std::string &note : outcome.notes)
-        WriteLine(item.input + ": " + note, stderr);
     if (outcome.status == ExitStatus::Done)
         WriteLine(item.input + " -> " + item.output + ": done");
     else
@@ -101,8 +104,6 @@ void BatchReport::PrintText(const BatchItem &item, const FileOutcome &outcome)
 void BatchReport::PrintJson(const BatchItem &item, const FileOutcome &outcome)
 {
     nlohmann::json messages = outcome.messages;
-    for (const std::string &note : outcome.notes)
-        messages.push_back(note);
     if (!outcome.reason.empty())
         messages.push_back(outcome.reason);
     const nlohmann::json line = {{"input", item.input},
@@ -114,6 +115,21 @@ void BatchReport::PrintJson(const BatchItem &item, const FileOutcome &outcome)
     // Names that are not UTF-8 (a plug-in's code page slipping through) are
     // replaced, not thrown over.
     WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// Notes are diagnostics, as in a single run: standard error, once the last
+// file has told its own. One file's note starts with its name, as every
+// line that comes from a file; a note that several files gave says how many.
+void BatchReport::PrintNotes()
+{
+    for (const BatchNote &note : notes_.Gathered()) {
+        if (note.files == 1)
+            WriteLine(note.first + ": note: " + note.text, stderr);
+        else
+            WriteLine("note (in " + std::to_string(note.files) + " files, first " + note.first + "): " + note.text,
+                      stderr);
+    }
+    std::fflush(stderr);
 }
 
 void BatchReport::DrawCount(bool last)

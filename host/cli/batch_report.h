@@ -1,11 +1,13 @@
 // What a batch prints as its files end: in text, a line per file (done, or
-// why not), each message the file gave (message boxes, notes) on a line of
-// its own that starts with the file's name; with --json one object per
-// file on a line; then the summary. --quiet leaves out the files that were
-// done. On a terminal a count "12/50 done" on stderr is redrawn in place.
-// Lines may come from several threads: each file's lines stay together.
+// why not), each message box the file gave on a line of its own that starts
+// with the file's name; with --json one object per file on a line; then the
+// notes, each once (see batch_notes.h), and the summary. --quiet leaves out
+// the files that were done, and their notes. On a terminal a count "12/50
+// done" on stderr is redrawn in place. Lines may come from several threads:
+// each file's lines stay together.
 #pragma once
 
+#include "batch_notes.h"
 #include "batch_plan.h"
 #include "exit_status.h"
 
@@ -30,7 +32,8 @@ struct BatchReportStyle {
 class BatchReport {
 public:
     BatchReport(BatchReportStyle style, size_t files);
-    void Add(const BatchItem &item, const FileOutcome &outcome);
+    // `order`: the item's place in the batch.
+    void Add(size_t order, const BatchItem &item, const FileOutcome &outcome);
     // The summary; the batch's status, its worst file's.
     ExitStatus Finish(double seconds);
 
@@ -38,6 +41,7 @@ private:
     void PrintText(const BatchItem &item, const FileOutcome &outcome);
     void PrintJson(const BatchItem &item, const FileOutcome &outcome);
     void DrawCount(bool last);
+    void PrintNotes();
 
     const BatchReportStyle style_;
     const size_t files_;
@@ -47,6 +51,7 @@ private:
     unsigned refused_ = 0;
     unsigned failed_ = 0;
     ExitStatus worst_ = ExitStatus::Done;
+    BatchNotes notes_;
 };
 
 // A status by name, as --json prints it: "done", "crashed"...

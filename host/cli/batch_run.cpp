@@ -35,7 +35,8 @@ bool PlanItems(const HostRequest &request, std::vector<BatchItem> &items)
     std::vector<BatchItem> planned;
     std::string error;
     if (!ExpandBatchInputs(request.inputs, request.recursive, inputs, error) ||
-        !PlanBatch(request.outputFormat, request.outputDir, inputs, planned, error)) {
+        !PlanBatch(request.outputFormat, request.outputDir, PrintedSeparator(request.outputDir, request.inputs), inputs,
+                   planned, error)) {
         ReportLine(error);
         return false;
     }
@@ -56,7 +57,8 @@ ExitStatus RunBatch(const HostRequest &request)
         return ExitStatus::Done;
     }
     std::string error;
-    if (!MakeOutputFolders(items, error)) {
+    MadeFolders folders; // those left empty by the end go again
+    if (!MakeOutputFolders(items, folders, error)) {
         ReportLine(error);
         return ExitStatus::BadInput;
     }
@@ -69,7 +71,7 @@ ExitStatus RunBatch(const HostRequest &request)
     const auto work = [&] {
         WorkerSlot slot(request, program, limit);
         for (size_t i = next++; i < items.size(); i = next++)
-            report.Add(items[i], slot.Run(items[i]));
+            report.Add(i, items[i], slot.Run(items[i]));
     };
     std::vector<std::thread> workers;
     for (unsigned j = 0; j < JobsFor(request, items.size()); ++j)

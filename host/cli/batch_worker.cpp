@@ -1,6 +1,7 @@
 #include "batch_worker.h"
 
 #include "command_line.h"
+#include "convert_command.h"
 #include "host_core.h"
 #include "report_line.h"
 
@@ -41,15 +42,16 @@ bool RecycleDue(unsigned files, const ResourceUse &afterFirst)
            now.privateBytes > afterFirst.privateBytes + kMemoryGrowthLimit;
 }
 
-// One file, as a one-file run would do it. A picture too large for what is
-// left of the address space fails alone, and the worker is then replaced.
-ExitStatus RunOneFile(const PluginLibrary &library, HostRequest &request, const std::string &line, bool &outOfMemory)
+// One file, as a one-file run (or, with no plug-in, a one-file conversion)
+// would do it. A picture too large for what is left of the address space
+// fails alone, and the worker is then replaced.
+ExitStatus RunOneFile(const PluginLibrary *library, HostRequest &request, const std::string &line, bool &outOfMemory)
 {
     const size_t tab = line.find('\t');
     request.inputs = {line.substr(0, tab)};
     request.outputPath = tab == std::string::npos ? std::string() : line.substr(tab + 1);
     try {
-        return RunFilterWith(library, request);
+        return library != nullptr ? RunFilterWith(*library, request) : ConvertFile(request);
     } catch (const std::bad_alloc &) {
         ReportLine("not enough memory for this image; nothing written");
         outOfMemory = true;
@@ -80,8 +82,9 @@ int RunBatchWorker(int argc, char **argv)
         return exitCode;
     _setmode(_fileno(stdin), _O_BINARY);
     ExitStatus status = ExitStatus::Done;
-    const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
-    if (!library)
+    const bool converts = request.action == HostAction::Convert;
+    const std::unique_ptr<PluginLibrary> library = converts ? nullptr : OpenRequestedPlugin(request, status);
+    if (!library && !converts)
         return ToExitCode(status);
     unsigned files = 0;
     ResourceUse afterFirst = {};
@@ -89,7 +92,7 @@ int RunBatchWorker(int argc, char **argv)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         bool outOfMemory = false;
-        status = RunOneFile(*library, request, line, outOfMemory);
+        status = RunOneFile(library.get(), request, line, outOfMemory);
         if (++files == 1)
             afterFirst = CurrentUse();
         const bool last = outOfMemory || RecycleDue(files, afterFirst);

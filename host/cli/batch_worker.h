@@ -3,7 +3,9 @@
 // that a batch pays for a process and a load per worker, not per file.
 //
 // The batch starts it as `kelhost __batch-worker TOKEN run PLUGIN FILTER -
-// -o worker.bmp OPTIONS...` (the options of the batch's one-file runs) and
+// -o worker.bmp OPTIONS...` (the options of the batch's one-file runs), or
+// for a conversion `kelhost __batch-worker TOKEN convert - -o worker.bmp
+// OPTIONS...`, which loads no plug-in, and
 // writes a line "INPUT<TAB>OUTPUT" for each file to its standard input. The
 // worker prints what a one-file run prints (message boxes, "kelhost: ..."
 // lines), on stdout and stderr alike, then "TOKEN STATUS", or "TOKEN STATUS

@@ -123,6 +123,38 @@ void AddFormatOption(CLI::App &verb, std::string &format)
         ->option_text("bmp|png|jpg|tif");
 }
 
+// The options of a batch (-O), as run and convert take them.
+void AddBatchOptions(CLI::App &verb, HostRequest &request, RawOptions &raw)
+{
+    verb.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
+        ->check(CLI::Range(1u, 256u))
+        ->option_text("N");
+    verb.add_flag("-r", request.recursive, "with -O: take the images in the folders named and below, keeping their "
+                                           "layout under OUTDIR");
+    verb.add_flag("--json", request.json, "with -O: one JSON object per file on a line, then a summary object");
+    verb.add_flag("--quiet", request.quiet, "with -O: print only the files that failed or were refused, and the summary");
+    verb.add_flag("--dry-run", request.dryRun, "with -O: print what would be written, and run nothing");
+    verb.add_option("--shard", raw.shard, "with -O: run only every Nth file from the Kth (K from 1 to N)")
+        ->option_text("K/N");
+}
+
+// Whether any option of a batch but --format was given.
+bool HasBatchOptions(const HostRequest &request, const RawOptions &raw)
+{
+    return request.jobs != 0 || request.recursive || request.json || request.quiet || request.dryRun ||
+           !raw.shard.empty();
+}
+
+bool CompleteBatchRequest(HostRequest &request, const RawOptions &raw, std::string &error)
+{
+    if (!raw.shard.empty() && !ParseShard(raw.shard, request.shardIndex, request.shardCount)) {
+        error = "--shard '" + raw.shard + "': expected K/N with 1 <= K <= N";
+        return false;
+    }
+    request.action = HostAction::Batch;
+    return true;
+}
+
 std::string UnknownOutputType(const std::string &output)
 {
     return "-o '" + output + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
@@ -145,16 +177,7 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
                    "file alone; missing folders are made")
         ->option_text("OUTDIR");
     AddFormatOption(run, raw.format);
-    run.add_option("-j", request.jobs, "with -O: worker processes, files at a time (default: one per processor)")
-        ->check(CLI::Range(1u, 256u))
-        ->option_text("N");
-    run.add_flag("-r", request.recursive, "with -O: take the images in the folders named and below, keeping their "
-                                          "layout under OUTDIR");
-    run.add_flag("--json", request.json, "with -O: one JSON object per file on a line, then a summary object");
-    run.add_flag("--quiet", request.quiet, "with -O: print only the files that failed or were refused, and the summary");
-    run.add_flag("--dry-run", request.dryRun, "with -O: print what would be written, and run nothing");
-    run.add_option("--shard", raw.shard, "with -O: run only every Nth file from the Kth (K from 1 to N)")
-        ->option_text("K/N");
+    AddBatchOptions(run, request, raw);
     run.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
     run.add_option("--param", raw.params,
                    "integer value for parameter N of the filter, or of every filter of a chain that has one "
@@ -297,8 +320,7 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         return false;
     if (!batch) {
         const bool toStream = request.outputPath == kStandardStream;
-        const bool batchOptions = (!raw.format.empty() && !toStream) || request.jobs != 0 || request.recursive ||
-                                  request.json || request.quiet || request.dryRun || !raw.shard.empty();
+        const bool batchOptions = (!raw.format.empty() && !toStream) || HasBatchOptions(request, raw);
         if (request.inputs.size() != 1 || batchOptions) {
             error = request.inputs.size() != 1
                         ? "-o takes one input; use -O OUTDIR for several"
@@ -316,27 +338,26 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
         error = "--dialog and --interactive need a single run (-o), not -O";
         return false;
     }
-    if (!raw.shard.empty() && !ParseShard(raw.shard, request.shardIndex, request.shardCount)) {
-        error = "--shard '" + raw.shard + "': expected K/N with 1 <= K <= N";
-        return false;
-    }
-    request.action = HostAction::Batch;
-    return true;
+    return CompleteBatchRequest(request, raw, error);
 }
 
 void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
 {
     convert.add_option("INPUT", request.inputs,
-                       "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input")
+                       "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input; "
+                       "with -O also patterns ('*', '?', '**' for any folders), which kelhost expands itself")
         ->required();
     auto *output = convert.add_option("-o", request.outputPath,
                                       "the output file; its extension picks the format; '-': standard output, in "
                                       "the --format named")
                        ->option_text("OUTPUT");
-    auto *folder = convert.add_option("-O", request.outputDir, "write OUTDIR/NAME.EXT for each input")
+    auto *folder = convert.add_option("-O", request.outputDir,
+                                      "a batch: write OUTDIR/NAME.EXT for each input, in worker processes; missing "
+                                      "folders are made")
                        ->option_text("OUTDIR");
     output->excludes(folder);
     AddFormatOption(convert, raw.format);
+    AddBatchOptions(convert, request, raw);
     convert.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")
         ->check(CLI::Range(1, 100));
     convert.add_flag("--auto-orient", request.autoOrient,
@@ -368,7 +389,12 @@ bool CompleteConvertRequest(HostRequest &request, const RawOptions &raw, std::st
         error = "--format goes with -O or -o -; with -o FILE the file's extension picks the format";
         return false;
     }
-    return true;
+    if (request.outputDir.empty() && HasBatchOptions(request, raw)) {
+        error = "-j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR";
+        return false;
+    }
+    // A conversion of many files is a batch with no filter.
+    return request.outputDir.empty() || CompleteBatchRequest(request, raw, error);
 }
 
 void AddCheckOptions(CLI::App &check, CheckRequest &request)
@@ -519,7 +545,7 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         }
     }
     // A batch always ends: a file whose filter never returns fails alone.
-    if (request.action == HostAction::Batch && run->get_option("--timeout")->count() == 0)
+    if (request.action == HostAction::Batch && (convert->parsed() || run->get_option("--timeout")->count() == 0))
         request.timeoutSeconds = kBatchTimeoutSeconds;
     return true;
 }
@@ -527,12 +553,17 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
 std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std::string &input,
                                             const std::string &output)
 {
-    std::vector<std::string> args = {"run", batch.pluginPath, batch.filter, input, "-o", output};
+    const bool converts = batch.filter.empty();
+    std::vector<std::string> args = converts
+                                        ? std::vector<std::string>{"convert", input, "-o", output}
+                                        : std::vector<std::string>{"run", batch.pluginPath, batch.filter, input, "-o", output};
     const auto add = [&args](const std::string &option, const std::string &value) {
         args.push_back(option);
         args.push_back(value);
     };
-    if (batch.timeoutSeconds != 0)
+    // A conversion runs no plug-in: the batch's own limit on each file is all
+    // it needs.
+    if (batch.timeoutSeconds != 0 && !converts)
         add("--timeout", std::to_string(batch.timeoutSeconds));
     add("--quality", std::to_string(batch.jpegQuality));
     for (const ParamValue &param : batch.params)

@@ -13,6 +13,7 @@
 bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode);
 
 // The arguments of `kelhost run` that make one file of a batch request: the
-// same plug-in, filter and options, one input and one output.
+// same plug-in, filter and options, one input and one output; those of
+// `kelhost convert` for a batch with no filter.
 std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std::string &input,
                                             const std::string &output);

@@ -52,7 +52,7 @@ struct HostRequest {
     bool json = false;           // list and batch: print JSON
 
     // run and batch
-    std::string filter;              // an id (any case) or an index
+    std::string filter;              // an id (any case) or an index; empty: a conversion, no plug-in
     std::vector<std::string> inputs; // one for run, one or more for a batch
     std::string outputPath;          // run: -o
     std::string outputDir;           // batch: -O

@@ -1,5 +1,6 @@
 #include "bmp_writer.h"
 
+#include "resolution.h"
 #include "system_error_text.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ bool SaveBmp(IStream *stream, const SectionView &view, bool alpha, double dpiX, 
     header.bV4V4Compression = view.bitFields || withAlpha ? BI_BITFIELDS : BI_RGB;
     header.bV4SizeImage = static_cast<DWORD>(pixelBytes);
     header.bV4ClrUsed = static_cast<DWORD>(view.colors.size());
-    header.bV4XPelsPerMeter = static_cast<LONG>(dpiX / 0.0254 + 0.5);
-    header.bV4YPelsPerMeter = static_cast<LONG>(dpiY / 0.0254 + 0.5);
+    header.bV4XPelsPerMeter = PixelsPerMetre(dpiX);
+    header.bV4YPelsPerMeter = PixelsPerMetre(dpiY);
     if (withAlpha) {
         header.bV4RedMask = view.bitFields ? view.masks[0] : 0x00FF0000;
         header.bV4GreenMask = view.bitFields ? view.masks[1] : 0x0000FF00;

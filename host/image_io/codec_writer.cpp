@@ -195,7 +195,7 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
         result = frame->Initialize(options.get());
     if (SUCCEEDED(result))
         result = frame->SetSize(static_cast<UINT>(view.width), static_cast<UINT>(view.height));
-    if (SUCCEEDED(result))
+    if (SUCCEEDED(result) && dpiX > 0 && dpiY > 0) // none: the output has none either
         result = frame->SetResolution(dpiX, dpiY);
     WICPixelFormatGUID granted = plan.format;
     if (SUCCEEDED(result))

@@ -34,7 +34,7 @@ bool LoadFrom(const ImageSource &source, LoadedImage &loaded, std::string &error
 bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &error)
 {
     if (!Exists(path)) {
-        error = "cannot open image '" + path + "'";
+        error = "'" + path + "' does not exist";
         return false;
     }
     return LoadFrom(ImageSource(path), loaded, error);

@@ -6,6 +6,8 @@
 
 #include <wincodecsdk.h>
 
+#include <cmath>
+
 namespace {
 
 std::string Quoted(const std::string &path)
@@ -144,8 +146,9 @@ const char *FormatName(ImageFormat format)
 void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY)
 {
     const bool known = !options.strip && options.metadata.dpiX > 0 && options.metadata.dpiY > 0;
-    dpiX = known ? options.metadata.dpiX : 96.0;
-    dpiY = known ? options.metadata.dpiY : 96.0;
+    const bool whole = options.format == ImageFormat::Jpeg;
+    dpiX = !known ? 0 : whole ? std::round(options.metadata.dpiX) : options.metadata.dpiX;
+    dpiY = !known ? 0 : whole ? std::round(options.metadata.dpiY) : options.metadata.dpiY;
 }
 
 std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions &options)

@@ -13,7 +13,9 @@
 // "PNG", for the notes.
 const char *FormatName(ImageFormat format);
 
-// The resolution to write: the input's, or the codecs' usual 96 dpi.
+// The resolution to write: the input's, in whole dots per inch for a JPEG,
+// which holds no other (its encoder would truncate 299.9994 to 299); 0 when
+// the input had none or it is stripped, for the output to have none either.
 void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY);
 
 // Each palette entry's opacity, when the picture still has the input's

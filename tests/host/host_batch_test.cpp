@@ -89,16 +89,27 @@ TEST(HostBatch, RefusalsAndTimeOutsAreCountedAndTheWorstStatusWins)
 
 TEST(HostBatch, TwoInputsOfTheSameNameAndFormatAreRefusedBeforeAnythingRuns)
 {
-    ScratchDir scratch;
-    MakeImage(scratch.path("same.bmp"));
-    WriteTextFile(scratch.path("same.png"), "not even an image");
-    const ProcessResult result =
-        RunHost({"run", PluginPath(), "0", scratch.path("same.bmp"), scratch.path("same.png"), "-O", scratch.path("out"),
-                 "--format", "png"});
-    EXPECT_EQ(result.exitCode, 2u);
-    EXPECT_NE(result.err.find("would both be written to"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(FileExists(scratch.path("out")));
+    const struct {
+        const char *name;
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {"one name", "same.bmp", "same.png"},
+        // The file system takes names in any case, beyond ASCII's letters too.
+        {"names in different case", "\xC3\x84rger.bmp", "\xC3\xA4RGER.png"}, // Ärger, äRGER
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        MakeImage(scratch.path(test.first));
+        WriteTextFile(scratch.path(test.second), "not even an image");
+        const ProcessResult result = RunHost({"run", PluginPath(), "0", scratch.path(test.first),
+                                              scratch.path(test.second), "-O", scratch.path("out"), "--format", "png"});
+        EXPECT_EQ(result.exitCode, 2u);
+        EXPECT_NE(result.err.find("would both be written to"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(FileExists(scratch.path("out")));
+    }
 }
 
 } // namespace

@@ -143,7 +143,10 @@ TEST(HostConvert, CommandLinesItTurnsDown)
         {"-o for two", {"convert", a, a, "-o", scratch.path("x.png")}, "-o takes one input; use -O OUTDIR for 2"},
         {"--format with -o", {"convert", a, "-o", scratch.path("x.png"), "--format", "tif"}, "--format goes with -O"},
         {"unknown output type", {"convert", a, "-o", scratch.path("x.webp")}, "unknown image type"},
-        {"a missing input", {"convert", scratch.path("none.bmp"), "-o", scratch.path("x.png")}, "cannot open image"},
+        {"batch options with -o", {"convert", a, "-o", scratch.path("x.png"), "-j", "2", "--json"},
+         "-j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR"},
+        {"a shard past the count", {"convert", a, "-O", out, "--shard", "3/2"}, "--shard '3/2': expected K/N"},
+        {"a missing input", {"convert", scratch.path("none.bmp"), "-o", scratch.path("x.png")}, "none.bmp' does not exist"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

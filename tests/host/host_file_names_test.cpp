@@ -69,7 +69,7 @@ TEST(HostFileNames, AMissingFileIsNamedInUtf8)
     const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER",
                                           scratch.path("日本.bmp"), "-o", scratch.path("out.png")});
     EXPECT_EQ(result.exitCode, 2u);
-    EXPECT_NE(result.err.find("cannot open image '" + scratch.path("日本.bmp") + "'"), std::string::npos)
+    EXPECT_NE(result.err.find("'" + scratch.path("日本.bmp") + "' does not exist"), std::string::npos)
         << result.err;
 }
 

@@ -8,6 +8,7 @@
 #include "png_bytes.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
@@ -80,32 +81,77 @@ bool Says(const ProcessResult &result, const std::string &text)
     return result.err.find(text) != std::string::npos;
 }
 
+// The resolution a file itself stores, as another program reads it: a PNG's
+// pHYs and a BMP's pixels per metre (0 for none), a JPEG's JFIF density in
+// dots per inch (0 when its unit says it gives only the pixels' aspect).
+// Read from the bytes, since the codecs say 96 dpi for a file that has none.
+double StoredDpi(const std::string &path)
+{
+    const std::string bytes = FileBytes(path);
+    const auto number = [&bytes](size_t at, int size, bool big) {
+        uint32_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value |= uint32_t(BYTE(bytes[at + i])) << 8 * (big ? size - 1 - i : i);
+        return value;
+    };
+    if (bytes.compare(0, 2, "BM") == 0)
+        return number(38, 4, false) * 0.0254;
+    const size_t phys = bytes.find("pHYs");
+    if (bytes.compare(1, 3, "PNG") == 0)
+        return phys == std::string::npos || bytes[phys + 12] != 1 ? 0 : number(phys + 4, 4, true) * 0.0254;
+    const size_t jfif = bytes.find(std::string("JFIF\0", 5));
+    if (jfif != std::string::npos)
+        return bytes[jfif + 7] == 1 ? number(jfif + 8, 2, true) : 0;
+    return -1;
+}
+
 TEST(HostMetadata, TheResolutionIsKept)
 {
     ScratchDir scratch;
-    WriteCodecFile(scratch.path("in.png"), PalettedPicture(72));
+    WriteCodecFile(scratch.path("in72.png"), PalettedPicture(72));
+    WriteCodecFile(scratch.path("in300.png"), PalettedPicture(300));
+    // The same PNG with its pHYs chunk (length, type, 9 bytes, check value) taken out.
+    std::string bytes = FileBytes(scratch.path("in72.png"));
+    const size_t phys = bytes.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    bytes.erase(phys - 4, 4 + 4 + 9 + 4);
+    WriteTextFile(scratch.path("none.png"), bytes);
+    ASSERT_EQ(StoredDpi(scratch.path("none.png")), 0);
     const struct {
+        const char *input;
         const char *output;
         std::vector<std::string> options;
-        double dpi;
+        double dpi;    // through the codec, which says 96 for none
+        double stored; // in the file's own unit, as dots per inch; 0: none; -1: not looked at (TIFF)
     } cases[] = {
-        {"out.png", {}, 72},         {"out.tif", {}, 72},
-        {"out.jpg", {}, 72},         {"out.bmp", {}, 72},
-        {"stripped.png", {"--strip"}, 96}, {"stripped.bmp", {"--strip"}, 96},
+        {"in72.png", "out.png", {}, 72, 2835 * 0.0254},
+        {"in72.png", "out.tif", {}, 72, -1},
+        {"in72.png", "out.jpg", {}, 72, 72},
+        {"in72.png", "out.bmp", {}, 72, 2835 * 0.0254},
+        // 11811 pixels per metre are 299.9994 dpi: 300 in whole dots, not 299.
+        {"in300.png", "out.png", {}, 300, 11811 * 0.0254},
+        {"in300.png", "out.jpg", {}, 300, 300},
+        {"in300.png", "out.bmp", {}, 300, 11811 * 0.0254},
+        {"out.bmp", "again.jpg", {}, 300, 300},
+        {"out.bmp", "again.png", {}, 300, 11811 * 0.0254},
+        // None in, none out: not 96 dpi from nowhere.
+        {"none.png", "out.png", {}, 96, 0},
+        {"none.png", "out.jpg", {}, 96, 0},
+        {"none.png", "out.bmp", {}, 96, 0},
+        {"in72.png", "stripped.png", {"--strip"}, 96, 0},
+        {"in72.png", "stripped.bmp", {"--strip"}, 96, 0},
     };
     for (const auto &test : cases) {
-        SCOPED_TRACE(test.output);
-        const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(test.output), test.options);
+        SCOPED_TRACE(std::string(test.input) + " -> " + test.output);
+        const ProcessResult result = PassThrough(scratch.path(test.input), scratch.path(test.output), test.options);
         ASSERT_EQ(result.exitCode, 0u) << result.err;
         const CodecFileInfo info = ReadCodecFileInfo(scratch.path(test.output));
         ASSERT_TRUE(info.read);
         EXPECT_NEAR(info.dpiX, test.dpi, 0.1);
         EXPECT_NEAR(info.dpiY, test.dpi, 0.1);
+        if (test.stored >= 0)
+            EXPECT_NEAR(StoredDpi(scratch.path(test.output)), test.stored, 1e-6);
     }
-    // And from kelhost's own BMP reader, onwards.
-    const ProcessResult again = PassThrough(scratch.path("out.bmp"), scratch.path("again.png"));
-    ASSERT_EQ(again.exitCode, 0u) << again.err;
-    EXPECT_NEAR(ReadCodecFileInfo(scratch.path("again.png")).dpiX, 72, 0.1);
 }
 
 TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
@@ -131,18 +177,78 @@ TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
     }
 }
 
-TEST(HostMetadata, ABatchPassesOnItsFilesNotes)
+// How often `text` stands in `within`.
+size_t Occurrences(const std::string &within, const std::string &text)
+{
+    size_t count = 0;
+    for (size_t at = within.find(text); at != std::string::npos; at = within.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
 {
     ScratchDir scratch;
-    WriteCodecFile(scratch.path("in.png"), PalettedPicture(96));
+    for (const char *name : {"a.png", "b.png", "c.png"})
+        WriteCodecFile(scratch.path(name), PalettedPicture(96));
     const std::string outDir = scratch.path("out");
-    const ProcessResult result = RunHost({"run", TestPluginPath("fault_none"), "TEST_FILTER", scratch.path("in.png"),
-                                          "-O", outDir, "--format", "tif"});
-    ASSERT_EQ(result.exitCode, 0u) << result.err;
-    // On standard error, as in a single run, with the file's name first.
-    EXPECT_TRUE(Says(result, scratch.path("in.png") + ": note: '" + outDir + "\\in.tif' is opaque: a TIFF palette cannot hold"))
-        << result.err;
-    DeleteFileA((outDir + "\\in.tif").c_str());
+    const std::string opaque = "is opaque: a TIFF palette cannot hold the input's transparency";
+    const std::string unchanged = "TEST_FILTER left the picture unchanged";
+    const std::vector<std::string> filter = {"run", TestPluginPath("fault_none"), "TEST_FILTER"};
+    struct Note {
+        std::string line; // on standard error, once
+        std::string text; // the summary's note with --json
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> verb;
+        std::vector<std::string> inputs;
+        std::vector<Note> notes;
+    } cases[] = {
+        // As in a single run, with the file's name first.
+        {"one file",
+         filter,
+         {"a.png"},
+         {{scratch.path("a.png") + ": note: " + unchanged, unchanged},
+          {scratch.path("a.png") + ": note: '" + outDir + "\\a.tif' " + opaque, "'" + outDir + "\\a.tif' " + opaque}}},
+        // Once for the batch, with the first file in the batch's order.
+        {"three files",
+         filter,
+         {"b.png", "a.png", "c.png"},
+         {{"note (in 3 files, first " + scratch.path("b.png") + "): " + unchanged, unchanged},
+          {"note (in 3 files, first " + scratch.path("b.png") + "): its output " + opaque, "its output " + opaque}}},
+        {"three files converted",
+         {"convert"},
+         {"c.png", "a.png", "b.png"},
+         {{"note (in 3 files, first " + scratch.path("c.png") + "): its output " + opaque, "its output " + opaque}}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> args = test.verb;
+        for (const std::string &input : test.inputs)
+            args.push_back(scratch.path(input));
+        args.insert(args.end(), {"-O", outDir, "--format", "tif", "-j", "2"});
+        const ProcessResult result = RunHost(args);
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        nlohmann::json expected = nlohmann::json::array();
+        for (const Note &note : test.notes) {
+            EXPECT_EQ(Occurrences(result.err, note.line), 1u) << result.err;
+            expected.push_back(
+                {{"note", note.text}, {"files", test.inputs.size()}, {"first", scratch.path(test.inputs.front())}});
+        }
+        EXPECT_EQ(Occurrences(result.err, "note"), test.notes.size()) << "no other note: " << result.err;
+        args.push_back("--json");
+        const ProcessResult json = RunHost(args);
+        ASSERT_EQ(json.exitCode, 0u) << json.err;
+        const std::vector<std::string> lines = OutputLines(json.out);
+        ASSERT_EQ(lines.size(), test.inputs.size() + 1) << json.out;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(nlohmann::json::parse(lines[i])["messages"], nlohmann::json::array()) << lines[i];
+        EXPECT_EQ(nlohmann::json::parse(lines.back())["summary"]["notes"], expected) << lines.back();
+        EXPECT_EQ(json.err, "") << "the notes are in the summary";
+        for (const std::string &input : test.inputs)
+            DeleteFileA((outDir + "\\" + input.substr(0, 1) + ".tif").c_str());
+    }
     RemoveDirectoryA(outDir.c_str());
 }
 

@@ -62,7 +62,7 @@ TEST(HostNothingLost, FailedRunsLeaveTheOutputAndTheInputAsTheyWere)
         {"pixels inside the colour table", example, "0", "offset-in-table.bmp", "out.bmp", {}, 2, "overlaps"},
         {"truncated pixels", example, "0", "truncated.bmp", "out.bmp", {}, 2, "runs past the end of the file"},
         {"not an image", example, "0", "text.png", "out.bmp", {}, 2, "is not an image kelhost can read"},
-        {"missing input", example, "0", "none.bmp", "out.bmp", {}, 2, "cannot open image"},
+        {"missing input", example, "0", "none.bmp", "out.bmp", {}, 2, "'.*none\\.bmp' does not exist"},
         {"unknown output type, before anything runs", TestPluginPath("fault_crash"), "0", "colour.bmp", "out.xyz",
          {}, 2, "-o '.*out\\.xyz': unknown image type; use \\.bmp, \\.png"},
         {"parameter above its range", example, "1", "grey.bmp", "out.bmp", {"--param", "0=999"}, 2,

@@ -147,7 +147,7 @@ TEST(HostSelectionRun, BadOptionValuesGiveOneLineStatus2AndNoOutput)
         {"parameter of a filter without any", "0", {"--param", "0=5"}, "no parameter 0"},
         {"parameter not a number", "1", {"--param", "0=five"}, "--param '0=five': expected N=VALUE"},
         {"parameter above its range", "1", {"--param", "0=256"}, "outside the range 0 to 255 of parameter 0"},
-        {"missing mask", "1", {"--mask", scratch.path("none.bmp")}, "cannot read the mask: cannot open image"},
+        {"missing mask", "1", {"--mask", scratch.path("none.bmp")}, "none.bmp' does not exist"},
         {"mask not an image", "1", {"--mask", scratch.path("text.bmp")}, "is not an image kelhost can read"},
         {"mask of another size", "1", {"--mask", scratch.path("small.bmp")}, "is 3 x 3 pixels, the image 9 x 7"},
         {"all-black mask", "1", {"--mask", mask}, "selects no pixel"},

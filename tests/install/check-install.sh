@@ -143,7 +143,7 @@ ran=$(python3 -c '
 import json, sys
 entries = [json.loads(line) for line in open(sys.argv[1])]
 print("\n".join(sorted(entry["input"] for entry in entries if "input" in entry)))' shards.json)
-[ "$ran" = "$(printf 'shards\\f%s.bmp\n' {0..9})" ] || fail "the three shards ran: $ran"
+[ "$ran" = "$(printf 'shards/f%s.bmp\n' {0..9})" ] || fail "the three shards ran: $ran"
 [ "$(find out-shards -type f | wc -l)" -eq 10 ] || fail "the three shards wrote $(find out-shards -type f)"
 
 # Near misses get the nearest right word. NAME|HINT|ARGUMENTS
