@@ -302,10 +302,6 @@ bool LooksLikeBmp(const ImageSource &file)
 bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
 {
     const std::string &path = file.name();
-    if (!file.opened()) {
-        error = "cannot open image '" + path + "'";
-        return false;
-    }
     BmpLayout layout;
     std::vector<RGBQUAD> colors;
     if (!ReadLayout(file, layout, error) || !CheckLayout(layout, file.size(), error) ||

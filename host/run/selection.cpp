@@ -2,12 +2,11 @@
 
 #include "image_files.h"
 #include "gdi_object.h"
+#include "whole_file_read.h"
 #include "wide_text.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -129,11 +128,13 @@ bool ParsePointLine(const std::string &line, kelPoint &point)
 
 bool FilePoints(const std::string &path, std::vector<kelPoint> &points, std::string &error)
 {
-    std::ifstream file(std::filesystem::path(WideText(path)));
-    if (!file) {
+    std::string text;
+    DWORD windowsError = 0;
+    if (!ReadWholeFile(WideText(path), text, windowsError)) {
         error = "cannot open points file '" + path + "'";
         return false;
     }
+    std::istringstream file(text);
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
