@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include "crash_report.h"
 #include "image_files.h"
 #include "gdi_object.h"
 #include "whole_file_read.h"
@@ -81,6 +82,7 @@ bool IsBlack(const RGBQUAD &colour)
 bool MaskPoints(const std::string &path, ImageSize image, std::vector<kelPoint> &points, std::string &error)
 {
     LoadedImage mask;
+    const InputDecoding decoding(path);
     if (!LoadImageFile(path, mask, error)) {
         error = "cannot read the mask: " + error;
         return false;
