@@ -71,7 +71,14 @@ wineserver -p
 wine "$bin/kelhost.exe" --version >/dev/null
 
 work=$(mktemp -d)
-trap 'wineserver -k; rm -rf "$work"' EXIT
+# Ends with how long the whole comparison took, on standard error.
+finish() {
+  local status=$?
+  wineserver -k || true
+  rm -rf "$work"
+  [ "$status" -ne 0 ] || echo "compare-tools: took $((SECONDS / 60)) min $((SECONDS % 60)) s" >&2
+}
+trap finish EXIT
 
 # Debian's policy for ImageMagick holds a run to 256 MiB of memory and 1 GiB
 # of disk, which refuses a picture of 8192 x 8192; a policy found first

@@ -23,16 +23,26 @@ prefix=$(cd "$prefix" && pwd)
 lib=$prefix/lib/kelpo
 wine_prefix=${WINEPREFIX:-$lib/wineprefix}
 
+step() { echo "install: $*"; }
+
 cd "$here"
+step "the tools the build needs (scripts/setup.sh installs what is missing)"
 ./scripts/setup.sh
+step "configuring the build in build/mingw"
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw >/dev/null
+# Only what is installed: the tests and their faulty plug-ins are the
+# test suite's to build.
+step "building kelhost, kelexample.dll and kelprobe.dll"
+cmake --build --preset mingw --target kelhost kelexample kelprobe >/dev/null
+step "copying them into $lib"
 cmake --install build/mingw --prefix "$prefix" >/dev/null
 # The prefix the launcher runs in, prepared the way the project's own is.
+step "preparing the Wine prefix $wine_prefix"
 WINEPREFIX=$wine_prefix ./scripts/setup.sh
 
 mkdir -p "$prefix/bin"
 launcher=$prefix/bin/kelhost
+step "writing the launcher $launcher"
 cat > "$launcher" <<LAUNCHER
 #!/usr/bin/env bash
 # kelhost, installed by scripts/install.sh: runs kelhost.exe under Wine.
@@ -40,8 +50,16 @@ export WINEPREFIX=$(printf '%q' "$wine_prefix")
 export WINEARCH=win32
 export WINEDEBUG=\${WINEDEBUG:--all}
 # A Wine server that outlives this run, so the next one starts at once;
-# when one is already up for this prefix this returns straight away.
-wineserver -p\${KELHOST_SERVER_SECONDS:-600} >/dev/null 2>&1 || true
+# when one is already up for this prefix this returns straight away (status 2).
+# The first program under a fresh server starts Wine's service processes
+# (services.exe and the services it runs), which keep that program's
+# standard streams for as long as the server lives: with the caller's, they
+# would hold a pipe the caller reads (\$(kelhost ...), | tee) open long
+# after kelhost.exe ended. So a fresh server's services are started here,
+# on /dev/null, before kelhost.exe runs with the caller's streams.
+if wineserver -p\${KELHOST_SERVER_SECONDS:-600} </dev/null >/dev/null 2>&1; then
+  wine $(printf '%q' "$lib/kelhost.exe") --version </dev/null >/dev/null 2>&1 || true
+fi
 # A plug-in path list in Unix form (a:b) becomes the Windows form (a;b).
 if [ -n "\${KELPO_PLUGIN_PATH:-}" ] && [[ \$KELPO_PLUGIN_PATH != *\\;* ]]; then
   export KELPO_PLUGIN_PATH=\${KELPO_PLUGIN_PATH//:/;}

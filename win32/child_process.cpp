@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "inherited_handles.h"
 #include "kernel_handle.h"
 #include "wide_text.h"
 
@@ -11,11 +12,12 @@
 
 namespace {
 
-// Inheritable handles are inherited by every child started while they
-// exist. Starting children one at a time, and closing the parent's copy of
-// each child's pipe ends before the next starts, keeps one child from
-// holding another's pipes open (which would keep its reader from ever
-// seeing the end of the output).
+// Each child is given exactly its own pipe ends (see inherited_handles.h).
+// Where the system cannot list them, a child inherits every inheritable
+// handle that exists while it starts: there starting children one at a
+// time, and closing the parent's copy of each child's pipe ends before the
+// next starts, keeps one child from holding another's pipes open (which
+// would keep its reader from ever seeing the end of the output).
 std::mutex g_startLock;
 
 struct Pipe {
@@ -95,18 +97,21 @@ bool StartChild(const std::string &commandLine, const std::string &workingFolder
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = fed ? in.read.get() : nul.get();
-    startup.hStdOutput = out.write.get();
-    startup.hStdError = talking ? out.write.get() : err.write.get();
+    const HANDLE input = fed ? in.read.get() : nul.get();
+    const HANDLE output = out.write.get();
+    const HANDLE errors = talking ? out.write.get() : err.write.get();
+    const InheritedHandles inherited({input, output, errors});
+    STARTUPINFOEXW startup = inherited.Startup();
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = errors;
     PROCESS_INFORMATION info = {};
     std::wstring mutableLine = WideText(commandLine);
     // Suspended until it sits in its job, so that nothing it starts escapes.
     const std::wstring folder = WideText(workingFolder);
-    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED | inherited.CreationFlags(),
+                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
         error = "cannot start " + commandLine + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }

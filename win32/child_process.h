@@ -5,7 +5,8 @@
 // the child runs, so a child that fills one pipe never blocks on it. The
 // child and every process it starts sit in one job object: on a time-out the
 // whole job is ended, not just the first process. Several children may be
-// run at once from different threads.
+// run at once from different threads; each inherits its own pipe ends and
+// nothing else the parent has open (see inherited_handles.h).
 #pragma once
 
 #include <windows.h>

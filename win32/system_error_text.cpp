@@ -38,6 +38,8 @@ std::string SystemErrorText(DWORD code)
 {
     if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)
         return "the disk is full (" + Code("Windows error", code, false) + ")";
+    if (code == ERROR_SHARING_VIOLATION)
+        return "another program has the file open (" + Code("Windows error", code, false) + ")";
     const std::string sentence = SystemSentence(code);
     const std::string number = Code("Windows error", code, false);
     return sentence.empty() ? number : sentence + " (" + number + ")";

@@ -243,9 +243,17 @@ bool DecodeRle(const std::vector<BYTE> &data, const SectionView &view, std::stri
             at += (bytes + 1) & ~size_t(1);
         }
     }
-    if (at == data.size())
-        return true; // no end-of-picture mark, but no command cut short either
-    error = "its compressed pixel data ends in the middle of a run";
+    if (at != data.size()) {
+        error = "its compressed pixel data ends in the middle of a run";
+        return false;
+    }
+    // No end-of-picture mark: whole when its runs reached the last pixel
+    // (the mark alone is left out), cut short when rows are still to come.
+    const uint64_t rows = static_cast<uint64_t>(view.height);
+    if (row >= rows || (row + 1 == rows && x >= static_cast<uint64_t>(view.width)))
+        return true;
+    error = "its compressed pixel data ends at row " + std::to_string(row + 1) + " of " + std::to_string(rows) +
+            ", with no end-of-picture mark";
     return false;
 }
 
@@ -291,6 +299,70 @@ bool IsStandardAlpha(const BmpLayout &layout)
             (layout.masks[0] == 0x00FF0000u && layout.masks[1] == 0x0000FF00u && layout.masks[2] == 0x000000FFu));
 }
 
+// Bit fields with an alpha mask of another layout: 16-bit ARGB 1555 and
+// 4444, 32-bit RGBA. A section has no alpha mask, so such a picture is
+// widened to the usual 32-bit layout with its alpha.
+bool HasOtherAlpha(const BmpLayout &layout)
+{
+    return layout.compression == BI_BITFIELDS && layout.masks[3] != 0 && !IsStandardAlpha(layout);
+}
+
+// One channel's bits of a pixel, scaled to 0-255 and rounded (a 1-bit
+// alpha is 0 or 255), through a table for channels of up to 16 bits.
+class Channel {
+public:
+    explicit Channel(DWORD mask) : mask_(mask)
+    {
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift_;
+        }
+        top_ = mask;
+        if (top_ <= 0xFFFF)
+            for (uint64_t value = 0; value <= top_; ++value)
+                table_.push_back(Scaled(value));
+    }
+    BYTE Of(uint32_t pixel) const
+    {
+        const uint64_t value = (pixel & mask_) >> shift_;
+        return table_.empty() ? Scaled(value) : table_[static_cast<size_t>(value)];
+    }
+
+private:
+    BYTE Scaled(uint64_t value) const { return static_cast<BYTE>((value * 255 + top_ / 2) / top_); }
+
+    DWORD mask_;
+    unsigned shift_ = 0;
+    uint64_t top_ = 1;
+    std::vector<BYTE> table_;
+};
+
+bool ReadWidenedWithAlpha(const ImageSource &file, const BmpLayout &layout, const SectionView &view,
+                          std::string &error)
+{
+    const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]), alpha(layout.masks[3]);
+    const uint64_t stride = RowStride(layout.width, layout.bits);
+    const size_t pixelSize = layout.bits / 8;
+    std::vector<BYTE> stored(static_cast<size_t>(stride));
+    for (int row = 0; row < view.height; ++row) {
+        if (!file.ReadAt(layout.pixelOffset + stride * row, stored.data(), stride)) {
+            error = "cannot read its pixel data";
+            return false;
+        }
+        // The section is bottom-up; a top-down file's first row is its top.
+        BYTE *out = view.memoryRow(layout.height < 0 ? view.height - 1 - row : row);
+        for (int x = 0; x < view.width; ++x, out += 4) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, stored.data() + x * pixelSize, pixelSize);
+            out[0] = blue.Of(pixel);
+            out[1] = green.Of(pixel);
+            out[2] = red.Of(pixel);
+            out[3] = alpha.Of(pixel);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool LooksLikeBmp(const ImageSource &file)
@@ -302,10 +374,6 @@ bool LooksLikeBmp(const ImageSource &file)
 bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
 {
     const std::string &path = file.name();
-    if (!file.opened()) {
-        error = "cannot open image '" + path + "'";
-        return false;
-    }
     BmpLayout layout;
     std::vector<RGBQUAD> colors;
     if (!ReadLayout(file, layout, error) || !CheckLayout(layout, file.size(), error) ||
@@ -314,17 +382,18 @@ bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
         return false;
     }
     const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
-    const bool alpha = IsStandardAlpha(layout);
+    const bool widened = HasOtherAlpha(layout);
+    const bool alpha = widened || IsStandardAlpha(layout);
     // A 32-bit picture with the usual masks is kept as a plain section: its
     // alpha travels as the flag, since a section has no alpha mask.
     const bool bitFields = layout.compression == BI_BITFIELDS && !alpha;
-    BitmapObject image = CreateSection(static_cast<int>(layout.width), rows, static_cast<int>(layout.bits),
+    BitmapObject image = CreateSection(static_cast<int>(layout.width), rows, widened ? 32 : static_cast<int>(layout.bits),
                                        bitFields ? layout.masks : nullptr, colors.data(),
                                        static_cast<unsigned>(colors.size()), error);
     SectionView view;
     if (!image || !ViewSection(image.get(), view))
         return false;
-    if (!ReadPixels(file, layout, view, error)) {
+    if (!(widened ? ReadWidenedWithAlpha(file, layout, view, error) : ReadPixels(file, layout, view, error))) {
         error = "'" + path + "' is not a readable BMP image: " + error;
         return false;
     }

@@ -1,5 +1,6 @@
 // Reads BMP files: core (12-byte), info (40-byte) and the larger V2 to V5
-// headers; 1, 4, 8, 16, 24 and 32 bits per pixel; bit fields; top-down
+// headers; 1, 4, 8, 16, 24 and 32 bits per pixel; bit fields, those with an
+// alpha mask (16-bit ARGB 1555 and 4444) read as 32-bit with alpha; top-down
 // rows; RLE8 and RLE4.
 //
 // This reader is kept by hand beside the platform's codecs for two reasons
@@ -18,6 +19,7 @@
 // True when the source starts like a BMP, whatever follows.
 bool LooksLikeBmp(const ImageSource &source);
 
-// A file whose pixel data overlaps its headers or runs past its end is
-// refused, with a one-line reason in `error`.
+// A file whose pixel data overlaps its headers or runs past its end, or
+// whose compressed data ends before its last row, is refused, with a
+// one-line reason in `error`.
 bool LoadBmp(const ImageSource &source, LoadedImage &loaded, std::string &error);

@@ -11,6 +11,7 @@
 #include "replacement_file.h"
 #include "section_view.h"
 #include "standard_streams.h"
+#include "system_error_text.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -37,7 +38,14 @@ bool LoadImageFile(const std::string &path, LoadedImage &loaded, std::string &er
         error = "'" + path + "' does not exist";
         return false;
     }
-    return LoadFrom(ImageSource(path), loaded, error);
+    const ImageSource source(path);
+    if (!source.opened()) {
+        // Most often another program has it open (a sharing violation),
+        // which says nothing about the file itself.
+        error = "'" + path + "' cannot be read: " + SystemErrorText(source.openError());
+        return false;
+    }
+    return LoadFrom(source, loaded, error);
 }
 
 bool LoadStandardInput(LoadedImage &loaded, std::string &error)

@@ -13,6 +13,8 @@ ImageSource::ImageSource(const std::string &path)
     : name_(path), file_(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
 {
+    if (!file_)
+        openError_ = GetLastError();
     LARGE_INTEGER size = {};
     if (file_ && GetFileSizeEx(file_.get(), &size))
         size_ = static_cast<uint64_t>(size.QuadPart);

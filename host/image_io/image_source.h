@@ -25,6 +25,8 @@ public:
     // The path, or the name given to the bytes.
     const std::string &name() const { return name_; }
     bool opened() const { return bytes_ != nullptr || static_cast<bool>(file_); }
+    // Why the file could not be opened: the Windows error, 0 when it was.
+    DWORD openError() const { return openError_; }
     uint64_t size() const { return size_; }
     // The bytes in memory; null for a file.
     const ImageBytes &bytes() const { return bytes_; }
@@ -40,6 +42,7 @@ private:
     KernelHandle file_;
     ImageBytes bytes_;
     uint64_t size_ = 0;
+    DWORD openError_ = 0;
 };
 
 // The decoder of the system's codec for a picture held in memory.

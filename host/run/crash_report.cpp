@@ -10,6 +10,7 @@ namespace {
 
 volatile LONG g_pluginCalls = 0;
 const char *volatile g_filterId = nullptr; // the filter running now, when it is to be named
+const std::string *volatile g_decoding = nullptr; // the input being decoded now
 
 const char *ExceptionName(DWORD code)
 {
@@ -64,9 +65,28 @@ std::string Location(void *address)
     return Utf8Text(name) + offset;
 }
 
+// "access violation reading 0x00000010 at windowscodecs.dll+0x38781"
+std::string WhatAndWhere(const EXCEPTION_RECORD &record)
+{
+    const char *name = ExceptionName(record.ExceptionCode);
+    std::string what = name != nullptr ? name : "exception " + Hex(record.ExceptionCode);
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+        const ULONG_PTR kind = record.ExceptionInformation[0];
+        what += kind == 0 ? " reading " : kind == 1 ? " writing " : " executing ";
+        what += Hex(record.ExceptionInformation[1]);
+    }
+    return what + " at " + Location(record.ExceptionAddress);
+}
+
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS *exception)
 {
     const bool inPlugin = g_pluginCalls > 0;
+    const std::string *decoding = g_decoding;
+    if (!inPlugin && decoding != nullptr) {
+        ReportLine("the decoder failed on '" + *decoding + "': " + WhatAndWhere(*exception->ExceptionRecord));
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ToExitCode(ExitStatus::BadInput)));
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
     const std::string line = DescribeCrash(*exception->ExceptionRecord, inPlugin);
     ReportLine(inPlugin && g_filterId != nullptr ? std::string("filter ") + g_filterId + ": " + line : line);
     // Not ExitProcess: the crashed plug-in's library entry would run again.
@@ -96,15 +116,17 @@ PluginCall::~PluginCall()
     g_filterId = outerFilterId_;
 }
 
+InputDecoding::InputDecoding(const std::string &name) : outerName_(g_decoding)
+{
+    g_decoding = &name;
+}
+
+InputDecoding::~InputDecoding()
+{
+    g_decoding = outerName_;
+}
+
 std::string DescribeCrash(const EXCEPTION_RECORD &record, bool inPlugin)
 {
-    const char *name = ExceptionName(record.ExceptionCode);
-    std::string what = name != nullptr ? name : "exception " + Hex(record.ExceptionCode);
-    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
-        const ULONG_PTR kind = record.ExceptionInformation[0];
-        what += kind == 0 ? " reading " : kind == 1 ? " writing " : " executing ";
-        what += Hex(record.ExceptionInformation[1]);
-    }
-    return std::string(inPlugin ? "the plug-in crashed: " : "kelhost crashed: ") + what + " at " +
-           Location(record.ExceptionAddress);
+    return std::string(inPlugin ? "the plug-in crashed: " : "kelhost crashed: ") + WhatAndWhere(record);
 }

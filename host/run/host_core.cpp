@@ -253,6 +253,8 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
 
 bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &error)
 {
+    const std::string name = input == kStandardStream ? kStandardInputName : input;
+    const InputDecoding decoding(name);
     return input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
 }
 

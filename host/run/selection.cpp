@@ -1,13 +1,13 @@
 #include "selection.h"
 
+#include "crash_report.h"
 #include "image_files.h"
 #include "gdi_object.h"
+#include "whole_file_read.h"
 #include "wide_text.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -82,6 +82,7 @@ bool IsBlack(const RGBQUAD &colour)
 bool MaskPoints(const std::string &path, ImageSize image, std::vector<kelPoint> &points, std::string &error)
 {
     LoadedImage mask;
+    const InputDecoding decoding(path);
     if (!LoadImageFile(path, mask, error)) {
         error = "cannot read the mask: " + error;
         return false;
@@ -129,11 +130,13 @@ bool ParsePointLine(const std::string &line, kelPoint &point)
 
 bool FilePoints(const std::string &path, std::vector<kelPoint> &points, std::string &error)
 {
-    std::ifstream file(std::filesystem::path(WideText(path)));
-    if (!file) {
+    std::string text;
+    DWORD windowsError = 0;
+    if (!ReadWholeFile(WideText(path), text, windowsError)) {
         error = "cannot open points file '" + path + "'";
         return false;
     }
+    std::istringstream file(text);
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)

@@ -6,7 +6,16 @@
 #include "image_file.h"
 #include "plugin_under_test.h"
 
+#include "kernel_handle.h"
+#include "wide_text.h"
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -43,6 +52,86 @@ TEST(ChildProcess, ATimeOutEndsTheChildAndWhatItStarted)
     ASSERT_TRUE(result.started) << result.error;
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
+}
+
+// A file that a thread of its own opens with an inheritable handle, as the
+// C runtime opens its files, and holds open until this goes: another part
+// of the program writing a file while children are started.
+class FileHeldElsewhere {
+public:
+    explicit FileHeldElsewhere(const std::string &path)
+        : holder_([this, path] {
+              SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+              KernelHandle file(CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                            CREATE_ALWAYS, 0, nullptr));
+              std::unique_lock<std::mutex> lock(lock_);
+              handle_ = file.get();
+              opened_ = true;
+              changed_.notify_all();
+              changed_.wait(lock, [this] { return released_; });
+          })
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [this] { return opened_; });
+    }
+    ~FileHeldElsewhere()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        holder_.join();
+    }
+
+    HANDLE handle() const { return handle_; }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool opened_ = false;
+    bool released_ = false;
+    HANDLE handle_ = nullptr;
+    std::thread holder_;
+};
+
+// Each way a child is started, running `commandLine` to its end and giving
+// what it printed.
+struct StartCase {
+    const char *name;
+    std::function<std::string(const std::string &commandLine)> run;
+};
+
+const StartCase kStartCases[] = {
+    {"run to its end", [](const std::string &line) { return RunChildProcess(line, 60000).out; }},
+    {"fed its input", [](const std::string &line) { return RunChildProcessWithInput(line, "input\n", 60000).out; }},
+    {"kept to talk to",
+     [](const std::string &line) {
+         LiveChild child;
+         std::string error;
+         std::string text;
+         if (!child.Start(line, error))
+             return error;
+         child.ReadLine(text, GetTickCount64() + 60000);
+         child.WaitAndEnd();
+         return text + "\n";
+     }},
+};
+
+// A child gets its own pipes and nothing else: not the handle that another
+// thread holds open on a file, which would keep the file open, and locked
+// against its own program, for as long as the child runs.
+TEST(ChildProcess, AChildInheritsOnlyItsOwnPipes)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.path("being-written.bmp");
+    const FileHeldElsewhere held(path);
+    ASSERT_NE(held.handle(), INVALID_HANDLE_VALUE);
+    const std::string line = BuildCommandLine(
+        BuildOutputDir() + "handle_seen.exe",
+        {std::to_string(reinterpret_cast<uintptr_t>(held.handle())), path});
+    for (const StartCase &start : kStartCases)
+        EXPECT_EQ(start.run(line), "not seen\n") << start.name;
 }
 
 TEST(ChildProcess, AProgramThatCannotStartSaysWhy)

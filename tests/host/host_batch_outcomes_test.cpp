@@ -1,12 +1,14 @@
 // Batches of two files that end differently, for every pair of outcomes in
 // both orders: the batch's status is the worse file's by the order of docs/host.md
 // (crashed or ended the process, then timed out, error, dialog cancelled,
-// cancelled, refused, done), each file has its line saying how it ended and
-// the summary counts each file once.
+// cancelled, refused, done; a decoder's crash on an input is an error), each
+// file has its line saying how it ended and the summary counts each file
+// once.
 // A batch refuses --dialog, so none of its files can end with the dialog
 // cancelled: that outcome has no place here.
 #include "host_process.h"
 #include "image_file.h"
+#include "tiff_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,13 @@ struct Outcome {
     const char *file; // the name outcome_plugin.dll reads the outcome from
     unsigned long status;
     const char *reason; // in the file's line: a batch's worker ends on some outcomes, and must say why
+    std::string (*contents)() = nullptr; // the input's bytes; none: a small grey picture
 };
+
+std::string NotAnImage()
+{
+    return "not an image";
+}
 
 // Worst first.
 const Outcome kOutcomes[] = {
@@ -29,7 +37,10 @@ const Outcome kOutcomes[] = {
     // Caught by the host through the plug-in's imports: a crash's status.
     {"ended the process", "exit.bmp", 3, "the plug-in tried to end the process (ExitProcess)"},
     {"timed out", "hang.bmp", 6, "timed out after 2 s"},
-    {"error", "error.bmp", 2, "is not an image kelhost can read"}, // the host cannot read it
+    {"error", "error.bmp", 2, "is not an image kelhost can read", NotAnImage}, // the host cannot read it
+    // The codec crashes while reading it: the file cannot be read, as above,
+    // and the worker that fell is replaced.
+    {"decoder crashed", "cut.tif", 2, "the decoder failed on '", TiffWithStripSizesPastItsEnd},
     {"cancelled", "cancel.bmp", 5, "cancelled at cancel query 1"},
     {"refused", "refuse.bmp", 1, "refused the image"},
     {"done", "done.bmp", 0, ": done"},
@@ -49,8 +60,8 @@ struct Batch {
 
 void MakeInput(const ScratchDir &scratch, const Outcome &outcome)
 {
-    if (outcome.status == 2)
-        WriteTextFile(scratch.path(outcome.file), "not an image");
+    if (outcome.contents != nullptr)
+        WriteTextFile(scratch.path(outcome.file), outcome.contents());
     else
         WriteGreyImageFile(scratch.path(outcome.file), 3, 2, [](int x, int y) { return BYTE(x + 4 * y); });
 }

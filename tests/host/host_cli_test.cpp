@@ -10,9 +10,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 // How kelhost turns down a plug-in or a command line: status 2, nothing on
@@ -245,9 +242,8 @@ TEST(HostOutput, LinesEndInLineFeedsAlone)
 // The reference page's table of exit statuses is the host's own, row for row.
 TEST(HostStatuses, TheReadmeTableIsTheHostsTable)
 {
-    std::ifstream file(KELPO_DOC_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << KELPO_DOC_PATH;
-    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string readme = FileBytes(KELPO_DOC_PATH);
+    ASSERT_FALSE(readme.empty()) << "cannot read " << KELPO_DOC_PATH;
     const ProcessResult help = RunHost({"--help"});
     for (const ExitStatusInfo &info : kExitStatuses) {
         const std::string row = "| " + std::to_string(ToExitCode(info.status)) + " | " + info.meaning + " |";

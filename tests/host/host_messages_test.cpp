@@ -3,7 +3,9 @@
 #include "bmp_bytes.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "plugin_under_test.h"
+#include "wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@ TEST(HostMessages, EachCauseHasItsOwnLine)
         std::vector<std::string> args; // IN and OUT stand for the input and output paths
         unsigned long status;
         std::string says;
+        bool heldOpen = false; // the input held open, shared with no one, while kelhost runs
     } cases[] = {
         {"bit-field masks all zero", noMasks.Build(), {"run", PluginPath(), "EXMPL_RAINT_RED", "IN", "-o", "OUT"}, 2,
          "its colour masks leave a channel empty (red 0x00000000, green 0x00000000, blue 0x00000000)"},
@@ -40,6 +43,8 @@ TEST(HostMessages, EachCauseHasItsOwnLine)
         {"a text file as the plug-in", grey.Build(), {"list", "IN"}, 2, "as a plug-in: it is not a Windows DLL at all"},
         {"a filter that changes nothing", grey.Build(), {"run", PluginPath(), "EXMPL_RAINT_RED", "IN", "-o", "OUT"}, 0,
          "kelhost: note: EXMPL_RAINT_RED left the picture unchanged\n"},
+        {"an input another program has open", grey.Build(), {"run", PluginPath(), "EXMPL_RAINT_COLOR", "IN", "-o", "OUT"},
+         2, "in.bmp' cannot be read: another program has the file open (Windows error 32)\n", true},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -49,6 +54,9 @@ TEST(HostMessages, EachCauseHasItsOwnLine)
         for (std::string &arg : args)
             arg = arg == "IN" ? scratch.path("in.bmp") : arg == "OUT" ? scratch.path("out.bmp")
                   : arg == "MISSING" ? scratch.path("no such folder\\out.png") : arg;
+        const KernelHandle held(test.heldOpen ? CreateFileW(WideText(scratch.path("in.bmp")).c_str(), GENERIC_READ, 0,
+                                                            nullptr, OPEN_EXISTING, 0, nullptr)
+                                              : nullptr);
         const ProcessResult result = RunHost(args);
         EXPECT_EQ(result.exitCode, test.status) << result.err;
         EXPECT_NE(result.err.find(test.says), std::string::npos) << result.err;

@@ -203,6 +203,9 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         {"JPEG declaring 20000 x 20000", "vast.jpg", vast, "declares 20000 x 20000 pixels in "},
         {"PNG declaring 20000 x 20000", "vast.png", vastPng, "declares 20000 x 20000 pixels in "},
         {"no image at all", "notes.png", "just some text\n", "is not an image kelhost can read"},
+        // The codec crashes on it: the file's fault, not the plug-in's or kelhost's.
+        {"TIFF that crashes the decoder", "cut.tif", TiffWithStripSizesPastItsEnd(),
+         "kelhost: the decoder failed on '"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

@@ -186,11 +186,14 @@ TEST(ImageFiles, ReadsTheBmpFormsOtherProgramsWrite)
     // A core header has no colour count: its table always has 256 entries at 8 bits.
     BmpBytes core{12, 3, 2, 8, BI_RGB, {}, Greys(256), PaddedRows({{0, 1, 2}, {3, 2, 1}})};
     BmpBytes topDown{40, 3, -2, 8, BI_RGB, {}, four, PaddedRows({{0, 1, 2}, {3, 2, 1}})};
+    // Runs that reach the last pixel, with the end-of-picture mark left out.
+    BmpBytes rleUnmarked{40, 3, 2, 8, BI_RLE8, {}, four, Bytes({3, 1, 0, 0, 2, 3, 1, 2})};
     const BmpFormCase cases[] = {
         {"RLE8", rle8, 8, {{1, 2, 1, 0, 0}, {0, 0, 3, 3, 0}, {1, 1, 1, 2, 3}}},
         {"RLE4", rle4, 4, {{3, 0, 2, 0, 0}, {1, 2, 1, 2, 1}}},
         {"core header", core, 8, {{3, 2, 1}, {0, 1, 2}}},
         {"top-down", topDown, 8, {{0, 1, 2}, {3, 2, 1}}},
+        {"RLE8 without its end mark", rleUnmarked, 8, {{3, 3, 2}, {1, 1, 1}}},
     };
     for (const BmpFormCase &test : cases) {
         SCOPED_TRACE(test.name);
@@ -205,6 +208,56 @@ TEST(ImageFiles, ReadsTheBmpFormsOtherProgramsWrite)
         ASSERT_EQ(GetPaletteEntries(loaded.palette.get(), 3, 1, &last), 1u);
         EXPECT_EQ(last.peRed, test.file.colors[3].rgbRed);
         EXPECT_EQ(last.peBlue, test.file.colors[3].rgbBlue);
+    }
+}
+
+// Bit fields with an alpha mask that a section cannot keep (16-bit ARGB
+// 1555 and 4444, 32-bit RGBA) come as 32-bit with their alpha, every
+// channel scaled to 8 bits, rather than with the alpha dropped.
+TEST(ImageFiles, ReadsBitFieldsWithAnAlphaMaskAs32BitWithAlpha)
+{
+    const auto pixels16 = [](std::initializer_list<uint16_t> values) {
+        std::string bytes;
+        for (uint16_t value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), 2);
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        BmpBytes file;
+        std::vector<uint32_t> pixels; // 0xAARRGGBB, top row first
+    } cases[] = {
+        // Opaque red, clear green; over a top row of opaque blue, clear white.
+        {"ARGB 1555", {108, 2, 2, 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F, 0x8000}, {},
+                       pixels16({0xFC00, 0x03E0, 0x801F, 0x7FFF})},
+         {0xFF0000FF, 0x00FFFFFF, 0xFFFF0000, 0x0000FF00}},
+        // Levels 8 and 4 of 15 become 136 and 68.
+        {"ARGB 4444", {124, 2, 1, 16, BI_BITFIELDS, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}, pixels16({0x8F84, 0xF00F})},
+         {0x88FF8844, 0xFF0000FF}},
+        {"RGBA 8888, top-down", {108, 1, -2, 32, BI_BITFIELDS, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF}, {},
+                                 Bytes({0x44, 0x33, 0x22, 0x11, 0x80, 0, 0, 0xFF})},
+         {0x44112233, 0x80FF0000}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchDir scratch;
+        WriteTextFile(scratch.path("in.bmp"), test.file.Build());
+        LoadedImage loaded;
+        std::string error;
+        ASSERT_TRUE(LoadImageFile(scratch.path("in.bmp"), loaded, error)) << error;
+        EXPECT_TRUE(loaded.alpha);
+        SectionView view;
+        ASSERT_TRUE(ViewSection(loaded.image.get(), view));
+        ASSERT_EQ(view.bitsPerPixel, 32);
+        EXPECT_FALSE(view.bitFields);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, view.pictureRow(y) + 4 * x, 4);
+                pixels.push_back(pixel);
+            }
+        EXPECT_EQ(pixels, test.pixels);
     }
 }
 
@@ -301,6 +354,11 @@ TEST(ImageFiles, RefusesMalformedFiles)
         {"unsupported depth", with([](BmpBytes &f) { f.bits = 12; })},
         {"RLE8 on 24 bits", with([](BmpBytes &f) { f.bits = 24, f.compression = BI_RLE8, f.colors.clear(); })},
         {"RLE8 cut in a literal", with([](BmpBytes &f) { f.compression = BI_RLE8, f.pixels = Bytes({0, 9, 1, 2}); })},
+        // The bottom row and its end of line, then nothing: no run for the top row, no end mark.
+        {"RLE8 ending between two runs",
+         with([](BmpBytes &f) { f.compression = BI_RLE8, f.pixels = Bytes({4, 1, 0, 0}); })},
+        {"RLE4 ending between two runs",
+         with([](BmpBytes &f) { f.bits = 4, f.compression = BI_RLE4, f.pixels = Bytes({2, 0x12, 2, 0x21}); })},
         {"unknown header size", with([](BmpBytes &f) { f.headerSize = 44; })},
         {"empty", ""},
         {"not an image", "just some text, long enough to be read"},

@@ -11,7 +11,10 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 test_plugin=$(realpath "$1")
 faulty_plugin=$(realpath "$2")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The Wine prefix of a second install, whose server the capture checks stop
+# and start; ended here with whatever is left of it.
+cold_prefix=$work/cold-wineprefix
+trap 'WINEPREFIX=$cold_prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The build's own Wine prefix, so that no second one is made; its server
@@ -175,5 +178,37 @@ done
   fail "kelhost convert - --format png -o - through pipes"
 (cd "$work" && kelhost convert photo.bmp -o direct.png) || fail "kelhost convert photo.bmp -o direct.png"
 cmp -s "$work/piped.png" "$work/direct.png" || fail "the picture piped through is not the file written directly"
+
+# A script that captures kelhost's output gets it as soon as kelhost ends,
+# also on the first run after the prefix's Wine server stopped, when Wine
+# starts its service processes, which outlive the run. This needs a prefix
+# whose server nothing else keeps up, so a second install with its own, and
+# the server kept for its usual time afterwards, as a user has it. Each
+# form runs under a limit far above its few seconds: a stream handed to the
+# services is held for as long as the server lives, ten minutes.
+WINEPREFIX=$cold_prefix "$here/scripts/install.sh" "$work/cold" >/dev/null
+# Each case: its name, then a command run by bash with the launcher as $1
+# and the file it leaves what it captured in as $2.
+export CAPTURE_IN_PYTHON='import subprocess, sys
+done = subprocess.run([sys.argv[1], "--version"], capture_output=True)
+open(sys.argv[2], "wb").write(done.stdout + done.stderr)'
+# shellcheck disable=SC2016 # expanded by the bash that runs each case
+capture_cases=(
+  'a pipe to tee|"$1" --version 2>&1 | tee "$2" >/dev/null'
+  'a command substitution|out=$("$1" --version 2>&1); printf "%s\n" "$out" >"$2"'
+  'Python subprocess.run with capture_output|python3 -c "$CAPTURE_IN_PYTHON" "$1" "$2"'
+)
+for capture_case in "${capture_cases[@]}"; do
+  name=${capture_case%%|*}
+  WINEPREFIX=$cold_prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$cold_prefix wineserver -w
+  rm -f "$work/captured"
+  status=0
+  env -u KELHOST_SERVER_SECONDS timeout 60 bash -c "${capture_case#*|}" _ "$work/cold/bin/kelhost" "$work/captured" \
+    </dev/null >/dev/null 2>&1 || status=$?
+  [ $status -ne 124 ] || fail "$name on a stopped server had not returned after 60 s"
+  [ $status -eq 0 ] || fail "$name gave status $status"
+  grep -q '^kelhost ' "$work/captured" || fail "$name captured: $(cat "$work/captured" 2>/dev/null)"
+done
 
 echo "install: all checks passed"

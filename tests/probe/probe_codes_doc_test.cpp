@@ -1,20 +1,18 @@
 // The probe page's table of its codes is the probe's own, row for row:
 // both come from the one list in probe/report/probe_codes.h.
+#include "host_process.h"
 #include "probe_codes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 TEST(ProbeCodes, TheReadmeTableIsTheProbesTable)
 {
-    std::ifstream file(KELPO_DOC_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << KELPO_DOC_PATH;
-    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string readme = FileBytes(KELPO_DOC_PATH);
+    ASSERT_FALSE(readme.empty()) << "cannot read " << KELPO_DOC_PATH;
     for (const ProbeCodeInfo &info : kProbeCodes) {
         const std::string row = std::string("| `") + info.name + "` | " + info.meaning + " |\n";
         EXPECT_NE(readme.find(row), std::string::npos) << "missing from " KELPO_DOC_PATH ": " << row;

@@ -1,6 +1,7 @@
 #include "console_interrupt.h"
 
 #include "child_process.h"
+#include "inherited_handles.h"
 #include "kernel_handle.h"
 #include "plugin_under_test.h"
 #include "wide_text.h"
@@ -32,15 +33,15 @@ ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     KernelHandle err(CreateFileW(WideText(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  &inherit, CREATE_ALWAYS, 0, nullptr));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdError = err.get();
+    const InheritedHandles inherited({err.get()});
+    STARTUPINFOEXW startup = inherited.Startup();
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdError = err.get();
     std::wstring line = WideText(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args));
     PROCESS_INFORMATION info = {};
-    if (!err || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                                &startup, &info)) {
+    if (!err || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE | inherited.CreationFlags(),
+                                nullptr, nullptr, &startup.StartupInfo, &info)) {
         result.err = "cannot start kelhost in a console of its own";
         result.exitCode = ~0ul;
         return result;

@@ -2,16 +2,16 @@
 
 #include "child_process.h"
 #include "folder_files.h"
+#include "kernel_handle.h"
 #include "plugin_under_test.h"
+#include "whole_file_read.h"
 #include "wide_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <iterator>
 
 namespace {
 
@@ -111,13 +111,23 @@ bool FileExists(const std::string &path)
     return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    const KernelHandle file(
+        CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
 void WriteTextFile(const std::string &path, const std::string &text)
 {
-    std::ofstream(std::filesystem::path(WideText(path)), std::ios::binary) << text;
+    WriteFileBytes(path, text);
 }
 
 std::string FileBytes(const std::string &path)
 {
-    std::ifstream file(std::filesystem::path(WideText(path)), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    DWORD error = 0;
+    return ReadWholeFile(WideText(path), bytes, error) ? bytes : std::string();
 }

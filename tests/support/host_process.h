@@ -50,6 +50,11 @@ private:
 std::vector<std::string> OutputLines(const std::string &text);
 
 bool FileExists(const std::string &path);
+// Files are written and read whole through handles that no child process
+// inherits: a test that writes its inputs on one thread while another starts
+// kelhost must not leave them open, and locked, in the child.
+// False when the file cannot be written.
+bool WriteFileBytes(const std::string &path, const std::string &bytes);
 void WriteTextFile(const std::string &path, const std::string &text);
 // The whole file; empty when it is missing.
 std::string FileBytes(const std::string &path);

@@ -1,19 +1,16 @@
 #include "image_file.h"
 
+#include "host_process.h"
 #include "test_section.h"
-#include "wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 bool ReadImageFile(const std::string &path, ImageFile &image)
 {
-    std::ifstream file(std::filesystem::path(WideText(path)), std::ios::binary);
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string read = FileBytes(path);
+    const std::vector<BYTE> bytes(read.begin(), read.end());
     BITMAPFILEHEADER fileHeader;
     if (bytes.size() < sizeof(fileHeader) + sizeof(image.header)) {
         ADD_FAILURE() << path << ": missing or too short for a BMP (" << bytes.size() << " bytes)";
@@ -67,11 +64,10 @@ void WriteImageFile(const std::string &path, const TestSection &section)
     fileHeader.bfOffBits = static_cast<DWORD>(sizeof(fileHeader) + sizeof(info) + colors.size() * sizeof(RGBQUAD));
     fileHeader.bfSize = static_cast<DWORD>(fileHeader.bfOffBits + section.imageBytes());
 
-    std::ofstream file(std::filesystem::path(WideText(path)), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char *>(&fileHeader), sizeof(fileHeader));
-    file.write(reinterpret_cast<const char *>(&info), sizeof(info));
-    file.write(reinterpret_cast<const char *>(colors.data()), static_cast<std::streamsize>(colors.size() * 4));
+    std::string file(reinterpret_cast<const char *>(&fileHeader), sizeof(fileHeader));
+    file.append(reinterpret_cast<const char *>(&info), sizeof(info));
+    file.append(reinterpret_cast<const char *>(colors.data()), colors.size() * 4);
     for (int row = section.height() - 1; row >= 0; --row)
-        file.write(reinterpret_cast<const char *>(section.pictureRow(row)), static_cast<std::streamsize>(section.stride()));
-    ASSERT_TRUE(file.flush()) << "cannot write " << path;
+        file.append(reinterpret_cast<const char *>(section.pictureRow(row)), section.stride());
+    ASSERT_TRUE(WriteFileBytes(path, file)) << "cannot write " << path;
 }

@@ -36,3 +36,20 @@ std::string TiffBytes(const std::vector<TiffEntry> &entries, const std::string &
     Put32(t, 0); // no next directory
     return t + extra + strip;
 }
+
+std::string TiffWithStripSizesPastItsEnd()
+{
+    const std::string strip(3 * 2 * 3, '\x40');
+    const uint32_t samplesAt = TiffDataOffset(10), stripAt = samplesAt + 6;
+    return TiffBytes({{256, 3, 1, 3},
+                      {257, 3, 1, 2},
+                      {258, 3, 3, samplesAt},
+                      {259, 3, 1, 1}, // uncompressed
+                      {262, 3, 1, 2}, // RGB
+                      {273, 4, 1, stripAt},
+                      {277, 3, 1, 3},
+                      {278, 3, 1, 2},
+                      {279, 4, 0xFFFF, uint32_t(strip.size())}, // 65535 sizes, where one fits
+                      {284, 3, 1, 1}},
+                     std::string("\x08\0\x08\0\x08\0", 6), strip);
+}

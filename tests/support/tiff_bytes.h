@@ -1,6 +1,6 @@
 // TIFF files byte by byte (little-endian, one directory, one strip), for
 // the kinds that the platform's codec cannot write: an orientation tag, a
-// JPEG-compressed strip.
+// JPEG-compressed strip, a damaged directory.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,9 @@ uint32_t TiffDataOffset(size_t entries);
 // The header, the directory of `entries` (in rising tag order), `extra`,
 // then `strip`.
 std::string TiffBytes(const std::vector<TiffEntry> &entries, const std::string &extra, const std::string &strip);
+
+// A 3 x 2 RGB TIFF whose list of strip sizes claims 65535 entries, running
+// far past the end of the file: damaged as a cut copy can be. This Wine's
+// TIFF codec reads through a null pointer on it, which is how a decoder's
+// crash is tested.
+std::string TiffWithStripSizesPastItsEnd();
