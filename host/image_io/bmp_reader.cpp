@@ -1,5 +1,6 @@
 #include "bmp_reader.h"
 
+#include "resolution.h"
 #include "section_view.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kMaxHeaderSize = 124; // the V5 header
 
 // The parts of any of the headers that reading needs.
-constexpr double kMetersPerInch = 0.0254;
 
 struct BmpLayout {
     uint32_t headerSize = 0;
@@ -400,8 +400,8 @@ bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
     if (!TakeImage(std::move(image), colors, alpha, path, loaded, error))
         return false;
     if (layout.pixelsPerMeter[0] > 0 && layout.pixelsPerMeter[1] > 0) {
-        loaded.metadata.dpiX = layout.pixelsPerMeter[0] * kMetersPerInch;
-        loaded.metadata.dpiY = layout.pixelsPerMeter[1] * kMetersPerInch;
+        loaded.metadata.dpiX = DpiOf(layout.pixelsPerMeter[0]);
+        loaded.metadata.dpiY = DpiOf(layout.pixelsPerMeter[1]);
     }
     return true;
 }
