@@ -253,7 +253,10 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
 
 bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &error)
 {
-    return input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
+    const bool read = input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
+    for (const std::string &note : loaded.notes)
+        ReportLine("note: " + note);
+    return read;
 }
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
