@@ -12,38 +12,6 @@
 
 namespace {
 
-const GUID &ContainerOf(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Png:
-        return GUID_ContainerFormatPng;
-    case ImageFormat::Jpeg:
-        return GUID_ContainerFormatJpeg;
-    case ImageFormat::Tiff:
-    case ImageFormat::Bmp:
-        break;
-    }
-    return GUID_ContainerFormatTiff;
-}
-
-// The system's own encoder of each format, made by its class: the
-// factory's CreateEncoder reads through every encoder in the registry to
-// find one, for every file (a dozen requests to Wine's server each time,
-// which a batch's workers share).
-const CLSID &EncoderOf(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Png:
-        return CLSID_WICPngEncoder;
-    case ImageFormat::Jpeg:
-        return CLSID_WICJpegEncoder;
-    case ImageFormat::Tiff:
-    case ImageFormat::Bmp:
-        break;
-    }
-    return CLSID_WICTiffEncoder;
-}
-
 // The pixel format written, and whether rows go out as they stand in the
 // section or converted to 24-bit colour first.
 struct FramePlan {
@@ -52,10 +20,10 @@ struct FramePlan {
     bool paletted = false;
 };
 
-FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
+FramePlan PlanFor(const SectionView &view, bool alpha)
 {
     FramePlan plan;
-    if (view.bitsPerPixel <= 8 && format != ImageFormat::Jpeg) {
+    if (view.bitsPerPixel <= 8) {
         plan.format = view.bitsPerPixel == 1   ? GUID_WICPixelFormat1bppIndexed
                       : view.bitsPerPixel == 4 ? GUID_WICPixelFormat4bppIndexed
                                                : GUID_WICPixelFormat8bppIndexed;
@@ -63,7 +31,7 @@ FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
         plan.paletted = true;
     } else if (view.bitsPerPixel == 24) {
         plan.asStored = true;
-    } else if (view.bitsPerPixel == 32 && alpha && !view.bitFields && format != ImageFormat::Jpeg) {
+    } else if (view.bitsPerPixel == 32 && alpha && !view.bitFields) {
         plan.format = GUID_WICPixelFormat32bppBGRA;
         plan.asStored = true;
     }
@@ -84,17 +52,6 @@ HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
     if (SUCCEEDED(result))
         result = palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()));
     return SUCCEEDED(result) ? frame->SetPalette(palette.get()) : result;
-}
-
-HRESULT SetQuality(IPropertyBag2 *options, int quality)
-{
-    PROPBAG2 name = {};
-    name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_R4;
-    value.fltVal = static_cast<float>(quality) / 100.0f;
-    return options->Write(1, &name, &value);
 }
 
 // Rows go out top first, a band of them at a time, copied from the section
@@ -130,24 +87,22 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
 HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, const SaveOptions &saving,
                const FramePlan &plan, const std::string &output, std::vector<std::string> &notes)
 {
-    const ImageFormat format = saving.format;
     double dpiX = 0;
     double dpiY = 0;
     ResolutionToWrite(saving, dpiX, dpiY);
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    HRESULT result = CoCreateInstance(EncoderOf(format), nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
+    // The system's own encoder, made by its class: the factory's
+    // CreateEncoder reads through every encoder in the registry to find one,
+    // for every file (a dozen requests to Wine's server each time, which a
+    // batch's workers share).
+    HRESULT result = CoCreateInstance(CLSID_WICTiffEncoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
                                       reinterpret_cast<void **>(encoder.put()));
     if (SUCCEEDED(result))
         result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
-    // A PNG keeps the codec's own choice of row filters (adaptive, as most
-    // editors write): with FilterOption none this runtime's encoder is
-    // five times faster, but its files are twice as large.
-    if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
-        result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))
         result = frame->Initialize(options.get());
     if (SUCCEEDED(result))
@@ -162,7 +117,7 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     if (SUCCEEDED(result) && plan.paletted)
         result = SetPalette(factory, frame.get(), view, PaletteAlphaToWrite(view, saving));
     if (SUCCEEDED(result))
-        WriteMetadata(factory, frame.get(), ContainerOf(format), saving, output, notes);
+        WriteMetadata(factory, frame.get(), GUID_ContainerFormatTiff, saving, output, notes);
     if (SUCCEEDED(result))
         result = WriteRows(frame.get(), view, plan);
     if (SUCCEEDED(result))
@@ -176,13 +131,12 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
 // where that buffer cannot be had (20000 x 20000 at 24 bits) it writes a
 // file of 180 bytes with no pixels and reports success: a file shorter than
 // its pixels can be packed into is a failure.
-bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, ImageFormat format,
-                        std::string &error)
+bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, std::string &error)
 {
     const unsigned bits = plan.paletted ? view.bitsPerPixel : plan.format == GUID_WICPixelFormat32bppBGRA ? 32 : 24;
     STATSTG stat = {};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
-        double(stat.cbSize.QuadPart) >= LeastFileBytes(format, view.width, view.height, bits))
+        double(stat.cbSize.QuadPart) >= LeastFileBytes(ImageFormat::Tiff, view.width, view.height, bits))
         return true;
     error = "the codec wrote " + std::to_string(stat.cbSize.QuadPart) + " bytes, too few for " +
             std::to_string(view.width) + " x " + std::to_string(view.height) +
@@ -198,11 +152,11 @@ bool SaveWithCodec(IStream *stream, const SectionView &view, const SaveOptions &
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const FramePlan plan = PlanFor(view, options.format, options.alpha);
+    const FramePlan plan = PlanFor(view, options.alpha);
     const HRESULT result = Encode(factory, stream, view, options, plan, output, notes);
     if (FAILED(result)) {
         error = "the codec failed (" + ResultText(result) + ")";
         return false;
     }
-    return HoldsWrittenPixels(stream, view, plan, options.format, error);
+    return HoldsWrittenPixels(stream, view, plan, error);
 }

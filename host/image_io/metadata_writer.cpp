@@ -59,10 +59,8 @@ void WriteProfiles(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
 // A picture turned upright says so in its copied EXIF: orientation 1.
 HRESULT SayUpright(IWICBitmapFrameEncode *frame, const GUID &container)
 {
-    const wchar_t *name = container == GUID_ContainerFormatJpeg  ? L"/app1/ifd/{ushort=274}"
-                          : container == GUID_ContainerFormatTiff ? L"/ifd/{ushort=274}"
-                          : container == GUID_ContainerFormatPng  ? L"/eXIf/ifd/{ushort=274}"
-                                                                  : nullptr;
+    // Only a TIFF's blocks are copied by the system's codec.
+    const wchar_t *name = container == GUID_ContainerFormatTiff ? L"/ifd/{ushort=274}" : nullptr;
     ComPtr<IWICMetadataQueryWriter> query;
     HRESULT result = name != nullptr ? frame->GetMetadataQueryWriter(query.put()) : S_OK;
     if (name != nullptr && SUCCEEDED(result)) {
