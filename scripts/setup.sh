@@ -16,6 +16,13 @@ packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev nlo
 # The workbench's tests: a virtual X display, screenshots (ImageMagick),
 # window lookups (x11-utils), the mouse (xdotool), and their runner.
 packages+=(xvfb imagemagick x11-utils xdotool python3)
+# The imaging libraries are built from Debian's source packages: dpkg-source
+# unpacks them, nasm assembles libjpeg-turbo's SIMD code, and zlib is
+# Debian's own build for mingw-w64.
+packages+=(dpkg-dev nasm libz-mingw-w64-dev)
+# The codec tests make their pictures with Pillow and read metadata back
+# with exiftool, both independent of the libraries under test.
+packages+=(python3-pil libimage-exiftool-perl)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +36,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_if_needed apt-get update -q
   DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The imaging libraries' sources, once, into a cache under build/.
+"$here/scripts/fetch-third-party.sh" >/dev/null
 
 # A private prefix keeps the user's own Wine set-up out of our runs. The null
 # graphics driver lets windows and message boxes exist without a display.

@@ -3,7 +3,6 @@
 #include "declared_size.h"
 #include "imaging_factory.h"
 #include "jpeg_in_tiff.h"
-#include "resolution.h"
 #include "section_view.h"
 #include "spilled_rows.h"
 
@@ -385,10 +384,6 @@ bool LoadWithCodec(const ImageSource &input, LoadedImage &loaded, std::string &e
         return false;
     }
     ImageMetadata metadata = MetadataOf(factory, decoder.get(), frame.get());
-    // This codec gives a PNG without pHYs 96 dpi, and one with it the
-    // quotient of its pixels per metre: the chunk says which it was.
-    if (metadata.container == GUID_ContainerFormatPng && !PngResolution(input, metadata.dpiX, metadata.dpiY))
-        metadata.dpiX = metadata.dpiY = 0;
     if (metadata.metadataBlocks != 0)
         metadata.blockSource = input.bytes();
     std::vector<RGBQUAD> colors = ColorsOf(factory, frame.get(), plan, metadata.paletteAlpha);

@@ -2,6 +2,7 @@
 
 #include "declared_size.h"
 #include "imaging_factory.h"
+#include "bgr_rows.h"
 #include "metadata_writer.h"
 #include "system_error_text.h"
 
@@ -11,38 +12,6 @@
 
 namespace {
 
-const GUID &ContainerOf(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Png:
-        return GUID_ContainerFormatPng;
-    case ImageFormat::Jpeg:
-        return GUID_ContainerFormatJpeg;
-    case ImageFormat::Tiff:
-    case ImageFormat::Bmp:
-        break;
-    }
-    return GUID_ContainerFormatTiff;
-}
-
-// The system's own encoder of each format, made by its class: the
-// factory's CreateEncoder reads through every encoder in the registry to
-// find one, for every file (a dozen requests to Wine's server each time,
-// which a batch's workers share).
-const CLSID &EncoderOf(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Png:
-        return CLSID_WICPngEncoder;
-    case ImageFormat::Jpeg:
-        return CLSID_WICJpegEncoder;
-    case ImageFormat::Tiff:
-    case ImageFormat::Bmp:
-        break;
-    }
-    return CLSID_WICTiffEncoder;
-}
-
 // The pixel format written, and whether rows go out as they stand in the
 // section or converted to 24-bit colour first.
 struct FramePlan {
@@ -51,10 +20,10 @@ struct FramePlan {
     bool paletted = false;
 };
 
-FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
+FramePlan PlanFor(const SectionView &view, bool alpha)
 {
     FramePlan plan;
-    if (view.bitsPerPixel <= 8 && format != ImageFormat::Jpeg) {
+    if (view.bitsPerPixel <= 8) {
         plan.format = view.bitsPerPixel == 1   ? GUID_WICPixelFormat1bppIndexed
                       : view.bitsPerPixel == 4 ? GUID_WICPixelFormat4bppIndexed
                                                : GUID_WICPixelFormat8bppIndexed;
@@ -62,55 +31,11 @@ FramePlan PlanFor(const SectionView &view, ImageFormat format, bool alpha)
         plan.paletted = true;
     } else if (view.bitsPerPixel == 24) {
         plan.asStored = true;
-    } else if (view.bitsPerPixel == 32 && alpha && !view.bitFields && format != ImageFormat::Jpeg) {
+    } else if (view.bitsPerPixel == 32 && alpha && !view.bitFields) {
         plan.format = GUID_WICPixelFormat32bppBGRA;
         plan.asStored = true;
     }
     return plan;
-}
-
-// One channel of a bit-field pixel at 8 bits: a narrower value has its
-// bits repeated downwards, as the system widens them (5 bits 10011 become
-// 10011100), so that full intensity stays 255.
-BYTE Channel(DWORD pixel, DWORD mask)
-{
-    if (mask == 0)
-        return 0;
-    unsigned shift = 0;
-    unsigned width = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
-    while (((mask >> (shift + width)) & 1) != 0 && shift + width < 32)
-        ++width;
-    const DWORD value = (pixel & mask) >> shift;
-    if (width >= 8)
-        return static_cast<BYTE>(value >> (width - 8));
-    DWORD wide = value << (8 - width);
-    for (unsigned filled = width; filled < 8; filled += width)
-        wide |= wide >> width;
-    return static_cast<BYTE>(wide);
-}
-
-void ToBgrRow(const SectionView &view, int y, BYTE *out)
-{
-    const BYTE *row = view.pictureRow(y);
-    static const DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
-    static const DWORD k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
-    const DWORD *masks = view.bitFields ? view.masks : view.bitsPerPixel == 16 ? k555 : k888;
-    for (int x = 0; x < view.width; ++x, out += 3) {
-        if (view.bitsPerPixel <= 8) {
-            const int perByte = 8 / view.bitsPerPixel;
-            const int shift = 8 - view.bitsPerPixel * (x % perByte + 1);
-            const unsigned index = (row[x / perByte] >> shift) & ((1u << view.bitsPerPixel) - 1);
-            const RGBQUAD colour = index < view.colors.size() ? view.colors[index] : RGBQUAD{};
-            out[0] = colour.rgbBlue, out[1] = colour.rgbGreen, out[2] = colour.rgbRed;
-            continue;
-        }
-        DWORD pixel = 0;
-        for (int b = 0; b < view.bitsPerPixel / 8; ++b)
-            pixel |= DWORD(row[x * view.bitsPerPixel / 8 + b]) << (8 * b);
-        out[0] = Channel(pixel, masks[2]), out[1] = Channel(pixel, masks[1]), out[2] = Channel(pixel, masks[0]);
-    }
 }
 
 HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const SectionView &view,
@@ -127,17 +52,6 @@ HRESULT SetPalette(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
     if (SUCCEEDED(result))
         result = palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()));
     return SUCCEEDED(result) ? frame->SetPalette(palette.get()) : result;
-}
-
-HRESULT SetQuality(IPropertyBag2 *options, int quality)
-{
-    PROPBAG2 name = {};
-    name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_R4;
-    value.fltVal = static_cast<float>(quality) / 100.0f;
-    return options->Write(1, &name, &value);
 }
 
 // Rows go out top first, a band of them at a time, copied from the section
@@ -173,24 +87,22 @@ HRESULT WriteRows(IWICBitmapFrameEncode *frame, const SectionView &view, const F
 HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &view, const SaveOptions &saving,
                const FramePlan &plan, const std::string &output, std::vector<std::string> &notes)
 {
-    const ImageFormat format = saving.format;
     double dpiX = 0;
     double dpiY = 0;
     ResolutionToWrite(saving, dpiX, dpiY);
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    HRESULT result = CoCreateInstance(EncoderOf(format), nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
+    // The system's own encoder, made by its class: the factory's
+    // CreateEncoder reads through every encoder in the registry to find one,
+    // for every file (a dozen requests to Wine's server each time, which a
+    // batch's workers share).
+    HRESULT result = CoCreateInstance(CLSID_WICTiffEncoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
                                       reinterpret_cast<void **>(encoder.put()));
     if (SUCCEEDED(result))
         result = encoder->Initialize(stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result))
         result = encoder->CreateNewFrame(frame.put(), options.put());
-    // A PNG keeps the codec's own choice of row filters (adaptive, as most
-    // editors write): with FilterOption none this runtime's encoder is
-    // five times faster, but its files are twice as large.
-    if (SUCCEEDED(result) && format == ImageFormat::Jpeg)
-        result = SetQuality(options.get(), saving.jpegQuality);
     if (SUCCEEDED(result))
         result = frame->Initialize(options.get());
     if (SUCCEEDED(result))
@@ -205,7 +117,7 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
     if (SUCCEEDED(result) && plan.paletted)
         result = SetPalette(factory, frame.get(), view, PaletteAlphaToWrite(view, saving));
     if (SUCCEEDED(result))
-        WriteMetadata(factory, frame.get(), ContainerOf(format), saving, output, notes);
+        WriteMetadata(factory, frame.get(), GUID_ContainerFormatTiff, saving, output, notes);
     if (SUCCEEDED(result))
         result = WriteRows(frame.get(), view, plan);
     if (SUCCEEDED(result))
@@ -219,13 +131,12 @@ HRESULT Encode(IWICImagingFactory *factory, IStream *stream, const SectionView &
 // where that buffer cannot be had (20000 x 20000 at 24 bits) it writes a
 // file of 180 bytes with no pixels and reports success: a file shorter than
 // its pixels can be packed into is a failure.
-bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, ImageFormat format,
-                        std::string &error)
+bool HoldsWrittenPixels(IStream *stream, const SectionView &view, const FramePlan &plan, std::string &error)
 {
     const unsigned bits = plan.paletted ? view.bitsPerPixel : plan.format == GUID_WICPixelFormat32bppBGRA ? 32 : 24;
     STATSTG stat = {};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
-        double(stat.cbSize.QuadPart) >= LeastFileBytes(format, view.width, view.height, bits))
+        double(stat.cbSize.QuadPart) >= LeastFileBytes(ImageFormat::Tiff, view.width, view.height, bits))
         return true;
     error = "the codec wrote " + std::to_string(stat.cbSize.QuadPart) + " bytes, too few for " +
             std::to_string(view.width) + " x " + std::to_string(view.height) +
@@ -241,11 +152,11 @@ bool SaveWithCodec(IStream *stream, const SectionView &view, const SaveOptions &
     IWICImagingFactory *factory = ImagingFactory(error);
     if (factory == nullptr)
         return false;
-    const FramePlan plan = PlanFor(view, options.format, options.alpha);
+    const FramePlan plan = PlanFor(view, options.alpha);
     const HRESULT result = Encode(factory, stream, view, options, plan, output, notes);
     if (FAILED(result)) {
         error = "the codec failed (" + ResultText(result) + ")";
         return false;
     }
-    return HoldsWrittenPixels(stream, view, plan, options.format, error);
+    return HoldsWrittenPixels(stream, view, plan, error);
 }

@@ -1,9 +1,9 @@
-// Writes a section as PNG, JPEG or TIFF through the platform's imaging
-// codecs. PNG and TIFF are lossless: paletted pictures stay paletted with
-// their palette, 24-bit stays 24-bit, 32-bit with alpha keeps it; 16-bit
-// and 32-bit without alpha become 24-bit. JPEG takes everything as 24-bit
-// colour at the given quality (1 to 100). False, with the reason alone in
-// `error`, when the codec failed; a failed write is the stream's to tell.
+// Writes a section as TIFF through the platform's imaging codec (JPEG and
+// PNG have writers of their own, on the imaging libraries). Lossless:
+// paletted pictures stay paletted with their palette, 24-bit stays 24-bit,
+// 32-bit with alpha keeps it; 16-bit and 32-bit without alpha become
+// 24-bit. False, with the reason alone in `error`, when the codec failed; a
+// failed write is the stream's to tell.
 #pragma once
 
 #include "image_files.h"

@@ -1,8 +1,7 @@
-// Refuses a file too short for the picture it declares before a codec is
-// given it: this runtime's JPEG codec decodes the whole frame as it opens
-// the file, so 178 bytes declaring 20000 x 20000 grey pixels cost 450 MB
-// and two seconds before any failure came back, and its PNG codec fails
-// such a file with a bare "bad image" that says nothing of why.
+// Refuses a file too short for the picture it declares before a decoder is
+// given it: the readers make the whole section before the first row is
+// decoded, so 178 bytes declaring 20000 x 20000 grey pixels would cost 450
+// MB before the data ran out; and the refusal says why.
 #pragma once
 
 #include "image_format.h"

@@ -5,9 +5,13 @@
 #include "checked_file_stream.h"
 #include "codec_reader.h"
 #include "codec_writer.h"
+#include "jpeg_reader.h"
+#include "jpeg_writer.h"
 #include "memory_stream.h"
 #include "metadata_writer.h"
 #include "path_parts.h"
+#include "png_reader.h"
+#include "png_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
 #include "standard_streams.h"
@@ -23,11 +27,18 @@ bool Exists(const std::string &path)
     return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Our own reader for BMP, whatever the name says; the system's codecs for
-// the rest, which know their files by their contents too.
+// Each file by its contents, whatever its name says: our own reader for
+// BMP, the imaging libraries for JPEG and PNG, the system's codecs for the
+// rest.
 bool LoadFrom(const ImageSource &source, LoadedImage &loaded, std::string &error)
 {
-    return LooksLikeBmp(source) ? LoadBmp(source, loaded, error) : LoadWithCodec(source, loaded, error);
+    if (LooksLikeBmp(source))
+        return LoadBmp(source, loaded, error);
+    if (LooksLikeJpeg(source))
+        return LoadJpeg(source, loaded, error, loaded.notes);
+    if (LooksLikePng(source))
+        return LoadPng(source, loaded, error);
+    return LoadWithCodec(source, loaded, error);
 }
 
 } // namespace
@@ -83,6 +94,10 @@ bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
 bool Encode(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
             std::string &error, std::vector<std::string> &notes)
 {
+    if (options.format == ImageFormat::Jpeg)
+        return SaveJpeg(stream, view, options, output, error, notes);
+    if (options.format == ImageFormat::Png)
+        return SavePng(stream, view, options, output, error, notes);
     if (options.format != ImageFormat::Bmp)
         return SaveWithCodec(stream, view, options, output, error, notes);
     const double dpiX = options.strip ? 0 : options.metadata.dpiX;

@@ -19,6 +19,9 @@ struct LoadedImage {
     PaletteObject palette; // null above 8 bits per pixel
     bool alpha = false;    // a 32-bit picture whose fourth byte is opacity
     ImageMetadata metadata;
+    // What the reader has to say of a picture it could read (a library's
+    // warnings), for the host's notes.
+    std::vector<std::string> notes;
 };
 
 // The logical palette of a colour table, as the host hands it to a filter

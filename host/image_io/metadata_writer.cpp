@@ -1,6 +1,7 @@
 #include "metadata_writer.h"
 
 #include "com_ptr.h"
+#include "metadata_blocks.h"
 #include "image_source.h"
 #include "system_error_text.h"
 
@@ -60,10 +61,8 @@ void WriteProfiles(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
 // A picture turned upright says so in its copied EXIF: orientation 1.
 HRESULT SayUpright(IWICBitmapFrameEncode *frame, const GUID &container)
 {
-    const wchar_t *name = container == GUID_ContainerFormatJpeg  ? L"/app1/ifd/{ushort=274}"
-                          : container == GUID_ContainerFormatTiff ? L"/ifd/{ushort=274}"
-                          : container == GUID_ContainerFormatPng  ? L"/eXIf/ifd/{ushort=274}"
-                                                                  : nullptr;
+    // Only a TIFF's blocks are copied by the system's codec.
+    const wchar_t *name = container == GUID_ContainerFormatTiff ? L"/ifd/{ushort=274}" : nullptr;
     ComPtr<IWICMetadataQueryWriter> query;
     HRESULT result = name != nullptr ? frame->GetMetadataQueryWriter(query.put()) : S_OK;
     if (name != nullptr && SUCCEEDED(result)) {
@@ -86,14 +85,10 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
                  const SaveOptions &options, const std::string &output, std::vector<std::string> &notes)
 {
     const unsigned count = options.metadata.metadataBlocks;
-    if (count == 0)
-        return;
+    if (count == 0 || options.metadata.container != container)
+        return; // kept only in an output of the input's own format: see NoteBlocksNotCopied
     const std::string what = Quoted(output) + " keeps none of the input's " + std::to_string(count) +
                              " metadata blocks (EXIF, XMP, IPTC and the like): ";
-    if (options.metadata.container != container) {
-        notes.push_back(what + "they are kept only in an output of the input's own format");
-        return;
-    }
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> source;
     ComPtr<IWICMetadataBlockReader> reader;
@@ -165,6 +160,7 @@ void WriteMetadata(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, co
         return;
     WriteProfiles(factory, frame, options, output, notes);
     WriteBlocks(factory, frame, container, options, output, notes);
+    NoteBlocksNotCopied(options, output, notes);
 }
 
 void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, const std::string &output,
@@ -173,10 +169,19 @@ void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, cons
     const char *format = FormatName(options.format);
     if (options.format != ImageFormat::Png && KeepsPaletteAlpha(view, options))
         notes.push_back(Quoted(output) + " is opaque: a " + format + " palette cannot hold the input's transparency");
-    if (options.format != ImageFormat::Bmp || options.strip)
+    if (options.strip)
+        return;
+    // The EXIF and XMP read from a JPEG or a PNG; the TIFF codec is given
+    // the system's own blocks only.
+    const bool holdsBlocks = options.format == ImageFormat::Jpeg || options.format == ImageFormat::Png;
+    if (!holdsBlocks && !options.metadata.blocks().exif.empty())
+        notes.push_back(Quoted(output) + " keeps no EXIF: kelhost writes " + format + " files without it");
+    if (!holdsBlocks && !options.metadata.blocks().xmp.empty())
+        notes.push_back(Quoted(output) + " keeps no XMP: kelhost writes " + format + " files without it");
+    if (options.format != ImageFormat::Bmp)
         return;
     if (!options.metadata.profiles.empty())
         notes.push_back(Quoted(output) + " keeps no colour profile: kelhost writes BMP files without one");
-    if (options.metadata.metadataBlocks != 0)
+    if (options.metadata.metadataBlocks != 0 || !options.metadata.blocks().texts.empty())
         notes.push_back(Quoted(output) + " keeps none of the input's metadata blocks: a BMP file cannot hold them");
 }

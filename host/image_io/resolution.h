@@ -6,8 +6,6 @@
 // whole dots per inch would truncate that to.
 #pragma once
 
-#include "image_source.h"
-
 #include <cstdint>
 
 // The nearest whole number of pixels per metre.
@@ -17,8 +15,3 @@ int32_t PixelsPerMetre(double dpi);
 // nearest pixels per metre it is, when there is one (a file written at 72 or
 // 300 dpi), else the exact quotient.
 double DpiOf(int32_t pixelsPerMetre);
-
-// The resolution a PNG's pHYs chunk gives, in dots per inch; false when it
-// has none, or gives only the pixels' aspect: such a PNG has no resolution,
-// whatever the codec, which reports 96 dpi for it, says.
-bool PngResolution(const ImageSource &png, double &dpiX, double &dpiY);

@@ -255,7 +255,10 @@ bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &
 {
     const std::string name = input == kStandardStream ? kStandardInputName : input;
     const InputDecoding decoding(name);
-    return input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
+    const bool read = input == kStandardStream ? LoadStandardInput(loaded, error) : LoadImageFile(input, loaded, error);
+    for (const std::string &note : loaded.notes)
+        ReportLine("note: " + note);
+    return read;
 }
 
 std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)

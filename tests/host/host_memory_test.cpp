@@ -1,12 +1,9 @@
-// Reading a large PNG holds the picture once, in the section, beside what
-// the platform's codec holds of its own: this runtime's PNG decoder keeps
-// the whole decoded frame, in the file's pixel format, from the moment the
-// file is opened (4000 x 3000: 36 MB at 8 bits a channel, 72 MB at 16). The
-// limits allow that copy, the section and half a picture more: a second
-// whole copy of ours, or a format converter asked for the whole picture at
-// once (which holds what its source delivers for all of it), exceeds them.
-// And a picture that does not fit in the address space beside the decoder's
-// copy still comes through.
+// Reading a large PNG or JPEG holds the picture once, in the section: the
+// libraries decode a row at a time straight into it (4000 x 3000: 36 MB).
+// The limit allows the section and a tenth more, for the libraries' own
+// rows and tables: a whole copy of the picture anywhere, of the file's 16
+// bits a channel too, exceeds it. And a picture as large as the address
+// space holds once still comes through.
 #include "codec_file.h"
 #include "host_process.h"
 #include "kernel_handle.h"
@@ -39,23 +36,27 @@ CodecPicture Gradient(const GUID &format, int bits)
     return picture;
 }
 
-TEST(HostMemory, ReadingALargePngHoldsThePictureOnceBesideTheCodecsOwnCopy)
+TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
 {
     const struct {
         const char *name;
+        const char *file;
+        GUID container;
         GUID format;
         int bits;
-        double codecCopies; // the decoder's frame, in pictures of 24 bits
     } cases[] = {
-        {"8 bits a channel", GUID_WICPixelFormat24bppBGR, 8, 1},
-        {"16 bits a channel, through the format converter", GUID_WICPixelFormat48bppRGB, 16, 2},
+        {"PNG, 8 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8},
+        {"PNG, 16 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB, 16},
+        {"JPEG", "large.jpg", GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 8},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
         ScratchDir scratch;
-        WriteCodecFile(scratch.path("large.png"), Gradient(test.format, test.bits));
+        CodecPicture file = Gradient(test.format, test.bits);
+        file.container = test.container;
+        WriteCodecFile(scratch.path(test.file), file);
         const ProcessResult result =
-            RunProgramIn(std::string(), BuildOutputDir() + "read_peak.exe", {scratch.path("large.png")});
+            RunProgramIn(std::string(), BuildOutputDir() + "read_peak.exe", {scratch.path(test.file)});
         ASSERT_EQ(result.exitCode, 0u) << result.err;
         std::istringstream figures(result.out);
         double growth = 0;
@@ -65,8 +66,7 @@ TEST(HostMemory, ReadingALargePngHoldsThePictureOnceBesideTheCodecsOwnCopy)
         // The section's pages are all written: a growth below the picture
         // would mean the counters see nothing, and the limit nothing either.
         EXPECT_GE(growth, picture);
-        EXPECT_LE(growth, picture * (1 + test.codecCopies + 0.5))
-            << "grew " << growth / picture << " pictures";
+        EXPECT_LE(growth, picture * 1.1) << "grew " << growth / picture << " pictures";
     }
 }
 
@@ -88,11 +88,10 @@ std::set<std::wstring> TemporaryFiles()
     return names;
 }
 
-// At 20000 x 20000 and 24 bits the decoder's copy and the section take 1144
-// MB of address space each, and a 32-bit process has one run that holds
-// either: the rows wait in a temporary file while the codec is let go,
-// and the file is gone afterwards.
-TEST(HostMemory, APictureThatDoesNotFitBesideTheCodecsCopyComesThroughATemporaryFile)
+// At 20000 x 20000 and 24 bits the section takes 1144 MB of address space,
+// of which a 32-bit process has one run that holds it once: the JPEG comes
+// through, and no temporary file is left.
+TEST(HostMemory, APictureAsLargeAsTheAddressSpaceHoldsOnceComesThrough)
 {
     constexpr int kSide = 20000;
     CodecPicture picture;

@@ -5,6 +5,7 @@
 // a word; --strip writes none of it.
 #include "codec_file.h"
 #include "host_process.h"
+#include "image_files.h"
 #include "png_bytes.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,19 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
     RemoveDirectoryA(outDir.c_str());
 }
 
+// The profiles of a written file: the system's codec reads them from a PNG
+// and a TIFF, and the host's own reader from a JPEG, where this Wine's
+// codec shows none.
+std::vector<std::string> ProfilesReadBack(const std::string &path)
+{
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".jpg") != 0)
+        return ReadCodecFileInfo(path).profiles;
+    LoadedImage loaded;
+    std::string error;
+    EXPECT_TRUE(LoadImageFile(path, loaded, error)) << error;
+    return loaded.metadata.profiles;
+}
+
 TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
 {
     const std::string profile = SrgbProfile();
@@ -265,7 +279,7 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
         SCOPED_TRACE(output);
         const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(output));
         ASSERT_EQ(result.exitCode, 0u) << result.err;
-        const bool kept = ReadCodecFileInfo(scratch.path(output)).profiles == std::vector<std::string>{profile};
+        const bool kept = ProfilesReadBack(scratch.path(output)) == std::vector<std::string>{profile};
         const bool named = Says(result, "kelhost: note: '" + scratch.path(output) + "' keeps no colour profile: ");
         EXPECT_TRUE(kept != named) << (kept ? "kept, and said lost: " : "lost: ") << result.err;
     }

@@ -1,0 +1,10 @@
+// A row of any section, as 8-bit blue, green, red: for writers of formats
+// that hold none of the section's own narrower kinds.
+#pragma once
+
+#include "section_view.h"
+
+// Row `y` of the picture (top first) as width x 3 bytes at `out`: palette
+// indexes looked up, 16-bit and bit-field pixels widened, a 32-bit pixel's
+// fourth byte dropped.
+void ToBgrRow(const SectionView &view, int y, BYTE *out);

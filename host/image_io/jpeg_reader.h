@@ -1,0 +1,18 @@
+// JPEG files read through libjpeg-turbo, row by row straight into the
+// section: colour as 24-bit, grey as 8-bit with a grey palette, CMYK and
+// YCCK turned to colour. EXIF, XMP, the ICC profile and the JFIF density
+// are kept in the metadata. A file whose data is damaged or ends before
+// its last row is refused: its missing rows would be made up.
+#pragma once
+
+#include "image_source.h"
+#include "loaded_image.h"
+
+#include <string>
+
+// Whether the file starts as every JPEG does.
+bool LooksLikeJpeg(const ImageSource &source);
+
+// False, with a one-line reason in `error`; `notes` gets the library's
+// warnings about a file it could still read whole.
+bool LoadJpeg(const ImageSource &source, LoadedImage &loaded, std::string &error, std::vector<std::string> &notes);

@@ -1,0 +1,23 @@
+// PNG files written through libspng, row by row from the section: paletted
+// pictures stay paletted (with the input's palette transparency as tRNS),
+// 24-bit stays 24-bit, 32-bit with alpha keeps it, 16-bit and 32-bit
+// without alpha become 24-bit. The resolution goes in pHYs only where the
+// input gave one; the colour profile in iCCP, EXIF in eXIf, XMP in iTXt.
+#pragma once
+
+#include "image_files.h"
+
+#include <objidl.h>
+
+#include <string>
+#include <vector>
+
+// The deflate level PNG files are written with, and libspng's adaptive row
+// filters: chosen by measurement against libvips (docs/performance.md),
+// as fast as the fastest choice, at a size no larger than libvips's.
+constexpr int kPngCompressionLevel = 1;
+
+// Writes into `stream`. False, with the reason alone in `error`; `notes`
+// gets a line, naming `output`, for each piece of metadata not kept.
+bool SavePng(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
+             std::string &error, std::vector<std::string> &notes);

@@ -1,0 +1,320 @@
+"""JPEG and PNG files through kelhost, seen as a user sees them: the pixels
+another decoder (Pillow) reads, the metadata exiftool reads back, pictures
+turned upright, and damaged files refused.
+
+Every picture is made here, by Pillow, ImageMagick and exiftool, never by
+kelhost itself. Run by ctest with KELHOST (the program) and WINE_RUN (the
+wrapper that runs it).
+"""
+import io
+import json
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+from PIL import Image, ImageCms, ImageOps
+
+KELHOST = os.environ["KELHOST"]
+WINE_RUN = os.environ["WINE_RUN"]
+WIDTH, HEIGHT = 61, 45
+
+
+def run_kelhost(*args):
+    return subprocess.run([WINE_RUN, KELHOST, *args], capture_output=True, text=True, timeout=240)
+
+
+def exiftool(path, *tags):
+    result = subprocess.run(["exiftool", "-j", "-n", *tags, path], capture_output=True, text=True, check=True)
+    return json.loads(result.stdout)[0]
+
+
+def gradient(mode="RGB"):
+    """An asymmetric picture: every pixel differs from its mirror images."""
+    picture = Image.new("RGB", (WIDTH, HEIGHT))
+    picture.putdata([((x * 4) % 256, (y * 5) % 256, (x * y + 3 * x) % 256)
+                     for y in range(HEIGHT) for x in range(WIDTH)])
+    return picture.convert(mode)
+
+
+def srgb_profile():
+    return ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+
+
+def magick(args, output):
+    subprocess.run(["/usr/bin/convert", *args, output], check=True)
+
+
+def png_chunks(data):
+    """(type, body) of each chunk of a PNG."""
+    chunks, at = [], 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.append((kind.decode("latin-1"), data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def file_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def grey16_values(path):
+    with Image.open(path) as picture:
+        return list(picture.getdata())
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelpo-codecs-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def convert(self, source, output, *options):
+        result = run_kelhost("convert", self.path(source), "-o", self.path(output), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+
+# Each kind of file the readers take: its maker, and how far the pixels may
+# stray from Pillow's (its 16-bit colour is cut to 8 bits, ours rounded).
+def make_jpeg(mode, **options):
+    return lambda path: gradient(mode).save(path, "JPEG", **options)
+
+
+def make_png(mode, **options):
+    return lambda path: gradient(mode).save(path, "PNG", **options)
+
+
+def make_palette(colours, **options):
+    def make(path):
+        picture = gradient().quantize(colours)
+        bits = max(1, (colours - 1).bit_length())
+        picture.save(path, "PNG", bits=bits, **options)
+    return make
+
+
+def make_magick(*args):
+    return lambda path: magick([gradient_file(), *args], path)
+
+
+_gradient_file = []
+
+
+def gradient_file():
+    if not _gradient_file:
+        handle, name = tempfile.mkstemp(suffix=".png", prefix="kelpo-gradient-")
+        os.close(handle)
+        gradient().save(name)
+        _gradient_file.append(name)
+    return _gradient_file[0]
+
+
+READ_KINDS = [
+    ("jpeg baseline", "in.jpg", make_jpeg("RGB", quality=95), 0),
+    ("jpeg progressive", "in.jpg", make_jpeg("RGB", quality=90, progressive=True), 0),
+    ("jpeg grey", "in.jpg", make_jpeg("L"), 0),
+    ("jpeg cmyk, adobe", "in.jpg", make_jpeg("CMYK"), 1),
+    ("jpeg 4:2:0", "in.jpg", make_jpeg("RGB", quality=75, subsampling=2), 0),
+    ("png rgb", "in.png", make_png("RGB"), 0),
+    ("png rgba", "in.png", make_png("RGBA"), 0),
+    ("png grey 8", "in.png", make_png("L"), 0),
+    ("png grey 1", "in.png", make_png("1"), 0),
+    ("png grey alpha", "in.png", make_png("LA"), 0),
+    ("png palette 256", "in.png", make_palette(256), 0),
+    ("png palette 16", "in.png", make_palette(16), 0),
+    ("png palette 4", "in.png", make_palette(4), 0),
+    ("png palette 2", "in.png", make_palette(2), 0),
+    ("png palette transparency", "in.png", make_palette(16, transparency=3), 0),
+    ("png interlaced rgb", "in.png", make_magick("-interlace", "PNG"), 0),
+    ("png interlaced palette", "in.png", make_magick("-colors", "16", "-interlace", "PNG", "-define", "png:color-type=3"), 0),
+    ("png grey 2", "in.png", make_magick("-colorspace", "Gray", "-depth", "2", "-define", "png:bit-depth=2",
+                                         "-define", "png:color-type=0"), 0),
+    ("png grey 4", "in.png", make_magick("-colorspace", "Gray", "-depth", "4", "-define", "png:bit-depth=4",
+                                         "-define", "png:color-type=0"), 0),
+    ("png rgb 16", "in.png", make_magick("-depth", "16", "-define", "png:color-type=2"), 1),
+    ("png rgba 16", "in.png", make_magick("-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel",
+                                          "-depth", "16", "-define", "png:color-type=6"), 1),
+    ("png grey alpha 16", "in.png", make_magick("-colorspace", "Gray", "-alpha", "set", "-channel", "A", "-fx", "j/h",
+                                                "+channel", "-depth", "16", "-define", "png:color-type=4"), 1),
+    ("png rgb with a transparent colour", "in.png", make_magick("-transparent", "rgb(0,0,6)", "-define",
+                                                                "png:color-type=2"), 0),
+]
+
+
+class ReadersTest(Scratch):
+    def test_pixels_match_another_decoder(self):
+        for name, source, make, tolerance in READ_KINDS:
+            with self.subTest(name):
+                make(self.path(source))
+                self.convert(source, "out.png")
+                with Image.open(self.path(source)) as original, Image.open(self.path("out.png")) as ours:
+                    self.assertEqual(ours.size, original.size)
+                    expected = list(original.convert("RGBA").getdata())
+                    got = list(ours.convert("RGBA").getdata())
+                worst = max(max(abs(a - b) for a, b in zip(e, g)) for e, g in zip(expected, got))
+                self.assertLessEqual(worst, tolerance)
+
+    def test_sixteen_bit_grey_is_rounded_to_eight(self):
+        magick(["-size", f"{WIDTH}x{HEIGHT}", "gradient:", "-depth", "16", "-define", "png:color-type=0"],
+               self.path("in.png"))
+        self.convert("in.png", "out.png")
+        wide = grey16_values(self.path("in.png"))
+        self.assertTrue(any(v % 257 for v in wide), "the fixture has values that truncating would get wrong")
+        with Image.open(self.path("out.png")) as ours:
+            got = list(ours.convert("L").getdata())
+        self.assertEqual(got, [(v * 255 + 32767) // 65535 for v in wide])
+
+
+class DamagedFilesTest(Scratch):
+    def jpeg(self):
+        buffer = io.BytesIO()
+        gradient().resize((256, 192)).save(buffer, "JPEG", quality=90)
+        return buffer.getvalue()
+
+    def png(self):
+        buffer = io.BytesIO()
+        gradient().resize((256, 192)).save(buffer, "PNG")
+        return buffer.getvalue()
+
+    @staticmethod
+    def scan_start(jpeg):
+        return jpeg.index(b"\xff\xda")
+
+    def cases(self):
+        jpeg, png = self.jpeg(), self.png()
+        sof = jpeg.index(b"\xff\xc0")
+        scan = self.scan_start(jpeg)
+        tall = bytearray(jpeg)
+        tall[sof + 5:sof + 7] = struct.pack(">H", 32767 // 64)  # rows declared that the data does not hold
+        # A run of bytes that ends in a marker where none may stand: the
+        # decoder loses its place in the scan.
+        garbled = bytearray(jpeg)
+        middle = scan + (len(jpeg) - scan) // 2
+        garbled[middle:middle + 40] = b"\xff" * 39 + b"\xd5"
+        idat = png.index(b"IDAT")
+        bad_crc = bytearray(png)
+        bad_crc[idat + 10] ^= 0xFF
+        return [
+            ("jpeg cut in its header", "in.jpg", jpeg[:scan - 20]),
+            ("jpeg cut in its scan", "in.jpg", jpeg[:scan + (len(jpeg) - scan) // 2]),
+            ("jpeg declaring more rows than it holds", "in.jpg", bytes(tall)),
+            ("jpeg damaged mid-scan", "in.jpg", bytes(garbled)),
+            ("jpeg of its signature alone", "in.jpg", jpeg[:3]),
+            ("png cut in its image data", "in.png", png[:idat + (len(png) - idat) // 2]),
+            ("png cut before its image data", "in.png", png[:40]),
+            ("png with a damaged image chunk", "in.png", bytes(bad_crc)),
+            ("png without its end", "in.png", png[:-12]),
+        ]
+
+    def test_refused_with_one_line_and_no_file(self):
+        for number, (name, source, data) in enumerate(self.cases()):
+            with self.subTest(name):
+                with open(self.path(source), "wb") as file:
+                    file.write(data)
+                for output in (f"out{number}.png", f"out{number}.jpg"):
+                    result = run_kelhost("convert", self.path(source), "-o", self.path(output))
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    lines = result.stderr.strip().splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertIn(source, lines[0])
+                    self.assertFalse(os.path.exists(self.path(output)))
+
+
+class MetadataTest(Scratch):
+    def photo(self, name, fmt, orientation=1):
+        """A picture with EXIF (a camera's make, an orientation), XMP, an ICC
+        profile and 300 dpi."""
+        gradient().save(self.path(name), fmt, dpi=(300, 300), icc_profile=srgb_profile())
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-Make=Kelpo Camera", f"-Orientation#={orientation}",
+                        "-XMP-dc:Title=kelpo title", self.path(name)], check=True)
+
+    def test_kept_within_and_across_formats(self):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG")):
+            self.photo(source, fmt)
+            for output in ("out.jpg", "out.png"):
+                with self.subTest(source=source, output=output):
+                    result = self.convert(source, output)
+                    # A PNG's text chunks (exiftool puts the make in one too)
+                    # are noted in a JPEG; nothing else may be.
+                    self.assertNotRegex(result.stderr, "keeps no (EXIF|XMP|colour profile)")
+                    tags = exiftool(self.path(output), "-Make", "-Orientation", "-XMP-dc:Title", "-ProfileDescription",
+                                    "-JFIF:XResolution", "-PixelsPerUnitX")
+                    self.assertEqual(tags.get("Make"), "Kelpo Camera")
+                    self.assertEqual(tags.get("Orientation"), 1)
+                    self.assertEqual(tags.get("Title"), "kelpo title")
+                    self.assertEqual(tags.get("ProfileDescription"), "sRGB built-in")
+                    if output.endswith(".png"):
+                        self.assertEqual(tags.get("PixelsPerUnitX"), round(300 / 0.0254))
+                    else:
+                        self.assertEqual(tags.get("XResolution"), 300)
+
+    def test_strip_writes_none(self):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG")):
+            self.photo(source, fmt)
+            for output in ("out.jpg", "out.png"):
+                with self.subTest(source=source, output=output):
+                    self.convert(source, output, "--strip")
+                    tags = exiftool(self.path(output), "-EXIF:all", "-XMP:all", "-ICC_Profile:all",
+                                    "-PixelsPerUnitX", "-JFIF:ResolutionUnit")
+                    self.assertEqual(set(tags) - {"SourceFile", "ResolutionUnit"}, set())
+                    self.assertIn(tags.get("ResolutionUnit", 0), (0, None))
+
+    def test_auto_orient_turns_all_eight_and_says_one(self):
+        for source, fmt in (("in.jpg", "PNG"), ("in.png", "PNG")):
+            for orientation in range(1, 9):
+                with self.subTest(source=source, orientation=orientation):
+                    # The JPEG is a lossless container here: its pixels are
+                    # compared as Pillow reads them.
+                    gradient().save(self.path(source), "JPEG" if source.endswith("jpg") else "PNG", quality=100)
+                    subprocess.run(["exiftool", "-q", "-overwrite_original", f"-Orientation#={orientation}",
+                                    self.path(source)], check=True)
+                    for output in ("out.png", "out.jpg"):
+                        self.convert(source, output, "--auto-orient")
+                        self.assertEqual(exiftool(self.path(output), "-Orientation").get("Orientation"), 1)
+                    with Image.open(self.path(source)) as original, Image.open(self.path("out.png")) as ours:
+                        upright = ImageOps.exif_transpose(original).convert("RGB")
+                        self.assertEqual(ours.size, upright.size)
+                        self.assertEqual(list(ours.convert("RGB").getdata()), list(upright.getdata()))
+
+    def test_resolution_only_where_given(self):
+        gradient().save(self.path("none.png"))
+        self.convert("none.png", "out.png")
+        self.assertNotIn("pHYs", [kind for kind, _ in png_chunks(file_bytes(self.path("out.png")))])
+        gradient().save(self.path("72.jpg"), dpi=(72, 72))
+        self.convert("72.jpg", "72.png")
+        self.assertEqual(exiftool(self.path("72.png"), "-PixelsPerUnitX").get("PixelsPerUnitX"), 2835)
+        self.convert("72.png", "back.jpg")
+        self.assertEqual(exiftool(self.path("back.jpg"), "-JFIF:XResolution").get("XResolution"), 72)
+
+    def test_palette_transparency_kept(self):
+        make_palette(16, transparency=3)(self.path("in.png"))
+        self.convert("in.png", "out.png")
+        chunks = dict(png_chunks(file_bytes(self.path("out.png"))))
+        self.assertEqual(chunks["tRNS"][3], 0)
+
+
+class JpegWriterTest(Scratch):
+    def test_quality_and_chroma(self):
+        gradient().save(self.path("in.png"))
+        sizes = {}
+        for quality, sampling in ((10, "2 2"), (75, "2 2"), (90, "1 1"), (100, "1 1")):
+            with self.subTest(quality=quality):
+                self.convert("in.png", f"q{quality}.jpg", "--quality", str(quality))
+                sizes[quality] = os.path.getsize(self.path(f"q{quality}.jpg"))
+                self.assertEqual(exiftool(self.path(f"q{quality}.jpg"), "-YCbCrSubSampling").get("YCbCrSubSampling"),
+                                 sampling)
+        self.assertLess(sizes[10], sizes[75])
+        self.assertLess(sizes[90], sizes[100])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
