@@ -87,18 +87,29 @@ TEST(HostBatch, RefusalsAndTimeOutsAreCountedAndTheWorstStatusWins)
     RemoveDirectoryA(outDir.c_str());
 }
 
+// Windows' file names ignore case, so names that differ only in case are
+// the same output too.
 TEST(HostBatch, TwoInputsOfTheSameNameAndFormatAreRefusedBeforeAnythingRuns)
 {
-    ScratchDir scratch;
-    MakeImage(scratch.path("same.bmp"));
-    WriteTextFile(scratch.path("same.png"), "not even an image");
-    const ProcessResult result =
-        RunHost({"run", PluginPath(), "0", scratch.path("same.bmp"), scratch.path("same.png"), "-O", scratch.path("out"),
-                 "--format", "png"});
-    EXPECT_EQ(result.exitCode, 2u);
-    EXPECT_NE(result.err.find("would both be written to"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(FileExists(scratch.path("out")));
+    const struct {
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {"same.bmp", "same.png"},
+        {"Photo.bmp", "photo.tif"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.first) + " and " + test.second);
+        ScratchDir scratch;
+        MakeImage(scratch.path(test.first));
+        WriteTextFile(scratch.path(test.second), "not even an image");
+        const ProcessResult result = RunHost({"run", PluginPath(), "0", scratch.path(test.first),
+                                              scratch.path(test.second), "-O", scratch.path("out"), "--format", "png"});
+        EXPECT_EQ(result.exitCode, 2u);
+        EXPECT_NE(result.err.find("would both be written to"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(FileExists(scratch.path("out")));
+    }
 }
 
 } // namespace
