@@ -55,7 +55,10 @@ LRESULT CALLBACK MessageBoxWatcher::HookProc(int code, WPARAM wParam, LPARAM lPa
 
 void MessageBoxWatcher::OnActivate(HWND window)
 {
-    if (!IsMessageBox(window))
+    // Under Wine the hook also hears of boxes that other programs on the
+    // same desktop show, as the foreground passes to them: they are neither
+    // ours to record nor to end.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() || !IsMessageBox(window))
         return;
     // A box left to the user is activated again whenever it regains focus; record it once.
     if (window == lastBox_)
