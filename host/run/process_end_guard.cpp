@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "import_redirect.h"
+#include "kernel_handle.h"
 #include "report_line.h"
 
 #include <string>
@@ -23,9 +24,27 @@ void WINAPI CaughtExitProcess(UINT)
     EndForThePlugin("ExitProcess");
 }
 
+// The id of the process that `process` is a handle to; 0 when it cannot be
+// told. A handle opened with PROCESS_TERMINATE alone does not let
+// GetProcessId read it, so a copy that may query is asked for then: this
+// process may always query itself, and another process's handle that gives
+// no copy is not ours.
+DWORD ProcessIdOf(HANDLE process)
+{
+    const DWORD id = GetProcessId(process);
+    if (id != 0)
+        return id;
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, PROCESS_QUERY_LIMITED_INFORMATION,
+                         FALSE, 0))
+        return 0;
+    const KernelHandle query(copy);
+    return GetProcessId(query.get());
+}
+
 BOOL WINAPI CaughtTerminateProcess(HANDLE process, UINT code)
 {
-    if (process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId())
+    if (process == GetCurrentProcess() || ProcessIdOf(process) == GetCurrentProcessId())
         EndForThePlugin("TerminateProcess");
     return TerminateProcess(process, code); // another process is the plug-in's business
 }

@@ -87,6 +87,8 @@ TEST(HostBatch, RefusalsAndTimeOutsAreCountedAndTheWorstStatusWins)
     RemoveDirectoryA(outDir.c_str());
 }
 
+// Windows' file names ignore case, so names that differ only in case are
+// the same output too.
 TEST(HostBatch, TwoInputsOfTheSameNameAndFormatAreRefusedBeforeAnythingRuns)
 {
     const struct {
@@ -95,8 +97,9 @@ TEST(HostBatch, TwoInputsOfTheSameNameAndFormatAreRefusedBeforeAnythingRuns)
         const char *second;
     } cases[] = {
         {"one name", "same.bmp", "same.png"},
+        {"names in different case", "Photo.bmp", "photo.tif"},
         // The file system takes names in any case, beyond ASCII's letters too.
-        {"names in different case", "\xC3\x84rger.bmp", "\xC3\xA4RGER.png"}, // Ärger, äRGER
+        {"names in different case beyond ASCII", "\xC3\x84rger.bmp", "\xC3\xA4RGER.png"}, // Ärger, äRGER
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

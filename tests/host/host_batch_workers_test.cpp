@@ -7,6 +7,8 @@
 #include "image_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -76,6 +78,34 @@ TEST(HostBatchWorkers, EachFaultFailsItsFileAloneAndTheNextFileGetsAFreshWorker)
     EXPECT_NE(process["who-d.bmp"], process["who-e.bmp"]) << "a fresh worker after the end of the process";
     EXPECT_NE(process["who-e.bmp"], process["who-f.bmp"]) << "a fresh worker after the leak";
     EXPECT_EQ(nlohmann::json::parse(lines.back())["summary"]["failed"], 3);
+}
+
+// Workers side by side each show their plug-in's boxes on one desktop: each
+// file's line holds the one box its own run showed, never another worker's.
+TEST(HostBatchWorkers, EachFileHasOnlyTheBoxItsOwnRunShowed)
+{
+    ScratchDir scratch;
+    std::vector<std::string> args = {"run", TestPluginPath("outcome_plugin"), "TEST_FILTER"};
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = scratch.path("who-" + std::to_string(i) + ".bmp");
+        WriteGreyImageFile(name, 3, 2, Ramp);
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"-O", scratch.path("out"), "-j", "6", "--json"});
+    const ProcessResult result = RunHost(args);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::vector<std::string> lines = OutputLines(result.out);
+    ASSERT_EQ(lines.size(), 25u) << result.out;
+    lines.pop_back();
+    for (const std::string &text : lines) {
+        const nlohmann::json line = nlohmann::json::parse(text);
+        SCOPED_TRACE(line["input"].get<std::string>());
+        const auto boxes = std::count_if(line["messages"].begin(), line["messages"].end(), [](const nlohmann::json &message) {
+            return message.get<std::string>().rfind("[process] ", 0) == 0;
+        });
+        EXPECT_EQ(boxes, 1) << text;
+    }
 }
 
 } // namespace

@@ -198,6 +198,14 @@ TEST(HostUsage, BadCommandLinesGiveOneLineWithAHintAndStatus2)
         {"--format without -O", {"run", HostTestPlugin(), "0", "a.bmp", "-o", "o.bmp", "--format", "png"}, "go with -O"},
         {"unknown --format", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--format", "gif"}, "--format"},
         {"--dialog in a batch", {"run", HostTestPlugin(), "1", "a.bmp", "-O", "dir", "--dialog"}, "need a single run"},
+        {"--shard past its count", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--shard", "4/3"},
+         "--shard '4/3': expected K/N with 1 <= K <= N"},
+        {"--shard 0", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--shard", "0/3"},
+         "--shard '0/3': expected K/N with 1 <= K <= N"},
+        {"--shard of 0", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--shard", "1/0"},
+         "--shard '1/0': expected K/N with 1 <= K <= N"},
+        {"--shard 0/0", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--shard", "0/0"},
+         "--shard '0/0': expected K/N with 1 <= K <= N"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);

@@ -130,6 +130,8 @@ TEST(HostConvert, CommandLinesItTurnsDown)
     WriteGreyImageFile(scratch.path("a.bmp"), kWidth, kHeight, Level);
     ASSERT_TRUE(CreateDirectoryA(scratch.path("other").c_str(), nullptr));
     WriteGreyImageFile(scratch.path("other\\a.bmp"), kWidth, kHeight, Level);
+    WriteGreyImageFile(scratch.path("Photo.bmp"), kWidth, kHeight, Level);
+    WriteGreyImageFile(scratch.path("photo.tif"), kWidth, kHeight, Level);
     const std::string a = scratch.path("a.bmp");
     const std::string out = scratch.path("out");
     const struct {
@@ -138,6 +140,8 @@ TEST(HostConvert, CommandLinesItTurnsDown)
         const char *message;
     } cases[] = {
         {"two inputs of one name", {"convert", a, scratch.path("other\\a.bmp"), "-O", out, "--format", "png"},
+         "would both be written to"},
+        {"two names that differ in case", {"convert", scratch.path("Photo.bmp"), scratch.path("photo.tif"), "-O", out, "--format", "png"},
          "would both be written to"},
         {"no output", {"convert", a}, "convert needs -o OUTPUT or -O OUTDIR"},
         {"-o for two", {"convert", a, a, "-o", scratch.path("x.png")}, "-o takes one input; use -O OUTDIR for 2"},

@@ -34,7 +34,7 @@ TEST(HostCtrlC, EndsAFilterThatNeverReturns)
         const ProcessResult result =
             RunHostWithCtrlC({"run", TestPluginPath("fault_hang"), "TEST_FILTER", scratch.path("in.bmp"), "-o",
                               scratch.path("out.png")},
-                             test.presses, 1500, 300, 30000);
+                             test.presses, 300, 30000);
         ASSERT_FALSE(result.timedOut) << "kelhost did not end";
         EXPECT_EQ(result.exitCode, 5u) << result.err;
         EXPECT_EQ(result.err, std::string("kelhost: ") + test.says);

@@ -70,15 +70,12 @@ TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
     }
 }
 
-// The files kelhost may leave in the temporary folder, by name.
-std::set<std::wstring> TemporaryFiles()
+// The files kelhost may leave in `folder`, by name.
+std::set<std::wstring> TemporaryFiles(const std::string &folder)
 {
-    wchar_t folder[MAX_PATH + 1];
     std::set<std::wstring> names;
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0)
-        return names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((std::wstring(folder) + L"kel*.tmp").c_str(), &found);
+    const HANDLE search = FindFirstFileW(WideText(folder + "\\kel*.tmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do
@@ -87,6 +84,27 @@ std::set<std::wstring> TemporaryFiles()
     FindClose(search);
     return names;
 }
+
+// The temporary folder of the programs this process starts, while it
+// lives: one of the test's own, since the suite's other programs, which
+// share the prefix's, write there meanwhile (a probe's report, once).
+class ChildrenTemporaryFolder {
+public:
+    explicit ChildrenTemporaryFolder(const std::string &folder)
+    {
+        const DWORD length = GetEnvironmentVariableW(L"TMP", saved_, MAX_PATH);
+        hadOne_ = length != 0 && length < MAX_PATH;
+        CreateDirectoryW(WideText(folder).c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", WideText(folder).c_str());
+    }
+    ~ChildrenTemporaryFolder() { SetEnvironmentVariableW(L"TMP", hadOne_ ? saved_ : nullptr); }
+    ChildrenTemporaryFolder(const ChildrenTemporaryFolder &) = delete;
+    ChildrenTemporaryFolder &operator=(const ChildrenTemporaryFolder &) = delete;
+
+private:
+    wchar_t saved_[MAX_PATH] = {};
+    bool hadOne_ = false;
+};
 
 // At 20000 x 20000 and 24 bits the section takes 1144 MB of address space,
 // of which a 32-bit process has one run that holds it once: the JPEG comes
@@ -104,10 +122,14 @@ TEST(HostMemory, APictureAsLargeAsTheAddressSpaceHoldsOnceComesThrough)
     };
     ScratchDir scratch;
     WriteCodecFile(scratch.path("vast.jpg"), picture);
-    const std::set<std::wstring> before = TemporaryFiles();
-    const ProcessResult result = RunHost({"convert", scratch.path("vast.jpg"), "-o", scratch.path("vast.bmp")}, 150000);
+    const std::string temporary = scratch.path("temporary");
+    ProcessResult result;
+    {
+        const ChildrenTemporaryFolder own(temporary);
+        result = RunHost({"convert", scratch.path("vast.jpg"), "-o", scratch.path("vast.bmp")}, 150000);
+    }
     ASSERT_EQ(result.exitCode, 0u) << result.err;
-    EXPECT_EQ(TemporaryFiles(), before);
+    EXPECT_EQ(TemporaryFiles(temporary), std::set<std::wstring>{});
     const KernelHandle file(CreateFileW(WideText(scratch.path("vast.bmp")).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                         nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file);

@@ -36,21 +36,13 @@ CodecPicture PalettedPicture(double dpi)
     return picture;
 }
 
-// Data in a zlib stream of stored blocks, as an iCCP chunk holds a profile.
-std::string Stored(const std::string &data)
+// The same with every entry opaque: no note on transparency is due.
+CodecPicture OpaquePalettedPicture()
 {
-    std::string out = "\x78\x01";
-    for (size_t at = 0; at == 0 || at < data.size(); at += 65535) {
-        const std::string block = data.substr(at, 65535);
-        const uint16_t length = uint16_t(block.size());
-        out += char(at + 65535 >= data.size() ? 1 : 0);
-        out += {char(length), char(length >> 8), char(~length), char(~length >> 8)};
-        out += block;
-    }
-    uint32_t a = 1, b = 0;
-    for (unsigned char byte : data)
-        a = (a + byte) % 65521, b = (b + a) % 65521;
-    return out + BigEndian32(b << 16 | a);
+    CodecPicture picture = PalettedPicture(96);
+    for (WICColor &entry : picture.palette)
+        entry |= 0xFF000000;
+    return picture;
 }
 
 // The system's own sRGB profile, which Windows and Wine both ship.
@@ -104,6 +96,40 @@ double StoredDpi(const std::string &path)
     if (jfif != std::string::npos)
         return bytes[jfif + 7] == 1 ? number(jfif + 8, 2, true) : 0;
     return -1;
+}
+
+// --strip from `in.png` (opaque, so that no note on its palette's
+// transparency is due) to every output kelhost writes, by run and by
+// convert: no profile, no more metadata blocks than the same picture without
+// any gets in that format (a TIFF's directory is one), and no note of a loss
+// that was asked for. BMP matters most: it is where kelhost names what it
+// cannot keep.
+void ExpectStrippedWithoutANote(const ScratchDir &scratch)
+{
+    WriteCodecFile(scratch.path("plain.png"), OpaquePalettedPicture());
+    const struct {
+        const char *verb;
+        const char *output;
+    } cases[] = {
+        {"run", "stripped.png"},     {"run", "stripped.tif"},     {"run", "stripped.jpg"},
+        {"run", "stripped.bmp"},     {"convert", "stripped.bmp"}, {"convert", "stripped.png"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.verb) + " to " + test.output);
+        const std::string output = scratch.path(test.output);
+        const ProcessResult stripped =
+            std::string(test.verb) == "run"
+                ? PassThrough(scratch.path("in.png"), output, {"--strip"})
+                : RunHost({"convert", scratch.path("in.png"), "-o", output, "--strip"});
+        ASSERT_EQ(stripped.exitCode, 0u) << stripped.err;
+        EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
+        const CodecFileInfo info = ReadCodecFileInfo(output);
+        ASSERT_TRUE(info.read);
+        EXPECT_TRUE(info.profiles.empty());
+        const std::string plain = scratch.path("plain" + std::string(std::strrchr(test.output, '.')));
+        ASSERT_EQ(RunHost({"convert", scratch.path("plain.png"), "-o", plain}).exitCode, 0u);
+        EXPECT_EQ(info.metadataBlocks, ReadCodecFileInfo(plain).metadataBlocks);
+    }
 }
 
 TEST(HostMetadata, TheResolutionIsKept)
@@ -272,10 +298,10 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
     ASSERT_GT(profile.size(), 128u) << "the system's sRGB profile";
     ScratchDir scratch;
     WriteTextFile(scratch.path("in.png"),
-                  WithPngChunks(CodecFileBytes(PalettedPicture(96)), {{"iCCP", std::string("sRGB\0\0", 6) + Stored(profile)}}));
+                  WithPngChunks(CodecFileBytes(OpaquePalettedPicture()), {{"iCCP", std::string("sRGB\0\0", 6) + ZlibStored(profile)}}));
     ASSERT_EQ(ReadCodecFileInfo(scratch.path("in.png")).profiles, std::vector<std::string>{profile})
         << "the codec reads the fixture's profile";
-    for (const char *output : {"out.png", "out.tif", "out.jpg"}) {
+    for (const char *output : {"out.png", "out.tif", "out.jpg", "out.bmp"}) {
         SCOPED_TRACE(output);
         const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(output));
         ASSERT_EQ(result.exitCode, 0u) << result.err;
@@ -283,17 +309,14 @@ TEST(HostMetadata, TheColourProfileIsKeptOrTheLossIsNamed)
         const bool named = Says(result, "kelhost: note: '" + scratch.path(output) + "' keeps no colour profile: ");
         EXPECT_TRUE(kept != named) << (kept ? "kept, and said lost: " : "lost: ") << result.err;
     }
-    const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
-    ASSERT_EQ(stripped.exitCode, 0u) << stripped.err;
-    EXPECT_TRUE(ReadCodecFileInfo(scratch.path("stripped.png")).profiles.empty());
-    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
+    ExpectStrippedWithoutANote(scratch);
 }
 
 TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
 {
     ScratchDir scratch;
     WriteTextFile(scratch.path("in.png"),
-                  WithPngChunks(CodecFileBytes(PalettedPicture(96)), {{"tEXt", std::string("Author\0kelpo tests", 18)}}));
+                  WithPngChunks(CodecFileBytes(OpaquePalettedPicture()), {{"tEXt", std::string("Author\0kelpo tests", 18)}}));
     const unsigned blocks = ReadCodecFileInfo(scratch.path("in.png")).metadataBlocks;
     ASSERT_GE(blocks, 1u) << "the codec reads the fixture's text chunk";
     const ProcessResult same = PassThrough(scratch.path("in.png"), scratch.path("out.png"));
@@ -306,9 +329,7 @@ TEST(HostMetadata, MetadataBlocksAreKeptOrTheLossIsNamed)
     const ProcessResult other = PassThrough(scratch.path("in.png"), scratch.path("out.tif"));
     ASSERT_EQ(other.exitCode, 0u) << other.err;
     EXPECT_TRUE(Says(other, "they are kept only in an output of the input's own format")) << other.err;
-    const ProcessResult stripped = PassThrough(scratch.path("in.png"), scratch.path("stripped.png"), {"--strip"});
-    EXPECT_EQ(stripped.err.find("note: '"), std::string::npos) << "a loss named, though none was asked for: " << stripped.err;
-    EXPECT_EQ(ReadCodecFileInfo(scratch.path("stripped.png")).metadataBlocks, 0u);
+    ExpectStrippedWithoutANote(scratch);
 }
 
 } // namespace

@@ -77,7 +77,48 @@ struct PixelKindCase {
     int bitsRead; // the section's depth
     std::function<Rgba(int x, int y)> expected;
     int tolerance;
+    std::string fileBytes = {}; // written as they are, in place of `picture`
 };
+
+// Grey samples of 16 bits whose two bytes differ, so that only the high
+// byte gives the level: 0x199A and 0xE666 by turns.
+unsigned UnequalBytes(int x, int y)
+{
+    return (x + y) % 2 ? 0xE666u : 0x199Au;
+}
+
+// A 16-bit grey PNG made by hand: this runtime's encoder writes 16-bit
+// samples in the order they are given, little-endian, where the format
+// keeps them big-endian.
+std::string UnequalBytesPng()
+{
+    std::string rows;
+    for (int y = 0; y < kHeight; ++y) {
+        rows += '\0'; // no filter
+        for (int x = 0; x < kWidth; ++x)
+            rows += {char(UnequalBytes(x, y) >> 8), char(UnequalBytes(x, y))};
+    }
+    return PngFile(kWidth, kHeight, 16, 0, rows);
+}
+
+// The same as a little-endian TIFF of one strip.
+std::string UnequalBytesTiff()
+{
+    std::string strip;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            strip += {char(UnequalBytes(x, y)), char(UnequalBytes(x, y) >> 8)};
+    return TiffBytes({{256, 3, 1, kWidth},                     // width
+                      {257, 3, 1, kHeight},                    // height
+                      {258, 3, 1, 16},                         // 16 bits a sample
+                      {259, 3, 1, 1},                          // no compression
+                      {262, 3, 1, 1},                          // grey, 0 black
+                      {273, 4, 1, TiffDataOffset(9)},          // where the strip is
+                      {277, 3, 1, 1},                          // one sample a pixel
+                      {278, 3, 1, kHeight},                    // one strip
+                      {279, 4, 1, uint32_t(strip.size())}},    // its size
+                     "", strip);
+}
 
 std::vector<PixelKindCase> Cases()
 {
@@ -96,6 +137,10 @@ std::vector<PixelKindCase> Cases()
         {"16-bit grey PNG", ".png", Picture(png, GUID_WICPixelFormat16bppGray, 1, 16,
                                             [](int x, int y, int) { return Level(x, y) * 257; }),
          8, [&](int x, int y) { return grey(int(Level(x, y))); }, 1},
+        {"16-bit grey PNG, bytes unequal", ".png", {}, 8,
+         [&](int x, int y) { return grey(int(UnequalBytes(x, y) >> 8)); }, 0, UnequalBytesPng()},
+        {"16-bit grey TIFF, bytes unequal", ".tif", {}, 8,
+         [&](int x, int y) { return grey(int(UnequalBytes(x, y) >> 8)); }, 0, UnequalBytesTiff()},
         {"48-bit RGB PNG", ".png", Picture(png, GUID_WICPixelFormat48bppRGB, 3, 16,
                                            [](int x, int y, int s) { return (s == 0 ? Level(x, y) : s == 1 ? 200u : 7u) * 257; }),
          24, [](int x, int y) { return Rgba{int(Level(x, y)), 200, 7, 255}; }, 1},
@@ -128,7 +173,10 @@ TEST(HostPixelKinds, EachKindIsReadAndWrittenBackWithItsPixels)
         ScratchDir scratch;
         const std::string input = scratch.path(std::string("in") + test.extension);
         const std::string back = scratch.path(std::string("back") + test.extension);
-        WriteCodecFile(input, test.picture);
+        if (test.fileBytes.empty())
+            WriteCodecFile(input, test.picture);
+        else
+            WriteTextFile(input, test.fileBytes);
         const ProcessResult read = PassThrough(input, scratch.path("read.bmp"));
         ASSERT_EQ(read.exitCode, 0u) << read.err;
         const ProcessResult written = PassThrough(input, back);

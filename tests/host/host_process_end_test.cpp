@@ -15,45 +15,59 @@ BYTE Ramp(int x, int y)
 
 const struct {
     const char *plugin;
+    const char *input; // outcome_plugin.dll ends as the input's name says
     const char *how;
 } kEnders[] = {
-    {"fault_exit_process", "ExitProcess"},
-    {"fault_terminate_self", "TerminateProcess"},
-    {"fault_exit", "exit"},
+    {"fault_exit_process", "in.bmp", "ExitProcess"},
+    {"fault_terminate_self", "in.bmp", "TerminateProcess"},
+    {"outcome_plugin", "terminate.bmp", "TerminateProcess"}, // a real handle to the process, not the pseudo-handle
+    {"fault_exit", "in.bmp", "exit"},
 };
 
 TEST(HostProcessEnd, APlugInThatEndsTheProcessIsCaught)
 {
     for (const auto &test : kEnders) {
-        SCOPED_TRACE(test.plugin);
+        SCOPED_TRACE(std::string(test.plugin) + " on " + test.input);
         ScratchDir scratch;
-        WriteGreyImageFile(scratch.path("in.bmp"), 6, 4, Ramp);
+        WriteGreyImageFile(scratch.path(test.input), 6, 4, Ramp);
         const ProcessResult result = RunHost({"run", TestPluginPath(test.plugin), "TEST_FILTER",
-                                              scratch.path("in.bmp"), "-o", scratch.path("out.png")});
+                                              scratch.path(test.input), "-o", scratch.path("out.png")});
         EXPECT_EQ(result.exitCode, 3u) << result.err;
         EXPECT_EQ(result.err, std::string("kelhost: the plug-in tried to end the process (") + test.how +
                                   "); nothing written\n");
-        EXPECT_EQ(scratch.files(), std::vector<std::string>{"in.bmp"});
+        EXPECT_EQ(scratch.files(), std::vector<std::string>{test.input});
     }
 }
 
 TEST(HostProcessEnd, ABatchCountsThemAsFailed)
 {
-    ScratchDir scratch;
-    WriteGreyImageFile(scratch.path("a.bmp"), 6, 4, Ramp);
-    WriteGreyImageFile(scratch.path("b.bmp"), 6, 4, Ramp);
-    const std::string outDir = scratch.path("out");
-    const ProcessResult result = RunHost({"run", TestPluginPath("fault_exit_process"), "TEST_FILTER",
-                                          scratch.path("a.bmp"), scratch.path("b.bmp"), "-O", outDir});
-    EXPECT_EQ(result.exitCode, 3u);
-    for (const char *name : {"a.bmp", "b.bmp"})
-        EXPECT_NE(result.out.find(scratch.path(name) + ": failed (status 3): the plug-in tried to end the process "
-                                                       "(ExitProcess); nothing written\n"),
-                  std::string::npos)
-            << result.out;
-    EXPECT_NE(result.out.find("0 done, 0 refused, 2 failed\n"), std::string::npos) << result.out;
-    EXPECT_FALSE(FileExists(outDir + "\\a.bmp"));
-    RemoveDirectoryA(outDir.c_str());
+    const struct {
+        const char *plugin;
+        const char *first;
+        const char *second;
+        const char *how;
+    } cases[] = {
+        {"fault_exit_process", "a.bmp", "b.bmp", "ExitProcess"},
+        {"outcome_plugin", "a-terminate.bmp", "b-terminate.bmp", "TerminateProcess"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.plugin);
+        ScratchDir scratch;
+        WriteGreyImageFile(scratch.path(test.first), 6, 4, Ramp);
+        WriteGreyImageFile(scratch.path(test.second), 6, 4, Ramp);
+        const std::string outDir = scratch.path("out");
+        const ProcessResult result = RunHost({"run", TestPluginPath(test.plugin), "TEST_FILTER",
+                                              scratch.path(test.first), scratch.path(test.second), "-O", outDir});
+        EXPECT_EQ(result.exitCode, 3u);
+        for (const char *name : {test.first, test.second})
+            EXPECT_NE(result.out.find(scratch.path(name) + ": failed (status 3): the plug-in tried to end the process (" +
+                                      test.how + "); nothing written\n"),
+                      std::string::npos)
+                << result.out;
+        EXPECT_NE(result.out.find("0 done, 0 refused, 2 failed\n"), std::string::npos) << result.out;
+        EXPECT_FALSE(FileExists(outDir + "\\" + test.first));
+        RemoveDirectoryA(outDir.c_str());
+    }
 }
 
 } // namespace

@@ -164,11 +164,19 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_HANG)
-// Never returns.
+// Never returns. First it sets the event "kelpo-filter-running-PID" (PID:
+// its process's id) where a test made one, to learn that the host is inside
+// the filter, however long a busy machine took to get there.
 int32_t KEL_API TestFilter(kelFilterContext *context)
 {
     if (context->size < KEL_MIN_CONTEXT_SIZE)
         return KEL_RESULT_FAILED;
+    char name[64];
+    std::snprintf(name, sizeof(name), "kelpo-filter-running-%lu", GetCurrentProcessId());
+    if (const HANDLE running = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) {
+        SetEvent(running);
+        CloseHandle(running);
+    }
     for (;;)
         Sleep(1000);
 }

@@ -5,6 +5,9 @@
 //   a name with "hang"    never returns;
 //   a name with "crash"   writes through a null pointer;
 //   a name with "exit"    ends the process with ExitProcess(0);
+//   a name with "terminate" ends it with TerminateProcess(0) through a
+//                         handle of its own from OpenProcess, not the
+//                         pseudo-handle;
 //   a name with "leak"    leaves 300 GDI objects and 300 MB of memory in use
 //                         behind, and returns 0;
 //   a name with "who"     shows a box "[process] ID" with its process's id,
@@ -47,6 +50,12 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         *static_cast<volatile int *>(nullptr) = 1;
     if (NameHas(path, "exit"))
         ExitProcess(0);
+    if (NameHas(path, "terminate")) {
+        const HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
+        if (self != nullptr)
+            TerminateProcess(self, 0);
+        return KEL_RESULT_FAILED; // still running: a refusal, so that it shows
+    }
     if (NameHas(path, "leak")) {
         for (int i = 0; i < 300; ++i)
             CreateSolidBrush(RGB(i, 0, 0));

@@ -39,6 +39,9 @@ int32_t CALLBACK_CONVENTION OnCancel(void)
 #if defined(KELPO_HOST_FAULT_CANCEL_ANSWER)
     // Neither "go on" (0) nor "stop" (1).
     return 2;
+#elif defined(KELPO_HOST_FAULT_CANCEL_MINUS_ONE)
+    // TRUE as some languages write it, all bits set: still not 1.
+    return -1;
 #else
     return 0;
 #endif

@@ -66,6 +66,7 @@ TEST(FaultyHosts, EachFaultIsReportedWithItsCode)
         {"host_no_palette", "palette-missing"},
         {"host_unterminated_name", "bad-file-name"},
         {"host_cancel_answer", "bad-cancel-answer"},
+        {"host_cancel_minus_one", "bad-cancel-answer"},
         {"host_close_first", "dialog-hooks-order"},
         {"host_moves_controls", "control-moved"},
         {"host_drops_replacement", "image-lost"},

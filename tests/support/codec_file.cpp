@@ -165,6 +165,6 @@ std::string WithPngChunks(const std::string &png, const std::vector<std::pair<st
     const size_t afterHeader = 8 + 25; // the signature, then IHDR
     std::string extra;
     for (const auto &[type, data] : chunks)
-        extra += BigEndian32(uint32_t(data.size())) + type + data + BigEndian32(Crc32(type + data));
+        extra += PngChunk(type, data);
     return png.substr(0, afterHeader) + extra + png.substr(afterHeader);
 }

@@ -24,8 +24,8 @@ void PressCtrlC(DWORD processId)
 
 } // namespace
 
-ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses, unsigned long firstPressMs,
-                               unsigned long betweenMs, unsigned long timeoutMs)
+ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses, unsigned long betweenMs,
+                               unsigned long timeoutMs)
 {
     ProcessResult result;
     const ScratchDir scratch; // removed with the file once the console lets it go
@@ -40,8 +40,11 @@ ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses
     startup.StartupInfo.hStdError = err.get();
     std::wstring line = WideText(BuildCommandLine(BuildOutputDir() + "kelhost.exe", args));
     PROCESS_INFORMATION info = {};
-    if (!err || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE | inherited.CreationFlags(),
-                                nullptr, nullptr, &startup.StartupInfo, &info)) {
+    // Suspended until the event the filter sets, named for its process, is
+    // made.
+    if (!err || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE,
+                                CREATE_NEW_CONSOLE | CREATE_SUSPENDED | inherited.CreationFlags(), nullptr, nullptr,
+                                &startup.StartupInfo, &info)) {
         result.err = "cannot start kelhost in a console of its own";
         result.exitCode = ~0ul;
         return result;
@@ -49,10 +52,16 @@ ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses
     const KernelHandle process(info.hProcess);
     const KernelHandle thread(info.hThread);
     err.reset();
-    for (int press = 0; press < presses; ++press) {
-        if (WaitForSingleObject(process.get(), press == 0 ? firstPressMs : betweenMs) == WAIT_OBJECT_0)
-            break;
-        PressCtrlC(info.dwProcessId);
+    const std::string runningName = "kelpo-filter-running-" + std::to_string(info.dwProcessId);
+    const KernelHandle running(CreateEventA(nullptr, TRUE, FALSE, runningName.c_str()));
+    ResumeThread(thread.get());
+    const HANDLE filterOrEnd[] = {running.get(), process.get()};
+    if (WaitForMultipleObjects(2, filterOrEnd, FALSE, timeoutMs) == WAIT_OBJECT_0) {
+        for (int press = 0; press < presses; ++press) {
+            if (press > 0 && WaitForSingleObject(process.get(), betweenMs) == WAIT_OBJECT_0)
+                break;
+            PressCtrlC(info.dwProcessId);
+        }
     }
     result.timedOut = WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0;
     if (result.timedOut)

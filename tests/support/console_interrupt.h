@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-// Starts kelhost with `args`, waits `firstPressMs`, presses Ctrl+C `presses`
-// times `betweenMs` apart, and waits at most `timeoutMs` for it to end.
-ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses, unsigned long firstPressMs,
-                               unsigned long betweenMs, unsigned long timeoutMs);
+// Starts kelhost with `args` on a plug-in whose filter says when it runs
+// (fault_hang), waits until it does, presses Ctrl+C `presses` times
+// `betweenMs` apart, and waits at most `timeoutMs` for it to end. A press
+// before the filter ran would meet kelhost without its handler, and a
+// fixed wait for the filter is too short on a busy machine.
+ProcessResult RunHostWithCtrlC(const std::vector<std::string> &args, int presses, unsigned long betweenMs,
+                               unsigned long timeoutMs);
