@@ -80,11 +80,18 @@ struct PixelKindCase {
     std::string fileBytes = {}; // written as they are, in place of `picture`
 };
 
-// Grey samples of 16 bits whose two bytes differ, so that only the high
-// byte gives the level: 0x199A and 0xE666 by turns.
+// Grey samples of 16 bits whose two bytes differ, so that a reader that
+// took the low byte shows: 0x199A and 0xE666 by turns.
 unsigned UnequalBytes(int x, int y)
 {
     return (x + y) % 2 ? 0xE666u : 0x199Au;
+}
+
+// A 16-bit sample narrowed to 8 bits by rounding, as a PNG's are: 0x199A is
+// 26, where its high byte is 25.
+int Rounded(unsigned sample)
+{
+    return int((sample * 255u + 32767u) / 65535u);
 }
 
 // A 16-bit grey PNG made by hand: this runtime's encoder writes 16-bit
@@ -138,7 +145,7 @@ std::vector<PixelKindCase> Cases()
                                             [](int x, int y, int) { return Level(x, y) * 257; }),
          8, [&](int x, int y) { return grey(int(Level(x, y))); }, 1},
         {"16-bit grey PNG, bytes unequal", ".png", {}, 8,
-         [&](int x, int y) { return grey(int(UnequalBytes(x, y) >> 8)); }, 0, UnequalBytesPng()},
+         [&](int x, int y) { return grey(Rounded(UnequalBytes(x, y))); }, 0, UnequalBytesPng()},
         {"16-bit grey TIFF, bytes unequal", ".tif", {}, 8,
          [&](int x, int y) { return grey(int(UnequalBytes(x, y) >> 8)); }, 0, UnequalBytesTiff()},
         {"48-bit RGB PNG", ".png", Picture(png, GUID_WICPixelFormat48bppRGB, 3, 16,
