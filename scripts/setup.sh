@@ -16,6 +16,9 @@ packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev nlo
 # The workbench's tests: a virtual X display, screenshots (ImageMagick),
 # window lookups (x11-utils), the mouse (xdotool), and their runner.
 packages+=(xvfb imagemagick x11-utils xdotool python3)
+# The check of --shard on a real scheduler: a one-node Slurm cluster
+# (controller, node daemon, sbatch and squeue) and its authentication.
+packages+=(slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${packages[@]}"; do
