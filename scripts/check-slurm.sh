@@ -31,6 +31,7 @@ stop_all() {
   done
   if [ -d "$work/prefix/lib/kelpo/wineprefix" ]; then
     WINEPREFIX=$work/prefix/lib/kelpo/wineprefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$work/prefix/lib/kelpo/wineprefix wineserver -w 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -43,6 +44,12 @@ show_log() { echo "--- $1"; tail -n 20 "$1" 2>/dev/null || true; }
 unset WINEPREFIX
 "$here/scripts/install.sh" "$work/prefix" >/dev/null
 export PATH=$work/prefix/bin:$PATH
+# Without its Wine prefix, as after its removal: the four tasks start
+# together and must make it once, as the install does, between them.
+wine_prefix=$work/prefix/lib/kelpo/wineprefix
+WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
+WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
+rm -rf "$wine_prefix"
 
 # Two ports nobody listens on, so that this cluster meets no other.
 read -r controller_port node_port < <(python3 -c '
@@ -160,6 +167,8 @@ inputs = sorted(os.path.relpath(os.path.join(d, f), work + "/data/in")
                 for d, _, fs in os.walk(work + "/data/in") for f in fs)
 seen = []
 for task in range(1, 5):
+    if not os.path.exists("%s/shard-%s_%d.err" % (work, job, task)):
+        sys.exit("task %d's diagnostics are not apart from its --json" % task)
     lines = open("%s/shard-%s_%d.out" % (work, job, task), encoding="utf-8").read().splitlines()
     records = [json.loads(line) for line in lines]
     files, summary = records[:-1], records[-1].get("summary")
@@ -176,4 +185,8 @@ for task in range(1, 5):
 if sorted(seen) != inputs:
     sys.exit("the tasks together ran %d files for %d" % (len(seen), len(inputs)))
 PY
+# The prefix the tasks made between them has the install's settings: the
+# null driver, and a crash that ends its run instead of a debugger's wait.
+grep -q '"Graphics"="null"' "$wine_prefix/user.reg" || fail "the tasks' Wine prefix lacks the null graphics driver"
+grep -q '"Auto"="1"' "$wine_prefix/system.reg" || fail "the tasks' Wine prefix would wait in the debugger on a crash"
 echo "all checks passed: a 4-task Slurm array ran 40 pictures, each once"

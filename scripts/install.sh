@@ -28,8 +28,11 @@ cd "$here"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
 cmake --install build/mingw --prefix "$prefix" >/dev/null
-# The prefix the launcher runs in, prepared the way the project's own is.
+# The prefix the launcher runs in, prepared the way the project's own is,
+# and the script that makes it, for the launcher to make it again where it
+# is missing.
 WINEPREFIX=$wine_prefix ./scripts/setup.sh
+install -m 755 scripts/make-wineprefix "$lib/make-wineprefix"
 
 mkdir -p "$prefix/bin"
 launcher=$prefix/bin/kelhost
@@ -39,6 +42,9 @@ cat > "$launcher" <<LAUNCHER
 export WINEPREFIX=$(printf '%q' "$wine_prefix")
 export WINEARCH=win32
 export WINEDEBUG=\${WINEDEBUG:--all}
+# A prefix removed since the install is made again as the install made it;
+# tasks that start together make it once (see the script).
+[ -f "\$WINEPREFIX/.kelpo-ready" ] || $(printf '%q' "$lib/make-wineprefix") >&2 || exit 2
 # A Wine server that outlives this run, so the next one starts at once;
 # when one is already up for this prefix this returns straight away.
 wineserver -p\${KELHOST_SERVER_SECONDS:-600} >/dev/null 2>&1 || true

@@ -33,16 +33,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# A private prefix keeps the user's own Wine set-up out of our runs. The null
-# graphics driver lets windows and message boxes exist without a display.
-if [ ! -f "$WINEPREFIX/.kelpo-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w || true
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
-  # A crashing program must report and exit, not wait in the debugger.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
-  wineserver -w || true
-  touch "$WINEPREFIX/.kelpo-ready"
-fi
+"$here/scripts/make-wineprefix"
