@@ -46,6 +46,10 @@ bool MainWindow::Create(std::string &error)
         error = "cannot create the window (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    if (!placement_.Install(window_)) {
+        error = "cannot watch for dialogs (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
     SetRecentFiles(menu_, LoadRecentFiles());
     workbench_.Attach(this);
     UpdatePictureStatus();
@@ -123,9 +127,9 @@ void MainWindow::BeginRun()
     view_.SetInputEnabled(false);
 }
 
-void MainWindow::Begin()
+void MainWindow::Begin(const std::string &filterName)
 {
-    status_.BeginProgress();
+    status_.BeginProgress(filterName);
     UpdateWindow(window_);
 }
 

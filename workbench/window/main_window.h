@@ -5,6 +5,7 @@
 // while every other command waits for the run to end.
 #pragma once
 
+#include "dialog_placement.h"
 #include "main_menu.h"
 #include "picture_view.h"
 #include "status_strip.h"
@@ -45,7 +46,7 @@ public:
     void PluginDisabled(size_t plugin) override;
 
     // RunProgress
-    void Begin() override;
+    void Begin(const std::string &filterName) override;
     void Report(int32_t position, int32_t total) override;
     bool CancelRequested() override;
 
@@ -70,6 +71,7 @@ private:
     HACCEL shortcuts_ = nullptr;
     PictureView view_;
     StatusStrip status_;
+    DialogPlacement placement_;
     bool running_ = false;
     bool cancelRequested_ = false;
     bool closeAfterRun_ = false;
