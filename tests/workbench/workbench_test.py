@@ -363,6 +363,23 @@ class FiltersTest(WorkbenchTest):
                 self.assertEqual(workbench.status, status, workbench.text())
                 self.assertIn(expected, workbench.text())
 
+    def test_a_menu_left_open_does_not_hold_the_script(self):
+        # Help opened during a wait and Escape pressed once: the menu bar stays
+        # in the menu's own loop, which the script's next step would wait on.
+        def look(line, workbench):
+            if line == "> wait 2":
+                run(["xdotool", "key", "alt+h"], env=DISPLAY.environment)
+                time.sleep(0.5)
+                run(["xdotool", "key", "Escape"], env=DISPLAY.environment)
+
+        sample = os.path.join(SAMPLES, "sample24.bmp")
+        workbench = WorkbenchRun(self.folder, "open %s\nwait 2\nsave after.png\n" % sample, on_line=look)
+        self.assertEqual(workbench.status, 0, workbench.text())
+        self.assertEqual(workbench.results()[1:], [
+            "done (status 0): waited; closed a menu left open, which would have held the script",
+            "done (status 0): saved after.png"], workbench.text())
+        self.assertSamePicture(self.path("after.png"), sample)
+
     def test_undo_and_redo_walk_the_runs(self):
         sample = os.path.join(SAMPLES, "sample24.bmp")
         workbench = WorkbenchRun(self.folder, "open %s\nselect 0,0,20,20\nfilter kelexample EXMPL_RAINT_RED\n"

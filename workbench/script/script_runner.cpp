@@ -176,6 +176,7 @@ int RunScript(const std::string &path, Workbench &workbench, MainWindow &window)
         return ToExitCode(ExitStatus::BadInput);
     }
     MessageBoxWatcher boxes(IDOK, OnMessageBox);
+    window.SetScripted();
     ScriptRun run(workbench, window, boxes);
     ExitStatus worst = ExitStatus::Done;
     std::string line;
@@ -192,6 +193,8 @@ int RunScript(const std::string &path, Workbench &workbench, MainWindow &window)
             PrintLine("> " + line);
             window.HandleMessagesFor(0);
             result = run.Carry(*step, quit);
+            if (window.TakeClosedMenu())
+                result.line += "; closed a menu left open, which would have held the script";
         }
         window.ShowLine(result.line);
         PrintLine(std::string(StatusWord(result.status)) + " (status " + std::to_string(ToExitCode(result.status)) +

@@ -26,6 +26,13 @@ public:
     int RunMessageLoop();
     // Handles messages for `milliseconds` (0: those already waiting).
     void HandleMessagesFor(unsigned milliseconds);
+    // A script drives the window: a menu opened meanwhile (by a key or a
+    // click) is closed at the end of the wait it was opened in, or at once
+    // outside one, since the menu's own loop would hold the script until
+    // someone closed it.
+    void SetScripted() { scripted_ = true; }
+    // Whether a menu was closed so since the last question.
+    bool TakeClosedMenu();
     bool closed() const { return window_ == nullptr; }
 
     // Opens a picture and remembers it among the recent files.
@@ -64,6 +71,7 @@ private:
     void UpdateMenus();
     void OnPointer(const std::optional<POINT> &point);
     void HandleWaitingMessages();
+    void WatchMenu();
 
     Workbench &workbench_;
     HWND window_ = nullptr;
@@ -78,4 +86,7 @@ private:
     std::optional<int32_t> cancelAtRow_;
     unsigned cancelHold_ = 0;
     DWORD lastHandled_ = 0;
+    bool scripted_ = false;
+    std::optional<DWORD> waitEnd_; // the tick count a scripted wait ends at, while it lasts
+    bool closedMenu_ = false;
 };
