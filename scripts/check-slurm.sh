@@ -23,6 +23,14 @@ stop_all() {
   # Each daemon this script started, by its pid, newest first, then the
   # Wine server of the launcher's prefix, which outlives the tasks.
   local i
+  # The job's tasks first, which slurmd leaves running when it ends.
+  if [ ${#daemons[@]} -eq 3 ] && kill -0 "${daemons[1]}" 2>/dev/null; then
+    scancel --quiet --partition=check 2>/dev/null || true
+    for _ in $(seq 50); do
+      [ -z "$(squeue -h -p check 2>/dev/null)" ] && break
+      sleep 0.2
+    done
+  fi
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
     kill "${daemons[i]}" 2>/dev/null || true
   done
@@ -146,7 +154,8 @@ job=${job//--array=1-8/--array=1-4}
 printf '%s' "$job" > "$work/shard.sh"
 
 cd "$work"
-submitted=$(sbatch --parsable --wait shard.sh 2>&1) || {
+# Five minutes at most: a task that hangs is ended by Slurm and fails the job.
+submitted=$(sbatch --parsable --wait --time=5 shard.sh 2>&1) || {
   show_log "$cluster/log/slurmctld.log"; show_log "$cluster/log/slurmd.log"
   for f in "$work"/shard-*.out; do show_log "$f"; done
   fail "the job array did not end well: $submitted"
