@@ -2,7 +2,8 @@
 # Runs docs/host.md's Slurm array job, as the page gives it, on a one-node
 # Slurm cluster started here: munged with a key of its own, slurmctld and
 # slurmd with a private configuration, state and spool folder, all as root
-# (scripts/setup.sh installs them). kelhost comes from scripts/install.sh
+# (scripts/setup.sh installs them), each job's processes tracked in a
+# cgroup as most clusters do. kelhost comes from scripts/install.sh
 # in a temporary prefix, through its launcher, so the tasks share one Wine
 # prefix as users' tasks on one node do. Four tasks split 40 pictures: every
 # output is written exactly once, and each task's --json names its own
@@ -37,6 +38,10 @@ stop_all() {
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
     wait "${daemons[i]}" 2>/dev/null || true
   done
+  # The cgroups slurmd made, when there were none before (empty by now).
+  if [ -n "${cgroups_before+set}" ] && [ -z "$cgroups_before" ]; then
+    find /sys/fs/cgroup/*/slurm_* -depth -type d -exec rmdir {} + 2>/dev/null || true
+  fi
   if [ -d "$work/prefix/lib/kelpo/wineprefix" ]; then
     WINEPREFIX=$work/prefix/lib/kelpo/wineprefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$work/prefix/lib/kelpo/wineprefix wineserver -w 2>/dev/null || true
@@ -97,7 +102,7 @@ SlurmctldPidFile=$cluster/slurmctld.pid
 SlurmdPidFile=$cluster/slurmd.pid
 SlurmctldLogFile=$cluster/log/slurmctld.log
 SlurmdLogFile=$cluster/log/slurmd.log
-ProctrackType=proctrack/linuxproc
+ProctrackType=proctrack/cgroup
 TaskPlugin=task/none
 SchedulerType=sched/builtin
 SelectType=select/cons_tres
@@ -110,6 +115,15 @@ SlurmdTimeout=300
 NodeName=$node NodeAddr=127.0.0.1 CPUs=4 State=UNKNOWN
 PartitionName=check Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
+
+# Each job's processes in a cgroup of their own, ended with the job, as on
+# most clusters: a Wine server that one task started goes with that task.
+cat > "$cluster/cgroup.conf" <<CONF
+CgroupPlugin=cgroup/v1
+CgroupMountpoint=/sys/fs/cgroup
+CgroupAutomount=no
+CONF
+cgroups_before=$(ls -d /sys/fs/cgroup/*/slurm_* 2>/dev/null || true)
 
 slurmctld -D -i -f "$SLURM_CONF" >"$cluster/log/slurmctld.out" 2>&1 &
 daemons+=($!)
