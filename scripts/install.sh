@@ -36,9 +36,12 @@ step "building kelhost, kelexample.dll and kelprobe.dll"
 cmake --build --preset mingw --target kelhost kelexample kelprobe >/dev/null
 step "copying them into $lib"
 cmake --install build/mingw --prefix "$prefix" >/dev/null
-# The prefix the launcher runs in, prepared the way the project's own is.
+# The prefix the launcher runs in, prepared the way the project's own is,
+# and the script that makes it, for the launcher to make it again where it
+# is missing.
 step "preparing the Wine prefix $wine_prefix"
 WINEPREFIX=$wine_prefix ./scripts/setup.sh
+install -m 755 scripts/make-wineprefix "$lib/make-wineprefix"
 
 mkdir -p "$prefix/bin"
 launcher=$prefix/bin/kelhost
@@ -49,6 +52,17 @@ cat > "$launcher" <<LAUNCHER
 export WINEPREFIX=$(printf '%q' "$wine_prefix")
 export WINEARCH=win32
 export WINEDEBUG=\${WINEDEBUG:--all}
+# A prefix removed since the install is made again as the install made it;
+# tasks that start together make it once (see the script).
+[ -f "\$WINEPREFIX/.kelpo-ready" ] || $(printf '%q' "$lib/make-wineprefix") >&2 || exit 2
+# In a Slurm job, the tasks on a node share one Wine server, which stays in
+# the job of the task that started it; a scheduler that ends each job's
+# processes with it would end the server under the other tasks' runs. So
+# there the server ends with its last run, and each task waits for it.
+if [ -n "\${SLURM_JOB_ID:-}" ]; then
+  : "\${KELHOST_SERVER_SECONDS:=0}"
+  wait_for_server=1
+fi
 # A Wine server that outlives this run, so the next one starts at once;
 # when one is already up for this prefix this returns straight away (status 2).
 # The first program under a fresh server starts Wine's service processes
@@ -64,7 +78,11 @@ fi
 if [ -n "\${KELPO_PLUGIN_PATH:-}" ] && [[ \$KELPO_PLUGIN_PATH != *\\;* ]]; then
   export KELPO_PLUGIN_PATH=\${KELPO_PLUGIN_PATH//:/;}
 fi
-exec wine $(printf '%q' "$lib/kelhost.exe") "\$@"
+[ -n "\${wait_for_server:-}" ] || exec wine $(printf '%q' "$lib/kelhost.exe") "\$@"
+status=0
+wine $(printf '%q' "$lib/kelhost.exe") "\$@" || status=\$?
+wineserver -w
+exit \$status
 LAUNCHER
 chmod +x "$launcher"
 echo "installed kelhost and its plug-ins in $lib, and the launcher $launcher"

@@ -23,6 +23,9 @@ packages+=(dpkg-dev nasm libz-mingw-w64-dev)
 # The codec tests make their pictures with Pillow and read metadata back
 # with exiftool, both independent of the libraries under test.
 packages+=(python3-pil libimage-exiftool-perl)
+# The check of --shard on a real scheduler: a one-node Slurm cluster
+# (controller, node daemon, sbatch and squeue) and its authentication.
+packages+=(slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,16 +43,4 @@ fi
 # The imaging libraries' sources, once, into a cache under build/.
 "$here/scripts/fetch-third-party.sh" >/dev/null
 
-# A private prefix keeps the user's own Wine set-up out of our runs. The null
-# graphics driver lets windows and message boxes exist without a display.
-if [ ! -f "$WINEPREFIX/.kelpo-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w || true
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
-  # A crashing program must report and exit, not wait in the debugger.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
-  wineserver -w || true
-  touch "$WINEPREFIX/.kelpo-ready"
-fi
+"$here/scripts/make-wineprefix"

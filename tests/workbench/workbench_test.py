@@ -28,6 +28,7 @@ SCREEN = (1024, 768)
 # Colours the workbench or Wine draws with, as Wine's default theme has them.
 VIEW_BACKGROUND = (128, 128, 128)   # the system's application workspace colour
 PROGRESS_FILL = (48, 150, 250)      # a progress bar's highlight
+STATUS_BAR_HEIGHT = 26              # the status bar and the frame below it, at the least
 
 
 def run(command, **options):
@@ -180,6 +181,18 @@ class WorkbenchTest(unittest.TestCase):
             self.assertTrue(line.startswith("done (status 0)"), "%s\n--- the run printed:\n%s\n%s" %
                             (line, workbench.text(), workbench.errors))
 
+    def assertCentredOver(self, box, main, what):
+        """`box` centred across `main` and above its status bar (STATUS_BAR_HEIGHT from the bottom, inside the frame)."""
+        main_left, main_top, main_width, main_height = main
+        box_left, box_top, box_width, box_height = box
+        where = "%s %s over the window %s" % (what, box, main)
+        self.assertLessEqual(abs((box_left + box_width / 2) - (main_left + main_width / 2)), 2, where)
+        # Centred down the window too, unless that would cover the bar.
+        centred_top = main_top + (main_height - box_height) // 2
+        highest_top = main_top + main_height - STATUS_BAR_HEIGHT - box_height
+        self.assertLessEqual(abs(box_top - max(main_top, min(centred_top, highest_top))), 2, where)
+        self.assertLessEqual(box_top + box_height, main_top + main_height - STATUS_BAR_HEIGHT, where)
+
     def assertSamePicture(self, path, reference, tolerance=0):
         """Each channel within `tolerance`; a float tolerance bounds the mean difference instead, for lossy files."""
         got, expected = Picture.read(path), Picture.read(reference)
@@ -271,11 +284,14 @@ class FiltersTest(WorkbenchTest):
 
         def look(line, run):
             if line == "> filter kelexample EXMPL_CREATE_CNTRL":
-                shots["dialog"] = DISPLAY.wait_for_window("Create custom controls")
-                time.sleep(1)  # let it and the plug-in's list paint
+                DISPLAY.wait_for_window("Create custom controls")
+                time.sleep(1)  # let it come to its place and the plug-in's list paint
+                shots["dialog"] = DISPLAY.windows()["Create custom controls"]
                 shots["dialog shot"] = DISPLAY.screenshot(self.folder, "dialog")
             elif line == "[Index] TWO":
-                shots["box"] = DISPLAY.wait_for_window("Index")
+                DISPLAY.wait_for_window("Index")
+                time.sleep(0.5)
+                shots["box"] = DISPLAY.windows()["Index"]
                 shots["main"] = DISPLAY.windows()["sample24.bmp - KELPO Workbench"]
 
         workbench = WorkbenchRun(self.folder, "open %s\nlinger 3\nchoose TWO\nfilter kelexample EXMPL_CREATE_CNTRL\n" %
@@ -288,12 +304,10 @@ class FiltersTest(WorkbenchTest):
         field = shots["dialog shot"].region_colours(left + 14, top + 30, 150, 16)
         self.assertGreater(field.get((255, 255, 255), 0), 1000, "no white list field on the dialog: %s" % field)
         self.assertGreater(sum(n for c, n in field.items() if max(c) < 80), 20, "no text in the list: %s" % field)
-        # The box comes over the window.
-        main_left, main_top, main_width, main_height = shots["main"]
-        box_left, box_top, box_width, box_height = shots["box"]
-        self.assertTrue(main_left <= box_left and box_left + box_width <= main_left + main_width and
-                        main_top <= box_top and box_top + box_height <= main_top + main_height,
-                        "box %s outside the window %s" % (shots["box"], shots["main"]))
+        # The dialog and the plug-in's box come up centred on the window, as
+        # an editor places them, and clear of its status bar.
+        for name in ("dialog", "box"):
+            self.assertCentredOver(shots[name], shots["main"], name)
 
     def test_cancel_during_a_rotation_shows_the_progress_and_leaves_the_picture(self):
         shots = {}
@@ -305,6 +319,7 @@ class FiltersTest(WorkbenchTest):
                 shots["main"] = DISPLAY.windows()["sample24.bmp - KELPO Workbench"]
 
         sample = os.path.join(SAMPLES, "sample24.bmp")
+        run(["xdotool", "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1)], env=DISPLAY.environment)
         workbench = WorkbenchRun(self.folder, "open %s\nlinger 3\ncancel at 20\nfilter kelexample EXMPL_ROT_90_DEG\n"
                                  "save after.png\n" % sample, on_line=look)
         self.assertEqual(workbench.status, 5, workbench.text())
@@ -322,6 +337,48 @@ class FiltersTest(WorkbenchTest):
         self.assertAlmostEqual(fraction, 21 / 45, delta=0.05)
         button = shots["progress"].region_colours(end + 8, filled[1], 60, filled[3] - filled[1])
         self.assertGreater(sum(n for c, n in button.items() if max(c) < 80), 15, "no Cancel text: %s" % button)
+        # Just left of the bar, what runs: the filter's name and its percentage
+        # (the mouse is off the window, so no pixel's colour is shown there).
+        running = shots["progress"].region_colours(filled[0] - 218, filled[1], 210, filled[3] - filled[1])
+        self.assertGreater(sum(n for c, n in running.items() if max(c) < 80), 60, "nothing says what runs: %s" % running)
+
+    def test_a_script_step_gets_the_hints_and_notes_kelhost_gives(self):
+        sample = os.path.join(SAMPLES, "sample24.bmp")
+        cases = [
+            ("a mistyped plug-in", "open %s\nfilter kelexampel EXMPL_RAINT_RED\n" % sample, 2,
+             "error (status 2): no plug-in 'kelexampel' was found; did you mean kelexample? (plug-ins: kelexample)"),
+            ("a mistyped filter", "open %s\nfilter kelexample EXMPL_RAINT_RDE\n" % sample, 2,
+             "error (status 2): the plug-in has no filter 'EXMPL_RAINT_RDE'; did you mean EXMPL_RAINT_RED?"),
+            ("a mistyped command", "open %s\nslect all\n" % sample, 2,
+             "error (status 2): line 2: unknown command 'slect'; did you mean select?"),
+            # A filter that paints 8-bit pictures only, on a 24-bit one: kelhost's
+            # note, and no step to undo.
+            ("a filter that changed nothing", "open %s\nfilter kelexample EXMPL_RAINT_COLOR\nundo\n" % sample, 2,
+             "done (status 0): filter EXMPL_RAINT_COLOR done; note: EXMPL_RAINT_COLOR left the picture unchanged\n"
+             "> undo\nerror (status 2): nothing to undo"),
+        ]
+        for name, script, status, expected in cases:
+            with self.subTest(name):
+                workbench = WorkbenchRun(self.folder, script)
+                self.assertEqual(workbench.status, status, workbench.text())
+                self.assertIn(expected, workbench.text())
+
+    def test_a_menu_left_open_does_not_hold_the_script(self):
+        # Help opened during a wait and Escape pressed once: the menu bar stays
+        # in the menu's own loop, which the script's next step would wait on.
+        def look(line, workbench):
+            if line == "> wait 2":
+                run(["xdotool", "key", "alt+h"], env=DISPLAY.environment)
+                time.sleep(0.5)
+                run(["xdotool", "key", "Escape"], env=DISPLAY.environment)
+
+        sample = os.path.join(SAMPLES, "sample24.bmp")
+        workbench = WorkbenchRun(self.folder, "open %s\nwait 2\nsave after.png\n" % sample, on_line=look)
+        self.assertEqual(workbench.status, 0, workbench.text())
+        self.assertEqual(workbench.results()[1:], [
+            "done (status 0): waited; closed a menu left open, which would have held the script",
+            "done (status 0): saved after.png"], workbench.text())
+        self.assertSamePicture(self.path("after.png"), sample)
 
     def test_undo_and_redo_walk_the_runs(self):
         sample = os.path.join(SAMPLES, "sample24.bmp")

@@ -154,6 +154,9 @@ StepResult Workbench::Run(size_t plugin, uint32_t filter, const std::vector<Para
     if (outcome.status != ExitStatus::Done)
         return Result(outcome.status, outcome.line);
     last_ = LastRun{plugin, filter, outcome.values};
+    // A run that changed nothing is no step to undo.
+    if (outcome.unchanged)
+        return Result(ExitStatus::Done, outcome.line);
     history_.Record(std::move(picture_));
     picture_ = std::move(outcome.result);
     showBefore_ = false;

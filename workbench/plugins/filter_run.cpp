@@ -6,6 +6,7 @@
 #include "plugin_file_name.h"
 #include "run_callbacks.h" // RunCallbackRecord
 #include "selection.h"
+#include "wide_text.h" // Utf8FromCodePage
 
 namespace {
 
@@ -86,7 +87,15 @@ FilterOutcome Conclude(const FilterRun &run, int32_t result, BitmapObject image,
         return Outcome(ExitStatus::PluginCrashed, "filter " + id +
                                                       " broke the interface: it left no device-independent image" +
                                                       kLeftAsItWas);
-    FilterOutcome outcome = Outcome(ExitStatus::Done, "filter " + id + " done");
+    // As kelhost notes it: a filter that ran well but changed nothing (on
+    // a picture it does not paint, or a selection outside its reach) is
+    // easily taken for one that did its work.
+    SectionView before;
+    const bool unchanged =
+        ViewSection(run.picture->image.get(), before) && PictureFingerprint(before) == PictureFingerprint(view);
+    FilterOutcome outcome = Outcome(ExitStatus::Done, "filter " + id + " done" +
+                                                          (unchanged ? "; note: " + id + " left the picture unchanged" : ""));
+    outcome.unchanged = unchanged;
     outcome.result.image = std::move(image);
     outcome.result.palette = std::move(palette);
     outcome.result.alpha = run.picture->alpha && view.bitsPerPixel == 32;
@@ -129,7 +138,7 @@ FilterOutcome RunFilterOnPicture(const FilterRun &run)
 
     g_progress = run.progress;
     g_record = {};
-    g_progress->Begin();
+    g_progress->Begin(Utf8FromCodePage(filter.name));
     int32_t result = KEL_RESULT_FAILED;
     std::string crash;
     const bool returned = CallGuarded([&] { result = run.procedure(&context); }, crash);

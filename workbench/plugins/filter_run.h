@@ -21,7 +21,7 @@
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
-    virtual void Begin() = 0; // the filter is about to be called
+    virtual void Begin(const std::string &filterName) = 0; // the filter, named as its menu item, is about to be called
     virtual void Report(int32_t position, int32_t total) = 0;
     virtual bool CancelRequested() = 0;
 };
@@ -42,6 +42,7 @@ struct FilterOutcome {
     ExitStatus status = ExitStatus::Done;
     std::string line;     // what happened, one line
     bool crashed = false; // the plug-in crashed: it is not to be called again
+    bool unchanged = false; // with Done: the picture came back as it went in
     std::vector<ParamValue> values; // the values the filter ran with, for running it again
     LoadedImage result;   // with Done: the picture the filter left
 };

@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include "message_box_watcher.h"
+#include "nearest_word.h"
 #include "script_step.h"
 #include "wide_text.h"
 #include "window_kind.h"
@@ -96,10 +97,15 @@ std::optional<size_t> ScriptRun::FindPlugin(const std::string &name, StepResult 
     if (const ShelfPlugin *plugin = workbench_.shelf().Find(name))
         return static_cast<size_t>(plugin - plugins.data());
     std::string names;
-    for (const ShelfPlugin &shelved : plugins)
+    std::vector<std::string> candidates;
+    for (const ShelfPlugin &shelved : plugins) {
         names += (names.empty() ? "" : ", ") + shelved.name;
-    missing = {ExitStatus::BadInput,
-               "no plug-in '" + name + "' was found (plug-ins: " + (names.empty() ? "none" : names) + ")"};
+        candidates.push_back(shelved.name);
+    }
+    const std::string nearest = NearestWord(name, candidates);
+    missing = {ExitStatus::BadInput, "no plug-in '" + name + "' was found" +
+                                         (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
+                                         " (plug-ins: " + (names.empty() ? "none" : names) + ")"};
     return std::nullopt;
 }
 
@@ -170,6 +176,7 @@ int RunScript(const std::string &path, Workbench &workbench, MainWindow &window)
         return ToExitCode(ExitStatus::BadInput);
     }
     MessageBoxWatcher boxes(IDOK, OnMessageBox);
+    window.SetScripted();
     ScriptRun run(workbench, window, boxes);
     ExitStatus worst = ExitStatus::Done;
     std::string line;
@@ -186,6 +193,8 @@ int RunScript(const std::string &path, Workbench &workbench, MainWindow &window)
             PrintLine("> " + line);
             window.HandleMessagesFor(0);
             result = run.Carry(*step, quit);
+            if (window.TakeClosedMenu())
+                result.line += "; closed a menu left open, which would have held the script";
         }
         window.ShowLine(result.line);
         PrintLine(std::string(StatusWord(result.status)) + " (status " + std::to_string(ToExitCode(result.status)) +

@@ -1,5 +1,6 @@
 #include "script_step.h"
 
+#include "nearest_word.h"
 #include "number_text.h"
 
 #include <cerrno>
@@ -160,6 +161,11 @@ bool ParseScriptLine(const std::string &line, std::optional<ScriptStep> &step, s
         step = parsed;
         return true;
     }
-    error = "unknown command '" + verb + "' (commands: " + kCommands + ")";
+    std::vector<std::string> names;
+    for (const auto &known : kVerbs)
+        names.push_back(known.first);
+    const std::string nearest = NearestWord(verb, names);
+    error = "unknown command '" + verb + "'" + (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
+            " (commands: " + kCommands + ")";
     return false;
 }

@@ -1,5 +1,6 @@
 #include "main_menu.h"
 
+#include "plugin_label.h"
 #include "wide_text.h"
 
 namespace {
@@ -36,10 +37,9 @@ HMENU EditMenu()
     return menu;
 }
 
-// The plug-in's name, and its file at the right: two plug-ins may share a name.
 std::wstring PluginLabel(const ShelfPlugin &plugin, const std::string &before)
 {
-    return WideText(before + Utf8FromCodePage(plugin.library->header().name) + "\t" + plugin.name + ".dll");
+    return PluginMenuLabel(before, Utf8FromCodePage(plugin.library->header().name), plugin.name + ".dll");
 }
 
 HMENU FiltersMenu(PluginShelf &shelf)

@@ -16,6 +16,9 @@ const char kProgramName[] = "KELPO Workbench";
 // While a filter runs, the waiting messages are handled at most this often:
 // filters report every row, and a row is often far shorter.
 constexpr DWORD kHandleInterval = 15;
+// How often an open menu is looked at while a script runs.
+constexpr UINT_PTR kMenuWatchTimer = 1;
+constexpr UINT kMenuWatchInterval = 50;
 
 } // namespace
 
@@ -46,6 +49,10 @@ bool MainWindow::Create(std::string &error)
         error = "cannot create the window (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    if (!placement_.Install(window_)) {
+        error = "cannot watch for dialogs (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
     SetRecentFiles(menu_, LoadRecentFiles());
     workbench_.Attach(this);
     UpdatePictureStatus();
@@ -69,6 +76,11 @@ int MainWindow::RunMessageLoop()
 void MainWindow::HandleMessagesFor(unsigned milliseconds)
 {
     const DWORD start = GetTickCount();
+    waitEnd_ = start + milliseconds;
+    struct WaitOver {
+        std::optional<DWORD> &end;
+        ~WaitOver() { end.reset(); }
+    } over{waitEnd_};
     do {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -88,6 +100,25 @@ void MainWindow::HandleMessagesFor(unsigned milliseconds)
             break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
     } while (window_ != nullptr);
+}
+
+bool MainWindow::TakeClosedMenu()
+{
+    const bool closed = closedMenu_;
+    closedMenu_ = false;
+    return closed;
+}
+
+// In a menu's loop (the menu dispatches the timer): past the wait's end, or
+// outside any wait, the menu is closed, however many levels were open.
+void MainWindow::WatchMenu()
+{
+    const bool waiting = waitEnd_ && static_cast<LONG>(GetTickCount() - *waitEnd_) < 0;
+    if (waiting)
+        return;
+    KillTimer(window_, kMenuWatchTimer);
+    EndMenu();
+    closedMenu_ = true;
 }
 
 StepResult MainWindow::OpenFile(const std::string &path)
@@ -123,9 +154,9 @@ void MainWindow::BeginRun()
     view_.SetInputEnabled(false);
 }
 
-void MainWindow::Begin()
+void MainWindow::Begin(const std::string &filterName)
 {
-    status_.BeginProgress();
+    status_.BeginProgress(filterName);
     UpdateWindow(window_);
 }
 
@@ -236,6 +267,17 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_INITMENUPOPUP:
         UpdateMenus();
+        return 0;
+    case WM_ENTERMENULOOP:
+        if (scripted_)
+            SetTimer(window_, kMenuWatchTimer, kMenuWatchInterval, nullptr);
+        return 0;
+    case WM_EXITMENULOOP:
+        KillTimer(window_, kMenuWatchTimer);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kMenuWatchTimer)
+            WatchMenu();
         return 0;
     case WM_DROPFILES: {
         const HDROP drop = reinterpret_cast<HDROP>(wParam);

@@ -5,6 +5,7 @@
 // while every other command waits for the run to end.
 #pragma once
 
+#include "dialog_placement.h"
 #include "main_menu.h"
 #include "picture_view.h"
 #include "status_strip.h"
@@ -25,6 +26,13 @@ public:
     int RunMessageLoop();
     // Handles messages for `milliseconds` (0: those already waiting).
     void HandleMessagesFor(unsigned milliseconds);
+    // A script drives the window: a menu opened meanwhile (by a key or a
+    // click) is closed at the end of the wait it was opened in, or at once
+    // outside one, since the menu's own loop would hold the script until
+    // someone closed it.
+    void SetScripted() { scripted_ = true; }
+    // Whether a menu was closed so since the last question.
+    bool TakeClosedMenu();
     bool closed() const { return window_ == nullptr; }
 
     // Opens a picture and remembers it among the recent files.
@@ -45,7 +53,7 @@ public:
     void PluginDisabled(size_t plugin) override;
 
     // RunProgress
-    void Begin() override;
+    void Begin(const std::string &filterName) override;
     void Report(int32_t position, int32_t total) override;
     bool CancelRequested() override;
 
@@ -63,6 +71,7 @@ private:
     void UpdateMenus();
     void OnPointer(const std::optional<POINT> &point);
     void HandleWaitingMessages();
+    void WatchMenu();
 
     Workbench &workbench_;
     HWND window_ = nullptr;
@@ -70,10 +79,14 @@ private:
     HACCEL shortcuts_ = nullptr;
     PictureView view_;
     StatusStrip status_;
+    DialogPlacement placement_;
     bool running_ = false;
     bool cancelRequested_ = false;
     bool closeAfterRun_ = false;
     std::optional<int32_t> cancelAtRow_;
     unsigned cancelHold_ = 0;
     DWORD lastHandled_ = 0;
+    bool scripted_ = false;
+    std::optional<DWORD> waitEnd_; // the tick count a scripted wait ends at, while it lasts
+    bool closedMenu_ = false;
 };

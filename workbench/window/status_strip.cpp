@@ -67,7 +67,13 @@ void StatusStrip::SetPicture(const std::string &size, const std::string &depth, 
 
 void StatusStrip::SetPixel(const std::string &text)
 {
-    SetPart(kPixelPart, text);
+    if (running_.empty())
+        SetPart(kPixelPart, text);
+}
+
+void StatusStrip::ShowRunning(int percent)
+{
+    SetPart(kPixelPart, running_ + ": " + std::to_string(percent) + "%");
 }
 
 void StatusStrip::SetLine(const std::string &text)
@@ -75,9 +81,11 @@ void StatusStrip::SetLine(const std::string &text)
     SetPart(kLinePart, text);
 }
 
-void StatusStrip::BeginProgress()
+void StatusStrip::BeginProgress(const std::string &filterName)
 {
     SetLine("");
+    running_ = filterName.empty() ? "Running" : filterName;
+    ShowRunning(0);
     lastPermille_ = -1;
     SendMessageW(progress_, PBM_SETPOS, 0, 0);
     PlaceProgress();
@@ -94,12 +102,16 @@ void StatusStrip::SetProgress(int32_t position, int32_t total)
     const int permille = static_cast<int>((static_cast<int64_t>(position) + 1) * 1000 / total);
     if (permille == lastPermille_)
         return;
+    if (permille / 10 != lastPermille_ / 10)
+        ShowRunning(permille / 10);
     lastPermille_ = permille;
     SendMessageW(progress_, PBM_SETPOS, permille, 0);
 }
 
 void StatusStrip::EndProgress()
 {
+    running_.clear();
+    SetPart(kPixelPart, "");
     ShowWindow(progress_, SW_HIDE);
     ShowWindow(cancel_, SW_HIDE);
 }
