@@ -4,6 +4,7 @@
 #include "display_check.h"
 #include "host_process.h"
 #include "image_file.h"
+#include "kernel_handle.h"
 #include "plugin_under_test.h"
 #include "test_section.h"
 
@@ -11,6 +12,9 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -171,6 +175,51 @@ TEST(HostDialog, InteractiveWithNoDisplayIsRefusedAtOnce)
     }
 }
 
+// The program that started `process`, or 0.
+DWORD ParentOf(DWORD process)
+{
+    const KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && Process32First(snapshot.get(), &entry); more;
+         more = Process32Next(snapshot.get(), &entry))
+        if (entry.th32ProcessID == process)
+            return entry.th32ParentProcessID;
+    return 0;
+}
+
+struct DialogSearch {
+    const char *title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwnDialog(HWND window, LPARAM data)
+{
+    auto &search = *reinterpret_cast<DialogSearch *>(data);
+    char kind[16] = {};
+    char text[256] = {};
+    GetClassNameA(window, kind, sizeof(kind));
+    GetWindowTextA(window, text, sizeof(text));
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (std::strcmp(kind, "#32770") == 0 && std::strcmp(text, search.title) == 0 && IsWindowVisible(window) &&
+        ParentOf(process) == GetCurrentProcessId()) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A shown dialog or message box titled `title` of a kelhost this test
+// started, or null: the suite's other programs on the same desktop (the
+// checker's runs of the same filters) show windows of the same titles.
+HWND FindOwnDialog(const char *title)
+{
+    DialogSearch search = {title, nullptr};
+    EnumWindows(MatchOwnDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The user of an interactive run, played by a thread of the test: it finds
 // the host's windows by their titles and works their controls.
 class DialogUser {
@@ -192,8 +241,7 @@ public:
     HWND WaitForWindow(const char *title)
     {
         for (int tries = 0; tries < 400; ++tries) {
-            HWND window = FindWindowA("#32770", title);
-            if (window != nullptr && IsWindowVisible(window))
+            if (HWND window = FindOwnDialog(title))
                 return window;
             Sleep(50);
         }
@@ -237,8 +285,7 @@ public:
     void CancelIfTurnedDown(HWND dialog, const char *boxTitle)
     {
         for (int tries = 0; tries < 400 && IsWindow(dialog); ++tries) {
-            HWND box = FindWindowA("#32770", boxTitle);
-            if (box != nullptr && IsWindowVisible(box)) {
+            if (FindOwnDialog(boxTitle) != nullptr) {
                 AnswerBox(boxTitle);
                 Click(dialog, IDCANCEL);
                 return;
