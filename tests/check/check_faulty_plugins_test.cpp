@@ -144,17 +144,17 @@ std::string Joined(const std::set<std::string> &codes)
     return text;
 }
 
-TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
+// Checks each case side by side: each check is a process of its own.
+std::vector<ProcessResult> RunChecks(const std::vector<const FaultCase *> &cases)
 {
-    // The plug-ins are checked side by side: each check is a process of its own.
-    std::vector<ProcessResult> results(std::size(kFaults));
+    std::vector<ProcessResult> results(cases.size());
     std::atomic<size_t> next{0};
-    auto checkNext = [&results, &next] {
-        for (size_t i = next++; i < std::size(kFaults); i = next++) {
-            std::vector<std::string> options = {"--runs", kFaults[i].runs};
+    auto checkNext = [&cases, &results, &next] {
+        for (size_t i = next++; i < cases.size(); i = next++) {
+            std::vector<std::string> options = {"--runs", cases[i]->runs};
             options.insert(options.end(), kQuickLimit.begin(), kQuickLimit.end());
             options.insert(options.end(), {"--json", "-"});
-            results[i] = RunCheck(BuildOutputDir() + kFaults[i].plugin, options);
+            results[i] = RunCheck(BuildOutputDir() + cases[i]->plugin, options);
         }
     };
     std::vector<std::thread> checks;
@@ -162,18 +162,49 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         checks.emplace_back(checkNext);
     for (std::thread &check : checks)
         check.join();
+    return results;
+}
 
-    for (size_t i = 0; i < std::size(kFaults); ++i) {
-        SCOPED_TRACE(kFaults[i].name);
-        const ProcessResult &result = results[i];
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, IsError(kFaults[i].code) ? 1u : 0u) << result.err;
-        const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
-        ASSERT_TRUE(report.is_object()) << result.out;
-        EXPECT_EQ(Joined(FailingCodes(report)), kFaults[i].code) << result.out;
-        if (*kFaults[i].says != '\0') {
-            EXPECT_TRUE(Says(report, kFaults[i].code, kFaults[i].says)) << result.out;
-        }
+void ExpectReportedAsDescribed(const FaultCase &fault, const ProcessResult &result)
+{
+    SCOPED_TRACE(fault.name);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, IsError(fault.code) ? 1u : 0u) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << result.out;
+    EXPECT_EQ(Joined(FailingCodes(report)), fault.code) << result.out;
+    if (*fault.says != '\0') {
+        EXPECT_TRUE(Says(report, fault.code, fault.says)) << result.out;
+    }
+}
+
+TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
+{
+    std::vector<const FaultCase *> cases;
+    for (const FaultCase &fault : kFaults)
+        cases.push_back(&fault);
+    const std::vector<ProcessResult> results = RunChecks(cases);
+    for (size_t i = 0; i < cases.size(); ++i)
+        ExpectReportedAsDescribed(*cases[i], results[i]);
+}
+
+// A thread of the plug-in that frees and writes while the checker judges the
+// run races the checker's own bookkeeping: a race that showed once in a dozen
+// checks must not show in many.
+TEST(CheckFaultyPlugins, AThreadWritingAfterTheReturnIsReportedAloneEveryTime)
+{
+    constexpr size_t kChecks = 50;
+    const FaultCase *late = nullptr;
+    for (const FaultCase &fault : kFaults) {
+        if (std::string(fault.plugin) == "fault_late_pixel_write.dll")
+            late = &fault;
+    }
+    ASSERT_NE(late, nullptr);
+    const std::vector<const FaultCase *> cases(kChecks, late);
+    const std::vector<ProcessResult> results = RunChecks(cases);
+    for (size_t i = 0; i < kChecks; ++i) {
+        SCOPED_TRACE("check " + std::to_string(i + 1));
+        ExpectReportedAsDescribed(*late, results[i]);
     }
 }
 

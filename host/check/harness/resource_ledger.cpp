@@ -40,6 +40,7 @@ ResourceLedger &ResourceLedger::Instance()
 
 void ResourceLedger::BeginRun(uint32_t run, HGDIOBJ hostImage, HGDIOBJ hostPalette)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     run_ = run;
     events_ = 0;
     calls_.clear();
@@ -51,18 +52,21 @@ void ResourceLedger::BeginRun(uint32_t run, HGDIOBJ hostImage, HGDIOBJ hostPalet
 
 void ResourceLedger::FailCall(const std::string &function, uint32_t number)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     failFunction_ = function;
     failNumber_ = number;
 }
 
 bool ResourceLedger::TakeFailure(const char *function)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     const uint32_t number = ++calls_[function];
     return failNumber_ != 0 && number == failNumber_ && failFunction_ == function;
 }
 
 void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *creator)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     ++events_;
     if (handle == nullptr)
         return;
@@ -72,6 +76,7 @@ void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *
 
 void ResourceLedger::Deleted(const void *handle, HandleFamily family)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     ++events_;
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     // A handle value is reused once its object is gone: what the plug-in
@@ -86,17 +91,38 @@ void ResourceLedger::Deleted(const void *handle, HandleFamily family)
 
 void ResourceLedger::Forget(const void *handle)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     live_.erase(GdiKey(handle));
+}
+
+bool ResourceLedger::hostImageDeleted() const
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    return hostImageDeleted_;
+}
+
+bool ResourceLedger::hostPaletteDeleted() const
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    return hostPaletteDeleted_;
+}
+
+uint32_t ResourceLedger::eventsThisRun() const
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    return events_;
 }
 
 uint32_t ResourceLedger::Calls(const std::string &function) const
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     const auto found = calls_.find(function);
     return found == calls_.end() ? 0 : found->second;
 }
 
 std::vector<LiveResource> ResourceLedger::LiveFromThisRun() const
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     std::vector<LiveResource> made;
     for (const auto &entry : live_) {
         if (entry.second.run == run_)
@@ -107,6 +133,7 @@ std::vector<LiveResource> ResourceLedger::LiveFromThisRun() const
 
 std::map<ResourceKind, uint32_t> ResourceLedger::LiveCounts() const
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     std::map<ResourceKind, uint32_t> counts;
     for (const auto &entry : live_)
         ++counts[entry.second.kind];

@@ -4,12 +4,16 @@
 // it back through the context. The counting wrappers (resource_wrappers.*)
 // report to the one ledger of the process; they can also make the Nth call
 // of a creating function fail, as a host low on memory would see it.
+// A thread of the plug-in calls the wrappers while the checker reads the
+// ledger (a block freed as the thread starts, while the filter still runs or
+// the checker already judges the run), so every use of it takes its lock.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,9 +56,9 @@ public:
     void Forget(const void *handle);
 
     uint32_t Calls(const std::string &function) const;
-    bool hostImageDeleted() const { return hostImageDeleted_; }
-    bool hostPaletteDeleted() const { return hostPaletteDeleted_; }
-    uint32_t eventsThisRun() const { return events_; }
+    bool hostImageDeleted() const;
+    bool hostPaletteDeleted() const;
+    uint32_t eventsThisRun() const;
 
     // Everything the current run created that is still alive.
     std::vector<LiveResource> LiveFromThisRun() const;
@@ -67,6 +71,7 @@ private:
     using Key = std::pair<HandleFamily, uintptr_t>;
     static Key GdiKey(const void *handle) { return {HandleFamily::Gdi, reinterpret_cast<uintptr_t>(handle)}; }
 
+    mutable std::mutex lock_;
     std::map<Key, LiveResource> live_;
     std::map<std::string, uint32_t> calls_;
     std::string failFunction_;
