@@ -42,9 +42,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter read or wrote the context of its previous run, which the checker keeps no-access until the next "
      "run has returned"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
-     "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
-     "what its library entry made at a load and left after the unload grew over the 20 loads; something it made "
-     "is still alive after it unloaded; a replaced image or palette was not deleted"},
+     "what the plug-in holds of a kind grew in two runs in a row, or rose from each quarter of the random runs to "
+     "the next; what its library entry made at a load and left after the unload grew over the 20 loads; something "
+     "it made is still alive after it unloaded; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
      "the host's image was deleted without a replacement"},

@@ -89,10 +89,13 @@ const FaultCase kFaults[] = {
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
     {"sound: made at every load, deleted at the unload", "sound_entry_frees.dll", ""},
-    // The checker allows a static runtime 4 objects of its own from the first
-    // random run to the last; a fifth is growth.
-    {"an event kept every 4th run, 5 after the first", "fault_leak_every_4th.dll", "handle-leak", "20"},
-    {"an event kept every 4th run, 4 after the first", "fault_leak_every_4th.dll", "", "19"},
+    {"sound: throws and catches inside the filter", "sound_throw_caught.dll", ""},
+    {"the library entry opens a named mutex at every load", "fault_entry_named_mutex.dll", "handle-leak", kQuickRuns,
+     "kernel objects from CreateMutexA with a name"},
+    // A leak is growth that goes on, however sparse: one event in 4 runs
+    // grows from each quarter of the runs to the next, at 20 runs as at 19.
+    {"an event kept every 4th run, 20 runs", "fault_leak_every_4th.dll", "handle-leak", "20"},
+    {"an event kept every 4th run, 19 runs", "fault_leak_every_4th.dll", "handle-leak", "19"},
     // A small picture may take 100 ms a call; the margins leave a loaded
     // machine room on both sides.
     {"130 ms on every call", "fault_slow_just_over.dll", "slow"},

@@ -577,6 +577,23 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_SOUND_THROW_CAUGHT)
+// Sound: from its second call in a process on, each run throws a C++
+// exception and catches it again inside the filter. The runtime makes what
+// exceptions need once, at the first throw, and keeps it.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    static unsigned calls = 0;
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (++calls >= 2) {
+        try {
+            throw std::runtime_error("caught again below");
+        } catch (const std::runtime_error &) {
+        }
+    }
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SLOW_JUST_OVER) || defined(KELPO_FAULT_SLOW_JUST_UNDER)
 // Takes the same time on every call, on either side of a host's limit for
 // a small picture: 130 ms is slow, 60 ms is not. The margins are wide, as
@@ -599,6 +616,9 @@ int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 }
 #endif
 
+#if defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
+HANDLE g_instanceMutex = nullptr;
+#endif
 #if defined(KELPO_FAULT_ENTRY_LEAKS) || defined(KELPO_FAULT_SOUND_ENTRY_FREES)
 // What the library entry makes at each load.
 HBRUSH g_entryBrush = nullptr;
@@ -639,6 +659,11 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
         g_entryBlock = std::malloc(64);
     }
+#elif defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
+    // Opens a named mutex at every load, to tell whether another copy is
+    // loaded, and never closes it.
+    if (reason == DLL_PROCESS_ATTACH)
+        g_instanceMutex = CreateMutexA(nullptr, FALSE, "KelpoTestPluginLoaded");
 #elif defined(KELPO_FAULT_SOUND_ENTRY_FREES)
     // Sound: a brush and an event made at every load, deleted at the unload.
     if (reason == DLL_PROCESS_ATTACH) {

@@ -139,3 +139,12 @@ std::map<ResourceKind, uint32_t> ResourceLedger::LiveCounts() const
         ++counts[entry.second.kind];
     return counts;
 }
+
+std::map<std::pair<ResourceKind, std::string>, uint32_t> ResourceLedger::LiveCountsByMaker() const
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::map<std::pair<ResourceKind, std::string>, uint32_t> counts;
+    for (const auto &entry : live_)
+        ++counts[{entry.second.kind, entry.second.creator}];
+    return counts;
+}

@@ -62,8 +62,10 @@ public:
 
     // Everything the current run created that is still alive.
     std::vector<LiveResource> LiveFromThisRun() const;
-    // How many of each kind are alive, whenever they were made.
+    // How many of each kind are alive, whenever they were made; and of each
+    // kind by the function that made them.
     std::map<ResourceKind, uint32_t> LiveCounts() const;
+    std::map<std::pair<ResourceKind, std::string>, uint32_t> LiveCountsByMaker() const;
 
 private:
     ResourceLedger() = default;

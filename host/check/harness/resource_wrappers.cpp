@@ -198,19 +198,28 @@ HANDLE TrackKernel(HANDLE handle, const char *creator)
     return handle;
 }
 
+// A named object is told apart by its maker: no runtime names the objects it
+// keeps for itself, so none of a named one's growth is the runtime's.
+const char *Maker(const char *name, const char *unnamed, const char *named)
+{
+    return name != nullptr && *name != '\0' ? named : unnamed;
+}
+
 HANDLE WINAPI CountedCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual, BOOL initial, LPCSTR name)
 {
-    return TrackKernel(CreateEventA(security, manual, initial, name), "CreateEventA");
+    return TrackKernel(CreateEventA(security, manual, initial, name),
+                       Maker(name, "CreateEventA", "CreateEventA with a name"));
 }
 
 HANDLE WINAPI CountedCreateSemaphoreA(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCSTR name)
 {
-    return TrackKernel(CreateSemaphoreA(security, initial, maximum, name), "CreateSemaphoreA");
+    return TrackKernel(CreateSemaphoreA(security, initial, maximum, name),
+                       Maker(name, "CreateSemaphoreA", "CreateSemaphoreA with a name"));
 }
 
 HANDLE WINAPI CountedCreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name)
 {
-    return TrackKernel(CreateMutexA(security, owned, name), "CreateMutexA");
+    return TrackKernel(CreateMutexA(security, owned, name), Maker(name, "CreateMutexA", "CreateMutexA with a name"));
 }
 
 HANDLE WINAPI CountedCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
