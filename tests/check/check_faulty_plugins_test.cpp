@@ -92,6 +92,16 @@ const FaultCase kFaults[] = {
     {"sound: throws and catches inside the filter", "sound_throw_caught.dll", ""},
     {"the library entry opens a named mutex at every load", "fault_entry_named_mutex.dll", "handle-leak", kQuickRuns,
      "kernel objects from CreateMutexA with a name"},
+    {"a registry key opened at every run", "fault_registry_key_left_open.dll", "handle-leak", kQuickRuns,
+     "registry key"},
+    {"a file opened by its wide name at every run", "fault_file_left_open.dll", "handle-leak", kQuickRuns,
+     "kernel objects"},
+    {"a timer left running after the unload", "fault_timer_after_unload.dll", "handle-leak", kQuickRuns, "1 timer"},
+    {"a hook left installed after the unload", "fault_hook_after_unload.dll", "handle-leak", kQuickRuns,
+     "1 window hook"},
+    {"a window class left after the unload", "fault_class_after_unload.dll", "handle-leak", kQuickRuns,
+     "window class from RegisterClassA"},
+    {"sound: a registry key, a timer, a hook and a class, each removed", "sound_system_objects.dll", ""},
     // A leak is growth that goes on, however sparse: one event in 4 runs
     // grows from each quarter of the runs to the next, at 20 runs as at 19.
     {"an event kept every 4th run, 20 runs", "fault_leak_every_4th.dll", "handle-leak", "20"},

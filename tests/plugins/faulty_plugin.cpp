@@ -577,6 +577,79 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_REGISTRY_KEY_LEFT_OPEN)
+// Reads its settings from a registry key opened at every run and never
+// closed.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    HKEY settings = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &settings);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_FILE_LEFT_OPEN)
+// Reads a table from a file beside it, opened (by its wide name) at every
+// run and never closed.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    wchar_t path[MAX_PATH] = {};
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&TestFilter), &self);
+    GetModuleFileNameW(self, path, MAX_PATH);
+    CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_TIMER_AFTER_UNLOAD) || defined(KELPO_FAULT_HOOK_AFTER_UNLOAD)
+// Sets, at its first run, a timer of the thread (or a hook on the thread's
+// window procedure calls) and never removes it: once the library unloads it
+// calls into code that is gone.
+#if defined(KELPO_FAULT_TIMER_AFTER_UNLOAD)
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {}
+#else
+LRESULT CALLBACK WatchCalls(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+#endif
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    static bool set = false;
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (!set) {
+#if defined(KELPO_FAULT_TIMER_AFTER_UNLOAD)
+        SetTimer(nullptr, 0, 10, Tick);
+#else
+        SetWindowsHookExA(WH_CALLWNDPROC, WatchCalls, nullptr, GetCurrentThreadId());
+#endif
+        set = true;
+    }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+// Sound: a registry key, a timer of the thread and a hook in each run, each
+// removed before the run returns, and a window class registered by the
+// library entry and unregistered at the unload.
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {}
+LRESULT CALLBACK WatchCalls(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    HKEY settings = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &settings) == ERROR_SUCCESS)
+        RegCloseKey(settings);
+    KillTimer(nullptr, SetTimer(nullptr, 0, 10, Tick));
+    UnhookWindowsHookEx(SetWindowsHookExA(WH_CALLWNDPROC, WatchCalls, nullptr, GetCurrentThreadId()));
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SOUND_THROW_CAUGHT)
 // Sound: from its second call in a process on, each run throws a C++
 // exception and catches it again inside the filter. The runtime makes what
@@ -619,6 +692,22 @@ int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 #if defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
 HANDLE g_instanceMutex = nullptr;
 #endif
+#if defined(KELPO_FAULT_CLASS_AFTER_UNLOAD) || defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+// A window class of the plug-in's own, whose procedure is in the library.
+const char kClassName[] = "KelpoTestPluginPreview";
+LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+void RegisterPreviewClass(HINSTANCE module)
+{
+    WNDCLASSA type = {};
+    type.lpfnWndProc = PreviewProc;
+    type.hInstance = module;
+    type.lpszClassName = kClassName;
+    RegisterClassA(&type);
+}
+#endif
 #if defined(KELPO_FAULT_ENTRY_LEAKS) || defined(KELPO_FAULT_SOUND_ENTRY_FREES)
 // What the library entry makes at each load.
 HBRUSH g_entryBrush = nullptr;
@@ -639,7 +728,7 @@ int32_t KEL_API OtherFilter(kelFilterContext *)
 
 } // namespace
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
 #if defined(KELPO_FAULT_HANG_ON_LOAD)
     // Never returns from loading.
@@ -659,6 +748,15 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
         g_entryBlock = std::malloc(64);
     }
+#elif defined(KELPO_FAULT_CLASS_AFTER_UNLOAD)
+    // Registers a window class at the load and leaves it at the unload.
+    if (reason == DLL_PROCESS_ATTACH)
+        RegisterPreviewClass(module);
+#elif defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+    if (reason == DLL_PROCESS_ATTACH)
+        RegisterPreviewClass(module);
+    else if (reason == DLL_PROCESS_DETACH)
+        UnregisterClassA(kClassName, module);
 #elif defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
     // Opens a named mutex at every load, to tell whether another copy is
     // loaded, and never closes it.
@@ -676,6 +774,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 #else
     (void)reason;
 #endif
+    (void)module;
     return TRUE;
 }
 

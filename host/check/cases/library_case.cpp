@@ -116,6 +116,20 @@ void JudgeLeftBehind(const MakerCounts &afterFirst, const MakerCounts &afterLast
                         "count from the first of " + std::to_string(kLoadCycles) + " loads to the last");
 }
 
+// A timer, a hook or a window class the entry left calls into the unloaded
+// library the next time it fires, is called or makes a window: at once a
+// fault, whatever the count. The checker removes them, so that the next load
+// starts clean and nothing runs into code that is gone.
+void ReportCallingAfterUnload(CaseReporter &reporter)
+{
+    const std::vector<LiveResource> left = RemoveCallingIntoPlugin();
+    if (!left.empty())
+        reporter.ReportOnce(FindingCode::HandleLeak,
+                            "after the library unloaded, the library entry had left " + DescribeLeftBehind(left) +
+                                ", which would call into code that is no longer loaded; the checker removed it; "
+                                "expected every timer, hook and window class the entry makes removed at the unload");
+}
+
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
     const std::set<DWORD> threads = ProcessThreads();
@@ -147,6 +161,7 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
             return false;
         }
         ReportThreadsAtUnload(started, reporter);
+        ReportCallingAfterUnload(reporter);
         if (cycle == 1)
             afterFirst = ledger.LiveCountsByMaker();
         lastLeft = ledger.LiveFromThisRun();

@@ -187,7 +187,12 @@ void ReportLeftAfterUnload(CaseReporter &reporter)
             left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " + KindName(kind.first) +
                     (kind.second == 1 ? "" : "s");
     }
+    const bool calling = !RemoveCallingIntoPlugin().empty();
     if (!left.empty())
-        reporter.Report(FindingCode::HandleLeak, "after the library unloaded, what it made was still alive: " + left +
-                                                     "; expected everything it made deleted by the time it unloads");
+        reporter.Report(FindingCode::HandleLeak,
+                        "after the library unloaded, what it made was still alive: " + left +
+                            (calling ? " (the checker removed its timers, hooks and window classes, which would "
+                                       "have called into code that is no longer loaded)"
+                                     : "") +
+                            "; expected everything it made deleted by the time it unloads");
 }

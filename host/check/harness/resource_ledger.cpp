@@ -10,6 +10,10 @@ const char *KindName(ResourceKind kind)
     case ResourceKind::LocalMemory: return "memory block";
     case ResourceKind::HeapMemory: return "heap block";
     case ResourceKind::KernelObject: return "kernel object";
+    case ResourceKind::RegistryKey: return "registry key";
+    case ResourceKind::Timer: return "timer";
+    case ResourceKind::WindowHook: return "window hook";
+    case ResourceKind::WindowClass: return "window class";
     }
     return "resource";
 }
@@ -22,6 +26,14 @@ HandleFamily FamilyOf(ResourceKind kind)
         return HandleFamily::Memory;
     case ResourceKind::KernelObject:
         return HandleFamily::Kernel;
+    case ResourceKind::RegistryKey:
+        return HandleFamily::Registry;
+    case ResourceKind::Timer:
+        return HandleFamily::Timer;
+    case ResourceKind::WindowHook:
+        return HandleFamily::Hook;
+    case ResourceKind::WindowClass:
+        return HandleFamily::WindowClass;
     default:
         return HandleFamily::Gdi;
     }
@@ -30,6 +42,11 @@ HandleFamily FamilyOf(ResourceKind kind)
 bool IsCountedPerRun(ResourceKind kind)
 {
     return kind != ResourceKind::HeapMemory && kind != ResourceKind::KernelObject;
+}
+
+bool CallsIntoPlugin(ResourceKind kind)
+{
+    return kind == ResourceKind::Timer || kind == ResourceKind::WindowHook || kind == ResourceKind::WindowClass;
 }
 
 ResourceLedger &ResourceLedger::Instance()
@@ -64,14 +81,14 @@ bool ResourceLedger::TakeFailure(const char *function)
     return failNumber_ != 0 && number == failNumber_ && failFunction_ == function;
 }
 
-void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *creator)
+void ResourceLedger::Created(const void *handle, ResourceKind kind, const char *creator, uintptr_t owner)
 {
     const std::lock_guard<std::mutex> hold(lock_);
     ++events_;
     if (handle == nullptr)
         return;
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    live_[{FamilyOf(kind), value}] = {value, kind, creator, run_};
+    live_[{FamilyOf(kind), value}] = {value, kind, creator, run_, owner};
 }
 
 void ResourceLedger::Deleted(const void *handle, HandleFamily family)
@@ -129,6 +146,21 @@ std::vector<LiveResource> ResourceLedger::LiveFromThisRun() const
             made.push_back(entry.second);
     }
     return made;
+}
+
+std::vector<LiveResource> ResourceLedger::TakeCallingIntoPlugin()
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::vector<LiveResource> taken;
+    for (auto entry = live_.begin(); entry != live_.end();) {
+        if (CallsIntoPlugin(entry->second.kind)) {
+            taken.push_back(entry->second);
+            entry = live_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    return taken;
 }
 
 std::map<ResourceKind, uint32_t> ResourceLedger::LiveCounts() const
