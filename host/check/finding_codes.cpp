@@ -30,7 +30,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter refused a context larger than 124 bytes that it accepted at 124"},
     {FindingCode::OutOfBoundsWrite, "out-of-bounds-write", FindingSeverity::Error,
      "the filter wrote outside what it was given: past the end or before the start of the pixel memory, past "
-     "`pointCount`, past the list's items, past the context's `size`; the message names the object and the byte"},
+     "`pointCount`, past the list's items, past the context's `size`; or past the end of a heap block it made "
+     "itself; the message names the object and the byte"},
     {FindingCode::OutOfBoundsRead, "out-of-bounds-read", FindingSeverity::Error,
      "the filter read outside what it was given, as for `out-of-bounds-write`"},
     {FindingCode::ReadOnlyWritten, "read-only-written", FindingSeverity::Error,
@@ -56,8 +57,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter changed bytes in the padding at the end of a row of the host's image (a stride taken as width x "
      "bytes per pixel)"},
     {FindingCode::Crash, "crash", FindingSeverity::Error,
-     "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
-     "or `ExitProcess`; with the exception code and the place as module+offset"},
+     "an access violation outside the guards, a stack overflow, any other exception, a free of a heap block that "
+     "is no longer live, or a call of `abort`, `exit` or `ExitProcess`; with the exception code and the place as "
+     "module+offset"},
     {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error, "a C++ exception left the plug-in"},
     {FindingCode::Timeout, "timeout", FindingSeverity::Error,
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "

@@ -431,6 +431,44 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     g_lastArray = new int[25];
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_HEAP_OVERRUN) || defined(KELPO_FAULT_DOUBLE_FREE)
+// A row buffer of its own, 100 bytes: filled 8 bytes too far, or freed
+// twice on the way out of the run. Kept in a volatile pointer, so that the
+// compiler leaves the writes and the frees as written.
+BYTE *volatile g_row = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    g_row = static_cast<BYTE *>(std::malloc(100));
+    if (g_row == nullptr)
+        return KEL_RESULT_FAILED;
+#if defined(KELPO_FAULT_HEAP_OVERRUN)
+    for (size_t i = 0; i < 108; ++i)
+        g_row[i] = 0;
+#else
+    std::free(g_row);
+#endif
+    std::free(g_row);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SOUND_RUNTIME_BLOCKS)
+// Sound: blocks the runtime makes itself (strdup's) freed through free, and
+// blocks grown and shrunk through realloc, every one freed once.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    std::free(_strdup("a copy the runtime made"));
+    char *grown = static_cast<char *>(std::realloc(nullptr, 10));
+    if (grown != nullptr) {
+        std::memset(grown, 1, 10);
+        char *more = static_cast<char *>(std::realloc(grown, 5000));
+        grown = more != nullptr ? more : grown;
+    }
+    std::free(std::realloc(grown, 3));
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_DIRECTION_FLAG_SET)
 // Returns with the direction flag set, as a backwards copy in assembly that
 // forgot its CLD would.

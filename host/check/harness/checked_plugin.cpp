@@ -2,6 +2,7 @@
 
 #include "box_recorder.h"
 #include "callback_log.h"
+#include "plugin_heap.h"
 #include "plugin_threads.h"
 
 #include "fault_handlers.h"
@@ -86,6 +87,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     // Empty when the filter deleted the picture: its pixel memory is gone.
     const std::vector<BYTE> pixelsAtReturn = PixelsOf(picture);
     JudgeThreads(what, earlierStrays, picture, pixelsAtReturn);
+    JudgeHeap(what);
     const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
     if (localeAfter != locale) {
         reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
@@ -162,6 +164,15 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
     reporter_.ReportOnce(FindingCode::ThreadLeftRunning,
                          found + "; expected no thread of its own, and the pixels left alone once the filter "
                                  "has returned");
+}
+
+// A write past a block of the plug-in's heap, or a second free, during the
+// call or by a thread of the plug-in since the last one.
+void CheckedPlugin::JudgeHeap(const std::string &what)
+{
+    for (const HeapMisuse &misuse : TakeHeapMisuse())
+        reporter_.ReportOnce(misuse.overrun ? FindingCode::OutOfBoundsWrite : FindingCode::Crash,
+                             "during " + what + " the plug-in " + misuse.message);
 }
 
 const kelPluginHeader *CheckedPlugin::PluginHeader()

@@ -46,6 +46,7 @@ public:
     static constexpr DWORD kThreadGraceMs = 200;
 
     CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
+    void JudgeHeap(const std::string &what);
     void JudgeThreads(const std::string &what, uint32_t earlierStrays, HBITMAP picture,
                       const std::vector<BYTE> &pixelsAtReturn);
 
