@@ -12,7 +12,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "in case; a null About hook; no filters or too many; a non-null answer past the filter count; one record "
      "given for two indexes; `kelGetFilter(i)` not the descriptor's procedure; a parameter with an unknown type, an "
      "unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one "
-     "dialog hook without the other; a descriptor that changed while its filter ran"},
+     "dialog hook without the other; a descriptor that changed while its filter ran, or another record or other "
+     "pointers from `kelGetFilterHeader` asked again after the runs"},
     {FindingCode::LongText, "long-text", FindingSeverity::Warning,
      "a name, id or label longer than 255 characters, which a host may cut"},
     {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,

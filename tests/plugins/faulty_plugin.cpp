@@ -135,7 +135,8 @@ const kelAboutProc kAboutProc = nullptr;
 const kelAboutProc kAboutProc = TestAbout;
 #endif
 
-#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD)
+#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD) ||                                \
+    defined(KELPO_FAULT_NAME_POINTER_CHANGES)
 // A descriptor that the filter rewrites as it runs, or that
 // kelGetFilterHeader refills for each index.
 kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0, kFilterParams,
@@ -430,6 +431,20 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     g_lastBlock = std::malloc(100);
     g_lastArray = new int[25];
     return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_UNSET_RESULT)
+// Sets its result only where it paints, 24 bits; at other depths it returns
+// whatever its slot, at the far end of a large scratch area on its stack,
+// held: deep in a stack that was never used so far, most often 0.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    volatile int32_t scratch[3000];
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) != 0 && image.bmBitsPixel == 24)
+        scratch[0] = KEL_RESULT_DONE;
+    return scratch[0];
 }
 #elif defined(KELPO_FAULT_HEAP_OVERRUN) || defined(KELPO_FAULT_DOUBLE_FREE)
 // A row buffer of its own, 100 bytes: filled 8 bytes too far, or freed
@@ -825,7 +840,16 @@ const kelPluginHeader *KEL_API kelGetPluginHeader(void)
 
 const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
 {
-#if defined(KELPO_FAULT_SHARED_RECORD)
+#if defined(KELPO_FAULT_NAME_POINTER_CHANGES)
+    // Writes the name afresh into one of two buffers at every call: the text
+    // stays, its address does not.
+    static char names[2][sizeof(kFilterName)];
+    static unsigned turn = 0;
+    turn ^= 1;
+    std::memcpy(names[turn], kFilterName, sizeof(kFilterName));
+    g_filterHeader.name = names[turn];
+    return index == 0 ? &g_filterHeader : nullptr;
+#elif defined(KELPO_FAULT_SHARED_RECORD)
     if (index >= kFilterCount)
         return nullptr;
     g_filterHeader.id = index == 0 ? "TEST_FILTER" : "TEST_FILTER_TWO";

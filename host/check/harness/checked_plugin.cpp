@@ -68,6 +68,30 @@ CheckedPlugin::~CheckedPlugin()
     EndThreads(running);
 }
 
+namespace {
+
+#ifdef _MSC_VER
+#define KEL_NOINLINE __declspec(noinline)
+#else
+#define KEL_NOINLINE __attribute__((noinline))
+#endif
+
+// The callee's frames lie where this one's did: a local it reads before
+// setting it, a result it never set, takes the pattern, which differs from
+// call to call and is never 0 or 1, where leftovers of earlier calls often
+// are.
+KEL_NOINLINE void FillStackBelow()
+{
+    static uint32_t calls = 0;
+    const uint32_t pattern = 0xC0DE0000u | ((++calls * 0x9E37u) & 0xFFFEu);
+    volatile uint32_t area[4096];
+    for (uint32_t i = 0; i < 4096; ++i)
+        area[i] = pattern + i * 0x10000u;
+    static_cast<void>(area[0]);
+}
+
+} // namespace
+
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what,
                              HBITMAP picture)
 {
@@ -79,6 +103,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     CloseWindowsDuringCall(true);
     AcceptCallbacks(true);
     const ULONGLONG started = GetTickCount64();
+    FillStackBelow();
     const CheckedCall call = CallStdcall(function, args, count);
     lastCallSeconds_ = (GetTickCount64() - started) / 1000.0;
     AcceptCallbacks(false);
