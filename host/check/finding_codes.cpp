@@ -50,7 +50,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "outlived an unload; a replaced image or palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
-     "the host's image was deleted without a replacement"},
+     "the host's image was deleted without a replacement, or the filter deleted the image or palette the run before "
+     "handed back"},
     {FindingCode::BadImage, "bad-image", FindingSeverity::Error,
      "the filter left an image that is not a bottom-up device-independent section: a device-dependent bitmap, or a "
      "top-down section"},

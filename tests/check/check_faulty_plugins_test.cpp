@@ -60,6 +60,8 @@ const FaultCase kFaults[] = {
     {"frees its own heap block twice", "fault_double_free.dll", "crash", kQuickRuns, "that it had freed already"},
     {"sound: frees strdup's copies, grows and shrinks with realloc", "sound_runtime_blocks.dll", ""},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
+    {"deletes the image it handed back the run before", "fault_deletes_last_result.dll", "host-image-lost",
+     kQuickRuns, "that the run before handed back"},
     {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
     {"a top-down section as the image", "fault_top_down_image.dll", "bad-image"},
     {"rows into the padding", "fault_padding_written.dll", "padding-written"},

@@ -432,6 +432,35 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     g_lastArray = new int[25];
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_DELETES_LAST_RESULT)
+// Hands back a new image at every run, deleting the host's as it should,
+// but keeps the one it handed back last time and deletes that too at the
+// next run, though the host owns it.
+HBITMAP g_lastResult = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBitsPixel != 24)
+        return KEL_RESULT_DONE;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = image.bmWidth;
+    info.bmiHeader.biHeight = image.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    const HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (result == nullptr)
+        return KEL_RESULT_FAILED;
+    if (g_lastResult != nullptr)
+        DeleteObject(g_lastResult);
+    DeleteObject(context->image);
+    context->image = result;
+    g_lastResult = result;
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_UNSET_RESULT)
 // Sets its result only where it paints, 24 bits; at other depths it returns
 // whatever its slot, at the far end of a large scratch area on its stack,

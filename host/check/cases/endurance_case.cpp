@@ -1,7 +1,8 @@
 // Many random contexts in one process, drawn from the seed: any depth and
 // odd size, either guard, palettes or none, random selections in one or both
 // forms, random parameter values or none, larger contexts, now and then a
-// cancel.
+// cancel. A result handed back is kept, as an editor shows it, until the
+// next run has returned.
 // Besides each run's own verdict, what the plug-in holds is counted at the
 // end of each quarter of the runs: growth that goes on is a leak that one run
 // alone is too small to show.
@@ -95,6 +96,7 @@ void RunEnduranceCase(FilterCase &check)
 {
     const uint32_t runs = check.request.runs;
     std::vector<KindCounts> stages;
+    check.probe.KeepResults();
     for (uint32_t run = 1; run <= runs; ++run) {
         const RunPlan plan = RandomPlan(check.request.seed, run);
         check.reporter.BeginRun(DescribeRun(plan, run));

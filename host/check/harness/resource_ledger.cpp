@@ -100,6 +100,9 @@ void ResourceLedger::Deleted(const void *handle, HandleFamily family)
     // made itself is matched first, the host's only when it is not that.
     if (live_.erase({family, value}) != 0 || family != HandleFamily::Gdi || value == 0)
         return;
+    const auto held = hostHeld_.find(value);
+    if (held != hostHeld_.end())
+        held->second = true;
     if (value == hostImage_)
         hostImageDeleted_ = true;
     if (value == hostPalette_)
@@ -110,6 +113,23 @@ void ResourceLedger::Forget(const void *handle)
 {
     const std::lock_guard<std::mutex> hold(lock_);
     live_.erase(GdiKey(handle));
+}
+
+void ResourceLedger::HoldForHost(const void *handle)
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    hostHeld_[reinterpret_cast<uintptr_t>(handle)] = false;
+}
+
+bool ResourceLedger::ReleaseFromHost(const void *handle)
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto held = hostHeld_.find(reinterpret_cast<uintptr_t>(handle));
+    if (held == hostHeld_.end())
+        return true;
+    const bool alive = !held->second;
+    hostHeld_.erase(held);
+    return alive;
 }
 
 bool ResourceLedger::hostImageDeleted() const

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
 
     // The checker took this GDI handle from the context and deleted it itself.
     void Forget(const void *handle);
+    // A result the host keeps past the run, which the plug-in must leave
+    // alone; released: false when the plug-in deleted it meanwhile.
+    void HoldForHost(const void *handle);
+    bool ReleaseFromHost(const void *handle);
 
     uint32_t Calls(const std::string &function) const;
     bool hostImageDeleted() const;
@@ -96,6 +101,7 @@ private:
 
     mutable std::mutex lock_;
     std::map<Key, LiveResource> live_;
+    std::map<uintptr_t, bool> hostHeld_; // handle: deleted by the plug-in
     std::map<std::string, uint32_t> calls_;
     std::string failFunction_;
     uint32_t failNumber_ = 0;
