@@ -81,7 +81,13 @@ const char *const kFilterId = "TEST_FILTER";
 // A filter of the wrong convention still has to go into the descriptor.
 const kelFilterProc kFilterProc = reinterpret_cast<kelFilterProc>(TestFilter);
 
-#if defined(KELPO_FAULT_SOUND_OPEN_PARAMS)
+#if defined(KELPO_FAULT_PARAMS_UNCHECKED)
+// One parameter, its strength, which the filter reads without asking
+// whether the block has its array.
+const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, "Strength", 5, 0, 10}};
+const kelParamBlock kParamBlock = {0, 1, kParams, nullptr, nullptr, 0};
+const kelParamBlock *const kFilterParams = &kParamBlock;
+#elif defined(KELPO_FAULT_SOUND_OPEN_PARAMS)
 // Sound: a parameter without a label, and one whose minimum lies above its
 // maximum, which the interface reads as "no bounds".
 const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
@@ -430,6 +436,30 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         return KEL_RESULT_FAILED;
     g_lastBlock = std::malloc(100);
     g_lastArray = new int[25];
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_PARAMS_UNCHECKED)
+volatile int32_t g_strength = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    const kelParamBlock *block = context->paramBlock;
+    g_strength = block != nullptr && block->count > 0 ? block->params[0].value : 5;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_LIST_TO_CAPACITY)
+// Walks the selection list up to its capacity, not its count.
+volatile int32_t g_lastY = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    const TList *list = context->pointList;
+    if (list == nullptr)
+        return KEL_RESULT_DONE;
+    for (int32_t i = 0; i < list->capacity; ++i)
+        g_lastY = static_cast<const kelPoint *const *>(list->items)[i]->y;
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_DELETES_LAST_RESULT)
