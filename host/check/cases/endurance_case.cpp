@@ -83,8 +83,8 @@ void JudgeGrowth(CaseReporter &reporter, const std::vector<KindCounts> &stages, 
         for (uint32_t stage = 1; stage <= kStages; ++stage)
             ends += (stage == 1 ? "" : stage == kStages ? " and " : ", ") + std::to_string(StageEnd(stage, runs));
         reporter.ReportOnce(FindingCode::HandleLeak,
-                            std::string("the plug-in held ") + counts + " " + KindName(kind.first) +
-                                "s after runs " + ends +
+                            std::string("the plug-in held ") + counts + " " + KindNames(kind.first) +
+                                " after runs " + ends +
                                 ", growth that goes on; expected no growth from run to run (a count that steps "
                                 "once and stays is no leak)");
     }

@@ -93,7 +93,7 @@ void JudgeLeftBehind(const MakerCounts &afterFirst, const MakerCounts &afterLast
         const uint32_t atFirst = first == afterFirst.end() ? 0 : first->second;
         held += maker.second;
         if (maker.second > atFirst && maker.second - atFirst > RuntimeKeepsPerLoad(maker.first) * (kLoadCycles - 1))
-            grown += std::string(grown.empty() ? "" : ", ") + KindName(maker.first.first) + "s from " +
+            grown += std::string(grown.empty() ? "" : ", ") + KindNames(maker.first.first) + " from " +
                      maker.first.second + ": " + std::to_string(atFirst) + " after the first unload, " +
                      std::to_string(maker.second) + " after the last";
     }

@@ -220,8 +220,8 @@ void ReportLeftAfterUnload(CaseReporter &reporter)
     std::string left;
     for (const auto &kind : ResourceLedger::Instance().LiveCounts()) {
         if (IsCountedPerRun(kind.first))
-            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " + KindName(kind.first) +
-                    (kind.second == 1 ? "" : "s");
+            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " +
+                    (kind.second == 1 ? std::string(KindName(kind.first)) : KindNames(kind.first));
     }
     const bool calling = !RemoveCallingIntoPlugin().empty();
     if (!left.empty())

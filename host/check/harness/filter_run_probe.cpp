@@ -113,8 +113,8 @@ void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
         if (rose && held.roseLastRun)
             reporter_.ReportOnce(FindingCode::HandleLeak,
                                  "after this run the plug-in held " + std::to_string(count) + " " +
-                                     KindName(kind.first) +
-                                     "s, more than after the run before, which was already "
+                                     KindNames(kind.first) +
+                                     ", more than after the run before, which was already "
                                      "more than before it (this run left " +
                                      kind.second +
                                      "); expected everything it made deleted or in the context, or held at a "

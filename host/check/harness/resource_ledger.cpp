@@ -18,6 +18,12 @@ const char *KindName(ResourceKind kind)
     return "resource";
 }
 
+std::string KindNames(ResourceKind kind)
+{
+    const std::string one = KindName(kind);
+    return one + (one.back() == 's' ? "es" : "s");
+}
+
 HandleFamily FamilyOf(ResourceKind kind)
 {
     switch (kind) {

@@ -34,6 +34,8 @@ enum class ResourceKind {
 };
 
 const char *KindName(ResourceKind kind);
+// The name of more than one: "images", "window classes".
+std::string KindNames(ResourceKind kind);
 
 // Handles of different families may share values: a GDI handle, a kernel
 // handle and a memory address are told apart by who deletes them.
