@@ -47,7 +47,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "what the plug-in holds of a kind grew in two runs in a row, or rose from each quarter of the random runs to "
      "the next; what its library entry made at a load and left after the unload grew over the 20 loads; something "
      "it made is still alive after it unloaded, or a timer, window hook or window class of its library entry "
-     "outlived an unload; a replaced image or palette was not deleted"},
+     "outlived an unload; a window of its own was still open after a call returned (modeless); a replaced image or "
+     "palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
      "the host's image was deleted without a replacement, or the filter deleted the image or palette the run before "

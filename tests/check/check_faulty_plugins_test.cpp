@@ -99,6 +99,8 @@ const FaultCase kFaults[] = {
     // Sound: what the interface allows, though our own plug-in does not do it.
     {"sound: a 300-character name", "sound_long_name.dll", "long-text"},
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
+    {"an About box left open, modeless", "fault_modeless_about.dll", "handle-leak", kQuickRuns,
+     "a modeless window"},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
     {"sound: made at every load, deleted at the unload", "sound_entry_frees.dll", ""},

@@ -41,6 +41,26 @@ int32_t KEL_API TestAbout(int32_t, int32_t)
     return static_cast<int32_t>(DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr,
                                                         AboutDialogProc, 0));
 }
+#elif defined(KELPO_FAULT_MODELESS_ABOUT)
+// Shows its About box as a modeless dialog and returns at once, leaving it
+// open.
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+int32_t KEL_API TestAbout(int32_t, int32_t)
+{
+    struct alignas(4) {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } layout = {{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    CreateDialogIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr, AboutDialogProc, 0);
+    return IDOK;
+}
 #elif !defined(KELPO_FAULT_NULL_ABOUT)
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {

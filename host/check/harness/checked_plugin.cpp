@@ -6,6 +6,7 @@
 #include "plugin_threads.h"
 
 #include "fault_handlers.h"
+#include "left_open_windows.h"
 #include "plugin_library.h"
 #include "resource_ledger.h"
 #include "run_setup.h"
@@ -99,6 +100,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     // locale, with a host built the same way.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
     const uint32_t earlierStrays = TakeStrayCallbacks();
+    const std::set<HWND> windowsBefore = ThreadWindows();
     ArmWatchdog();
     CloseWindowsDuringCall(true);
     AcceptCallbacks(true);
@@ -113,6 +115,7 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     const std::vector<BYTE> pixelsAtReturn = PixelsOf(picture);
     JudgeThreads(what, earlierStrays, picture, pixelsAtReturn);
     JudgeHeap(what);
+    JudgeWindowsLeftOpen(what, windowsBefore);
     const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
     if (localeAfter != locale) {
         reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
@@ -189,6 +192,19 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
     reporter_.ReportOnce(FindingCode::ThreadLeftRunning,
                          found + "; expected no thread of its own, and the pixels left alone once the filter "
                                  "has returned");
+}
+
+// A modal window ends inside the call; one still open after it is the
+// plug-in's code running on after the call, and after the unload.
+void CheckedPlugin::JudgeWindowsLeftOpen(const std::string &what, const std::set<HWND> &before)
+{
+    const std::vector<std::string> left = DestroyLeftOpen(before, module_);
+    if (!left.empty())
+        reporter_.ReportOnce(FindingCode::HandleLeak,
+                             what + " returned with " + WindowName(left.front()) +
+                                 " of the plug-in still open, a modeless window whose procedure runs on after the "
+                                 "call and after the unload; the checker destroyed it; expected the call's windows "
+                                 "closed before it returns, as a modal box is");
 }
 
 // A write past a block of the plug-in's heap, or a second free, during the

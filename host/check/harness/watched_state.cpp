@@ -33,7 +33,8 @@ const WatchedState kWatchedState[] = {
                           "padding after every run (`padding-written`)"},
     {"the descriptor", "its bytes, texts and parameter block after the filter's runs, and the record "
                        "`kelGetFilterHeader` gives again (`bad-descriptor`)"},
-    {"windows of the calling thread", "opened during a call, closed after it (`window-closed`)"},
+    {"windows of the calling thread", "opened during a call, closed during it (`window-closed`); one of the plug-in's "
+                                     "still open after the call (`handle-leak`)"},
     {"message boxes", "shown during a call, answered with OK (`message-box`)"},
     {"the stack below the call", "not compared; filled with a changing pattern before every call, so that an unset "
                                  "result shows (`bad-result`)"},
