@@ -226,6 +226,11 @@ typedef struct TList {
      - `pointList`: a list object whose items point to the same kind of
        points, each row's points next to each other, rows in any order. No
        list means the whole image; a list with no items selects nothing.
+   The two forms part on an empty selection: an empty array (the whole
+   image) beside a list with no items (nothing), though built from the same
+   no points, is read by each filter as the form it reads says. A host that
+   means the whole image passes no points and a null list, as both forms
+   then agree. The list's capacity may exceed its count.
    Column numbers are passed as the host made them, and may lie outside the
    picture: a filter clips them to the row. */
 struct kelFilterContext {

@@ -12,7 +12,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "in case; a null About hook; no filters or too many; a non-null answer past the filter count; one record "
      "given for two indexes; `kelGetFilter(i)` not the descriptor's procedure; a parameter with an unknown type, an "
      "unreadable label, or a default outside minimum..maximum (when the minimum is not above the maximum); one "
-     "dialog hook without the other; a descriptor that changed while its filter ran"},
+     "dialog hook without the other; a descriptor that changed while its filter ran, or another record or other "
+     "pointers from `kelGetFilterHeader` asked again after the runs"},
     {FindingCode::LongText, "long-text", FindingSeverity::Warning,
      "a name, id or label longer than 255 characters, which a host may cut"},
     {FindingCode::StackImbalance, "stack-imbalance", FindingSeverity::Error,
@@ -30,7 +31,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter refused a context larger than 124 bytes that it accepted at 124"},
     {FindingCode::OutOfBoundsWrite, "out-of-bounds-write", FindingSeverity::Error,
      "the filter wrote outside what it was given: past the end or before the start of the pixel memory, past "
-     "`pointCount`, past the list's items, past the context's `size`; the message names the object and the byte"},
+     "`pointCount`, past the list's items, past the context's `size`; or past the end of a heap block it made "
+     "itself; the message names the object and the byte"},
     {FindingCode::OutOfBoundsRead, "out-of-bounds-read", FindingSeverity::Error,
      "the filter read outside what it was given, as for `out-of-bounds-write`"},
     {FindingCode::ReadOnlyWritten, "read-only-written", FindingSeverity::Error,
@@ -42,12 +44,15 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter read or wrote the context of its previous run, which the checker keeps no-access until the next "
      "run has returned"},
     {FindingCode::HandleLeak, "handle-leak", FindingSeverity::Error,
-     "what the plug-in holds of a kind grew in two runs in a row, or grew from the first random run to the last; "
-     "what its library entry made at a load and left after the unload grew over the 20 loads; something it made "
-     "is still alive after it unloaded; a replaced image or palette was not deleted"},
+     "what the plug-in holds of a kind grew in two runs in a row, or rose from each quarter of the random runs to "
+     "the next; what its library entry made at a load and left after the unload grew over the 20 loads; something "
+     "it made is still alive after it unloaded, or a timer, window hook or window class of its library entry "
+     "outlived an unload; a window of its own was still open after a call returned (modeless); a replaced image or "
+     "palette was not deleted"},
     {FindingCode::HostImageLost, "host-image-lost", FindingSeverity::Error,
      "after a run the context holds a null or deleted image, or a handle that is no bitmap (or a dead palette), or "
-     "the host's image was deleted without a replacement"},
+     "the host's image was deleted without a replacement, or the filter deleted the image or palette the run before "
+     "handed back"},
     {FindingCode::BadImage, "bad-image", FindingSeverity::Error,
      "the filter left an image that is not a bottom-up device-independent section: a device-dependent bitmap, or a "
      "top-down section"},
@@ -55,8 +60,9 @@ const FindingCodeInfo kFindingCodes[] = {
      "the filter changed bytes in the padding at the end of a row of the host's image (a stride taken as width x "
      "bytes per pixel)"},
     {FindingCode::Crash, "crash", FindingSeverity::Error,
-     "an access violation outside the guards, a stack overflow, any other exception, or a call of `abort`, `exit` "
-     "or `ExitProcess`; with the exception code and the place as module+offset"},
+     "an access violation outside the guards, a stack overflow, any other exception, a free of a heap block that "
+     "is no longer live, or a call of `abort`, `exit` or `ExitProcess`; with the exception code and the place as "
+     "module+offset"},
     {FindingCode::UncaughtException, "uncaught-exception", FindingSeverity::Error, "a C++ exception left the plug-in"},
     {FindingCode::Timeout, "timeout", FindingSeverity::Error,
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "

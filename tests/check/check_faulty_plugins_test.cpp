@@ -49,13 +49,23 @@ const FaultCase kFaults[] = {
     {"one byte before the first row", "fault_write_before_start.dll", "out-of-bounds-write"},
     {"the point past pointCount", "fault_read_past_points.dll", "out-of-bounds-read"},
     {"writes to the host's points", "fault_write_points.dll", "read-only-written"},
+    {"walks the list up to its capacity", "fault_list_to_capacity.dll", "out-of-bounds-read", kQuickRuns,
+     "past the end of the list's item array"},
+    {"reads a parameter of a block whose array is null", "fault_params_unchecked.dll", "crash", kQuickRuns,
+     "params (with the block's count above 0) null"},
     {"writes pointCount", "fault_write_context.dll", "context-written"},
     {"ignores the context size", "fault_ignore_size.dll", "short-context-accepted"},
     {"a palette leaked per run", "fault_leak_palette.dll", "handle-leak"},
     {"the library entry leaks at every load", "fault_entry_leaks.dll", "handle-leak", kQuickRuns,
      "the library entry made at every load what it did not delete at the unload"},
     {"runtime heap blocks leaked per run", "fault_runtime_heap_leak.dll", "handle-leak"},
+    {"fills its own heap block 8 bytes too far", "fault_heap_overrun.dll", "out-of-bounds-write", kQuickRuns,
+     "wrote byte 1 past the end of a 100-byte heap block it made with malloc"},
+    {"frees its own heap block twice", "fault_double_free.dll", "crash", kQuickRuns, "that it had freed already"},
+    {"sound: frees strdup's copies, grows and shrinks with realloc", "sound_runtime_blocks.dll", ""},
     {"host's image deleted, handle left", "fault_dead_handle.dll", "host-image-lost"},
+    {"deletes the image it handed back the run before", "fault_deletes_last_result.dll", "host-image-lost",
+     kQuickRuns, "that the run before handed back"},
     {"a bitmap that is not a section", "fault_no_dib.dll", "bad-image"},
     {"a top-down section as the image", "fault_top_down_image.dll", "bad-image"},
     {"rows into the padding", "fault_padding_written.dll", "padding-written"},
@@ -73,6 +83,9 @@ const FaultCase kFaults[] = {
     {"an id in lower case", "fault_lower_case_id.dll", "bad-descriptor"},
     {"no About hook", "fault_null_about.dll", "bad-descriptor"},
     {"rewrites its descriptor", "fault_descriptor_changes.dll", "bad-descriptor"},
+    {"a new name pointer at every kelGetFilterHeader", "fault_name_pointer_changes.dll", "bad-descriptor", kQuickRuns,
+     "with other pointers in it"},
+    {"returns an unset result but at 24 bits", "fault_unset_result.dll", "bad-result"},
     {"one record for two filters", "fault_shared_record.dll", "bad-descriptor"},
     {"a fourth export", "fault_fourth_export.dll", "bad-exports"},
     {"destroys the host's dialog", "fault_dialog_destroyed.dll", "dialog-damaged"},
@@ -86,13 +99,28 @@ const FaultCase kFaults[] = {
     // Sound: what the interface allows, though our own plug-in does not do it.
     {"sound: a 300-character name", "sound_long_name.dll", "long-text"},
     {"sound: a modal About dialog of its own", "sound_modal_about.dll", ""},
+    {"an About box left open, modeless", "fault_modeless_about.dll", "handle-leak", kQuickRuns,
+     "a modeless window"},
     {"sound: a cache held from the first run", "sound_cache.dll", ""},
     {"sound: no label, minimum above maximum", "sound_open_params.dll", ""},
     {"sound: made at every load, deleted at the unload", "sound_entry_frees.dll", ""},
-    // The checker allows a static runtime 4 objects of its own from the first
-    // random run to the last; a fifth is growth.
-    {"an event kept every 4th run, 5 after the first", "fault_leak_every_4th.dll", "handle-leak", "20"},
-    {"an event kept every 4th run, 4 after the first", "fault_leak_every_4th.dll", "", "19"},
+    {"sound: throws and catches inside the filter", "sound_throw_caught.dll", ""},
+    {"the library entry opens a named mutex at every load", "fault_entry_named_mutex.dll", "handle-leak", kQuickRuns,
+     "kernel objects from CreateMutexA with a name"},
+    {"a registry key opened at every run", "fault_registry_key_left_open.dll", "handle-leak", kQuickRuns,
+     "registry key"},
+    {"a file opened by its wide name at every run", "fault_file_left_open.dll", "handle-leak", kQuickRuns,
+     "kernel objects"},
+    {"a timer left running after the unload", "fault_timer_after_unload.dll", "handle-leak", kQuickRuns, "1 timer"},
+    {"a hook left installed after the unload", "fault_hook_after_unload.dll", "handle-leak", kQuickRuns,
+     "1 window hook"},
+    {"a window class left after the unload", "fault_class_after_unload.dll", "handle-leak", kQuickRuns,
+     "window class from RegisterClassA"},
+    {"sound: a registry key, a timer, a hook and a class, each removed", "sound_system_objects.dll", ""},
+    // A leak is growth that goes on, however sparse: one event in 4 runs
+    // grows from each quarter of the runs to the next, at 20 runs as at 19.
+    {"an event kept every 4th run, 20 runs", "fault_leak_every_4th.dll", "handle-leak", "20"},
+    {"an event kept every 4th run, 19 runs", "fault_leak_every_4th.dll", "handle-leak", "19"},
     // A small picture may take 100 ms a call; the margins leave a loaded
     // machine room on both sides.
     {"130 ms on every call", "fault_slow_just_over.dll", "slow"},
@@ -144,17 +172,17 @@ std::string Joined(const std::set<std::string> &codes)
     return text;
 }
 
-TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
+// Checks each case side by side: each check is a process of its own.
+std::vector<ProcessResult> RunChecks(const std::vector<const FaultCase *> &cases)
 {
-    // The plug-ins are checked side by side: each check is a process of its own.
-    std::vector<ProcessResult> results(std::size(kFaults));
+    std::vector<ProcessResult> results(cases.size());
     std::atomic<size_t> next{0};
-    auto checkNext = [&results, &next] {
-        for (size_t i = next++; i < std::size(kFaults); i = next++) {
-            std::vector<std::string> options = {"--runs", kFaults[i].runs};
+    auto checkNext = [&cases, &results, &next] {
+        for (size_t i = next++; i < cases.size(); i = next++) {
+            std::vector<std::string> options = {"--runs", cases[i]->runs};
             options.insert(options.end(), kQuickLimit.begin(), kQuickLimit.end());
             options.insert(options.end(), {"--json", "-"});
-            results[i] = RunCheck(BuildOutputDir() + kFaults[i].plugin, options);
+            results[i] = RunCheck(BuildOutputDir() + cases[i]->plugin, options);
         }
     };
     std::vector<std::thread> checks;
@@ -162,18 +190,49 @@ TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
         checks.emplace_back(checkNext);
     for (std::thread &check : checks)
         check.join();
+    return results;
+}
 
-    for (size_t i = 0; i < std::size(kFaults); ++i) {
-        SCOPED_TRACE(kFaults[i].name);
-        const ProcessResult &result = results[i];
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, IsError(kFaults[i].code) ? 1u : 0u) << result.err;
-        const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
-        ASSERT_TRUE(report.is_object()) << result.out;
-        EXPECT_EQ(Joined(FailingCodes(report)), kFaults[i].code) << result.out;
-        if (*kFaults[i].says != '\0') {
-            EXPECT_TRUE(Says(report, kFaults[i].code, kFaults[i].says)) << result.out;
-        }
+void ExpectReportedAsDescribed(const FaultCase &fault, const ProcessResult &result)
+{
+    SCOPED_TRACE(fault.name);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, IsError(fault.code) ? 1u : 0u) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << result.out;
+    EXPECT_EQ(Joined(FailingCodes(report)), fault.code) << result.out;
+    if (*fault.says != '\0') {
+        EXPECT_TRUE(Says(report, fault.code, fault.says)) << result.out;
+    }
+}
+
+TEST(CheckFaultyPlugins, EachIsReportedWithItsCodeAndNoOtherError)
+{
+    std::vector<const FaultCase *> cases;
+    for (const FaultCase &fault : kFaults)
+        cases.push_back(&fault);
+    const std::vector<ProcessResult> results = RunChecks(cases);
+    for (size_t i = 0; i < cases.size(); ++i)
+        ExpectReportedAsDescribed(*cases[i], results[i]);
+}
+
+// A thread of the plug-in that frees and writes while the checker judges the
+// run races the checker's own bookkeeping: a race that showed once in a dozen
+// checks must not show in many.
+TEST(CheckFaultyPlugins, AThreadWritingAfterTheReturnIsReportedAloneEveryTime)
+{
+    constexpr size_t kChecks = 50;
+    const FaultCase *late = nullptr;
+    for (const FaultCase &fault : kFaults) {
+        if (std::string(fault.plugin) == "fault_late_pixel_write.dll")
+            late = &fault;
+    }
+    ASSERT_NE(late, nullptr);
+    const std::vector<const FaultCase *> cases(kChecks, late);
+    const std::vector<ProcessResult> results = RunChecks(cases);
+    for (size_t i = 0; i < kChecks; ++i) {
+        SCOPED_TRACE("check " + std::to_string(i + 1));
+        ExpectReportedAsDescribed(*late, results[i]);
     }
 }
 

@@ -41,6 +41,26 @@ int32_t KEL_API TestAbout(int32_t, int32_t)
     return static_cast<int32_t>(DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr,
                                                         AboutDialogProc, 0));
 }
+#elif defined(KELPO_FAULT_MODELESS_ABOUT)
+// Shows its About box as a modeless dialog and returns at once, leaving it
+// open.
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+int32_t KEL_API TestAbout(int32_t, int32_t)
+{
+    struct alignas(4) {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } layout = {{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    CreateDialogIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr, AboutDialogProc, 0);
+    return IDOK;
+}
 #elif !defined(KELPO_FAULT_NULL_ABOUT)
 int32_t KEL_API TestAbout(int32_t, int32_t)
 {
@@ -81,7 +101,13 @@ const char *const kFilterId = "TEST_FILTER";
 // A filter of the wrong convention still has to go into the descriptor.
 const kelFilterProc kFilterProc = reinterpret_cast<kelFilterProc>(TestFilter);
 
-#if defined(KELPO_FAULT_SOUND_OPEN_PARAMS)
+#if defined(KELPO_FAULT_PARAMS_UNCHECKED)
+// One parameter, its strength, which the filter reads without asking
+// whether the block has its array.
+const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, "Strength", 5, 0, 10}};
+const kelParamBlock kParamBlock = {0, 1, kParams, nullptr, nullptr, 0};
+const kelParamBlock *const kFilterParams = &kParamBlock;
+#elif defined(KELPO_FAULT_SOUND_OPEN_PARAMS)
 // Sound: a parameter without a label, and one whose minimum lies above its
 // maximum, which the interface reads as "no bounds".
 const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
@@ -135,7 +161,8 @@ const kelAboutProc kAboutProc = nullptr;
 const kelAboutProc kAboutProc = TestAbout;
 #endif
 
-#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD)
+#if defined(KELPO_FAULT_DESCRIPTOR_CHANGES) || defined(KELPO_FAULT_SHARED_RECORD) ||                                \
+    defined(KELPO_FAULT_NAME_POINTER_CHANGES)
 // A descriptor that the filter rewrites as it runs, or that
 // kelGetFilterHeader refills for each index.
 kelFilterHeader g_filterHeader = {sizeof(kelFilterHeader), kFilterId, kFilterName, kFilterProc, 0, kFilterParams,
@@ -439,6 +466,111 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     g_lastArray = new int[25];
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_PARAMS_UNCHECKED)
+volatile int32_t g_strength = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    const kelParamBlock *block = context->paramBlock;
+    g_strength = block != nullptr && block->count > 0 ? block->params[0].value : 5;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_LIST_TO_CAPACITY)
+// Walks the selection list up to its capacity, not its count.
+volatile int32_t g_lastY = 0;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    const TList *list = context->pointList;
+    if (list == nullptr)
+        return KEL_RESULT_DONE;
+    for (int32_t i = 0; i < list->capacity; ++i)
+        g_lastY = static_cast<const kelPoint *const *>(list->items)[i]->y;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_DELETES_LAST_RESULT)
+// Hands back a new image at every run, deleting the host's as it should,
+// but keeps the one it handed back last time and deletes that too at the
+// next run, though the host owns it.
+HBITMAP g_lastResult = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) == 0 || image.bmBitsPixel != 24)
+        return KEL_RESULT_DONE;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = image.bmWidth;
+    info.bmiHeader.biHeight = image.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    const HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (result == nullptr)
+        return KEL_RESULT_FAILED;
+    if (g_lastResult != nullptr)
+        DeleteObject(g_lastResult);
+    DeleteObject(context->image);
+    context->image = result;
+    g_lastResult = result;
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_UNSET_RESULT)
+// Sets its result only where it paints, 24 bits; at other depths it returns
+// whatever its slot, at the far end of a large scratch area on its stack,
+// held: deep in a stack that was never used so far, most often 0.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    volatile int32_t scratch[3000];
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    if (GetObjectA(context->image, sizeof(image), &image) != 0 && image.bmBitsPixel == 24)
+        scratch[0] = KEL_RESULT_DONE;
+    return scratch[0];
+}
+#elif defined(KELPO_FAULT_HEAP_OVERRUN) || defined(KELPO_FAULT_DOUBLE_FREE)
+// A row buffer of its own, 100 bytes: filled 8 bytes too far, or freed
+// twice on the way out of the run. Kept in a volatile pointer, so that the
+// compiler leaves the writes and the frees as written.
+BYTE *volatile g_row = nullptr;
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    g_row = static_cast<BYTE *>(std::malloc(100));
+    if (g_row == nullptr)
+        return KEL_RESULT_FAILED;
+#if defined(KELPO_FAULT_HEAP_OVERRUN)
+    for (size_t i = 0; i < 108; ++i)
+        g_row[i] = 0;
+#else
+    std::free(g_row);
+#endif
+    std::free(g_row);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SOUND_RUNTIME_BLOCKS)
+// Sound: blocks the runtime makes itself (strdup's) freed through free, and
+// blocks grown and shrunk through realloc, every one freed once.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    std::free(_strdup("a copy the runtime made"));
+    char *grown = static_cast<char *>(std::realloc(nullptr, 10));
+    if (grown != nullptr) {
+        std::memset(grown, 1, 10);
+        char *more = static_cast<char *>(std::realloc(grown, 5000));
+        grown = more != nullptr ? more : grown;
+    }
+    std::free(std::realloc(grown, 3));
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_DIRECTION_FLAG_SET)
 // Returns with the direction flag set, as a backwards copy in assembly that
 // forgot its CLD would.
@@ -585,6 +717,96 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_REGISTRY_KEY_LEFT_OPEN)
+// Reads its settings from a registry key opened at every run and never
+// closed.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    HKEY settings = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &settings);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_FILE_LEFT_OPEN)
+// Reads a table from a file beside it, opened (by its wide name) at every
+// run and never closed.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    wchar_t path[MAX_PATH] = {};
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&TestFilter), &self);
+    GetModuleFileNameW(self, path, MAX_PATH);
+    CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_TIMER_AFTER_UNLOAD) || defined(KELPO_FAULT_HOOK_AFTER_UNLOAD)
+// Sets, at its first run, a timer of the thread (or a hook on the thread's
+// window procedure calls) and never removes it: once the library unloads it
+// calls into code that is gone.
+#if defined(KELPO_FAULT_TIMER_AFTER_UNLOAD)
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {}
+#else
+LRESULT CALLBACK WatchCalls(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+#endif
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    static bool set = false;
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (!set) {
+#if defined(KELPO_FAULT_TIMER_AFTER_UNLOAD)
+        SetTimer(nullptr, 0, 10, Tick);
+#else
+        SetWindowsHookExA(WH_CALLWNDPROC, WatchCalls, nullptr, GetCurrentThreadId());
+#endif
+        set = true;
+    }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+// Sound: a registry key, a timer of the thread and a hook in each run, each
+// removed before the run returns, and a window class registered by the
+// library entry and unregistered at the unload.
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {}
+LRESULT CALLBACK WatchCalls(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    HKEY settings = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &settings) == ERROR_SUCCESS)
+        RegCloseKey(settings);
+    KillTimer(nullptr, SetTimer(nullptr, 0, 10, Tick));
+    UnhookWindowsHookEx(SetWindowsHookExA(WH_CALLWNDPROC, WatchCalls, nullptr, GetCurrentThreadId()));
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_SOUND_THROW_CAUGHT)
+// Sound: from its second call in a process on, each run throws a C++
+// exception and catches it again inside the filter. The runtime makes what
+// exceptions need once, at the first throw, and keeps it.
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    static unsigned calls = 0;
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    if (++calls >= 2) {
+        try {
+            throw std::runtime_error("caught again below");
+        } catch (const std::runtime_error &) {
+        }
+    }
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_SLOW_JUST_OVER) || defined(KELPO_FAULT_SLOW_JUST_UNDER)
 // Takes the same time on every call, on either side of a host's limit for
 // a small picture: 130 ms is slow, 60 ms is not. The margins are wide, as
@@ -607,6 +829,25 @@ int32_t KELPO_FILTER_CONVENTION TestFilter(kelFilterContext *context)
 }
 #endif
 
+#if defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
+HANDLE g_instanceMutex = nullptr;
+#endif
+#if defined(KELPO_FAULT_CLASS_AFTER_UNLOAD) || defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+// A window class of the plug-in's own, whose procedure is in the library.
+const char kClassName[] = "KelpoTestPluginPreview";
+LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+void RegisterPreviewClass(HINSTANCE module)
+{
+    WNDCLASSA type = {};
+    type.lpfnWndProc = PreviewProc;
+    type.hInstance = module;
+    type.lpszClassName = kClassName;
+    RegisterClassA(&type);
+}
+#endif
 #if defined(KELPO_FAULT_ENTRY_LEAKS) || defined(KELPO_FAULT_SOUND_ENTRY_FREES)
 // What the library entry makes at each load.
 HBRUSH g_entryBrush = nullptr;
@@ -627,7 +868,7 @@ int32_t KEL_API OtherFilter(kelFilterContext *)
 
 } // namespace
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
 #if defined(KELPO_FAULT_HANG_ON_LOAD)
     // Never returns from loading.
@@ -647,6 +888,20 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         g_entryBrush = CreateSolidBrush(RGB(255, 0, 0));
         g_entryBlock = std::malloc(64);
     }
+#elif defined(KELPO_FAULT_CLASS_AFTER_UNLOAD)
+    // Registers a window class at the load and leaves it at the unload.
+    if (reason == DLL_PROCESS_ATTACH)
+        RegisterPreviewClass(module);
+#elif defined(KELPO_FAULT_SOUND_SYSTEM_OBJECTS)
+    if (reason == DLL_PROCESS_ATTACH)
+        RegisterPreviewClass(module);
+    else if (reason == DLL_PROCESS_DETACH)
+        UnregisterClassA(kClassName, module);
+#elif defined(KELPO_FAULT_ENTRY_NAMED_MUTEX)
+    // Opens a named mutex at every load, to tell whether another copy is
+    // loaded, and never closes it.
+    if (reason == DLL_PROCESS_ATTACH)
+        g_instanceMutex = CreateMutexA(nullptr, FALSE, "KelpoTestPluginLoaded");
 #elif defined(KELPO_FAULT_SOUND_ENTRY_FREES)
     // Sound: a brush and an event made at every load, deleted at the unload.
     if (reason == DLL_PROCESS_ATTACH) {
@@ -659,6 +914,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 #else
     (void)reason;
 #endif
+    (void)module;
     return TRUE;
 }
 
@@ -671,7 +927,16 @@ const kelPluginHeader *KEL_API kelGetPluginHeader(void)
 
 const kelFilterHeader *KEL_API kelGetFilterHeader(uint32_t index)
 {
-#if defined(KELPO_FAULT_SHARED_RECORD)
+#if defined(KELPO_FAULT_NAME_POINTER_CHANGES)
+    // Writes the name afresh into one of two buffers at every call: the text
+    // stays, its address does not.
+    static char names[2][sizeof(kFilterName)];
+    static unsigned turn = 0;
+    turn ^= 1;
+    std::memcpy(names[turn], kFilterName, sizeof(kFilterName));
+    g_filterHeader.name = names[turn];
+    return index == 0 ? &g_filterHeader : nullptr;
+#elif defined(KELPO_FAULT_SHARED_RECORD)
     if (index >= kFilterCount)
         return nullptr;
     g_filterHeader.id = index == 0 ? "TEST_FILTER" : "TEST_FILTER_TWO";

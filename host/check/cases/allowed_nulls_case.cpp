@@ -28,6 +28,7 @@ const AllowedNull kNulls[] = {
     {"cancelProc", [](RunPlan &plan) { plan.noCancel = true; }},
     {"fileName", [](RunPlan &plan) { plan.noFileName = true; }},
     {"paramBlock", [](RunPlan &plan) { plan.params = false; }},
+    {"params (with the block's count above 0)", [](RunPlan &plan) { plan.nullParams = true; }},
     {"points (with pointCount above 0)", SelectAllRowsWithoutArray},
 };
 

@@ -1,10 +1,11 @@
 // Many random contexts in one process, drawn from the seed: any depth and
 // odd size, either guard, palettes or none, random selections in one or both
 // forms, random parameter values or none, larger contexts, now and then a
-// cancel.
-// Besides each run's own verdict, what the plug-in holds after the first
-// run is compared with what it holds after the last: growth is a leak that
-// one run alone is too small to show.
+// cancel. A result handed back is kept, as an editor shows it, until the
+// next run has returned.
+// Besides each run's own verdict, what the plug-in holds is counted at the
+// end of each quarter of the runs: growth that goes on is a leak that one run
+// alone is too small to show.
 #include "cases.h"
 
 #include "resource_ledger.h"
@@ -16,9 +17,13 @@
 namespace {
 
 const uint16_t kDepths[] = {1, 4, 8, 16, 24, 32};
-// A static runtime may allocate a few blocks for itself when a code path is
-// first taken; more than this is growth from run to run.
-constexpr uint32_t kOneTimeAllowance = 4;
+// A runtime makes some blocks once, when a path is first taken (the first
+// exception thrown in the process, say): a step that happens once, in
+// whichever run, and stays. A leak rises from every quarter of the runs to
+// the next.
+constexpr uint32_t kStages = 4;
+
+using KindCounts = std::map<ResourceKind, uint32_t>;
 
 RunPlan RandomPlan(uint32_t seed, uint32_t run)
 {
@@ -50,17 +55,38 @@ std::string DescribeRun(const RunPlan &plan, uint32_t run)
            (plan.stopFromQuery != 0 ? ", stop at query " + std::to_string(plan.stopFromQuery) : std::string());
 }
 
-void CompareGrowth(CaseReporter &reporter, const std::map<ResourceKind, uint32_t> &first,
-                   const std::map<ResourceKind, uint32_t> &last, uint32_t runs)
+// The run after which the count of stage `stage` (from 1) is taken.
+uint32_t StageEnd(uint32_t stage, uint32_t runs)
 {
-    for (const auto &entry : last) {
-        const auto before = first.find(entry.first);
-        const uint32_t start = before == first.end() ? 0 : before->second;
-        if (entry.second > start + kOneTimeAllowance)
-            reporter.ReportOnce(FindingCode::HandleLeak,
-                                std::string("the plug-in held ") + std::to_string(start) + " " + KindName(entry.first) +
-                                    "s after the first run and " + std::to_string(entry.second) + " after run " +
-                                    std::to_string(runs) + "; expected no growth from run to run");
+    return (runs * stage + kStages - 1) / kStages;
+}
+
+uint32_t CountOf(const KindCounts &counts, ResourceKind kind)
+{
+    const auto found = counts.find(kind);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void JudgeGrowth(CaseReporter &reporter, const std::vector<KindCounts> &stages, uint32_t runs)
+{
+    for (const auto &kind : stages.back()) {
+        bool rising = true;
+        std::string counts;
+        for (uint32_t stage = 0; stage < stages.size(); ++stage) {
+            const uint32_t count = CountOf(stages[stage], kind.first);
+            rising = rising && (stage == 0 || count > CountOf(stages[stage - 1], kind.first));
+            counts += (stage == 0 ? "" : stage + 1 == stages.size() ? " and " : ", ") + std::to_string(count);
+        }
+        if (!rising)
+            continue;
+        std::string ends;
+        for (uint32_t stage = 1; stage <= kStages; ++stage)
+            ends += (stage == 1 ? "" : stage == kStages ? " and " : ", ") + std::to_string(StageEnd(stage, runs));
+        reporter.ReportOnce(FindingCode::HandleLeak,
+                            std::string("the plug-in held ") + counts + " " + KindNames(kind.first) +
+                                " after runs " + ends +
+                                ", growth that goes on; expected no growth from run to run (a count that steps "
+                                "once and stays is no leak)");
     }
 }
 
@@ -68,16 +94,18 @@ void CompareGrowth(CaseReporter &reporter, const std::map<ResourceKind, uint32_t
 
 void RunEnduranceCase(FilterCase &check)
 {
-    std::map<ResourceKind, uint32_t> afterFirst;
-    for (uint32_t run = 1; run <= check.request.runs; ++run) {
+    const uint32_t runs = check.request.runs;
+    std::vector<KindCounts> stages;
+    check.probe.KeepResults();
+    for (uint32_t run = 1; run <= runs; ++run) {
         const RunPlan plan = RandomPlan(check.request.seed, run);
         check.reporter.BeginRun(DescribeRun(plan, run));
         check.probe.Run(plan, run);
-        if (run == 1)
-            afterFirst = ResourceLedger::Instance().LiveCounts();
+        if (runs >= kStages && run == StageEnd(uint32_t(stages.size()) + 1, runs))
+            stages.push_back(ResourceLedger::Instance().LiveCounts());
     }
-    if (check.request.runs > 1) {
-        check.reporter.BeginRun("resources from the first run to the last");
-        CompareGrowth(check.reporter, afterFirst, ResourceLedger::Instance().LiveCounts(), check.request.runs);
+    if (stages.size() == kStages) {
+        check.reporter.BeginRun("resources from the first quarter of the runs to the last");
+        JudgeGrowth(check.reporter, stages, runs);
     }
 }

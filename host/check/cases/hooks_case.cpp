@@ -98,7 +98,7 @@ void JudgeDialogGrowth(const std::vector<std::map<ResourceKind, uint32_t>> &roun
         }
         if (grew && IsCountedPerRun(kind.first))
             reporter.ReportOnce(FindingCode::HandleLeak,
-                                "the plug-in held more " + std::string(KindName(kind.first)) + "s after each of " +
+                                "the plug-in held more " + KindNames(kind.first) + " after each of " +
                                     std::to_string(rounds.size()) + " rounds of its dialog hooks, " +
                                     std::to_string(kind.second) +
                                     " in the end; expected what the open hook makes deleted by the close hook");

@@ -58,39 +58,44 @@ std::string DescribeLeftBehind(const std::vector<LiveResource> &left)
     return text;
 }
 
-using KindCounts = std::map<ResourceKind, uint32_t>;
+using MakerCounts = std::map<std::pair<ResourceKind, std::string>, uint32_t>;
 
 // What a static C++ runtime of a mingw build with posix threads keeps for
-// itself at every load and never frees: libstdc++'s emergency pool for
-// exceptions, and winpthreads' record of the loading thread (with its
-// event) and of the mutexes that registering the unwind tables locks.
-// Measured here; a plug-in's own leak shows on top of it.
-uint32_t RuntimeKeepsPerLoad(ResourceKind kind)
+// itself at every load and never frees, by the function that makes it:
+// libstdc++'s emergency pool for exceptions and winpthreads' records of the
+// loading thread and of the mutexes that registering the unwind tables
+// locks (4 blocks from malloc, 1 from calloc), and that thread's unnamed
+// event. Measured here; a plug-in's own leak shows on top of it, and
+// anything else (a named object, a mutex, a block from HeapAlloc) is never
+// the runtime's.
+uint32_t RuntimeKeepsPerLoad(const std::pair<ResourceKind, std::string> &maker)
 {
-    switch (kind) {
-    case ResourceKind::HeapMemory: return 5;
-    case ResourceKind::KernelObject: return 1;
-    default: return 0;
-    }
+    static const std::map<std::pair<ResourceKind, std::string>, uint32_t> kKept = {
+        {{ResourceKind::HeapMemory, "malloc"}, 4},
+        {{ResourceKind::HeapMemory, "calloc"}, 1},
+        {{ResourceKind::KernelObject, "CreateEventA"}, 1},
+    };
+    const auto kept = kKept.find(maker);
+    return kept == kKept.end() ? 0 : kept->second;
 }
 
 // Each load is a fresh copy of the library, so what its entry makes anew at
 // every load and never deletes grows with the cycles, and a host that loads
 // it again and again loses that each time. What stays at one count was made
 // once and is only held.
-void JudgeLeftBehind(const KindCounts &afterFirst, const KindCounts &afterLast,
+void JudgeLeftBehind(const MakerCounts &afterFirst, const MakerCounts &afterLast,
                      const std::vector<LiveResource> &lastLeft, CaseReporter &reporter)
 {
     std::string grown;
     uint32_t held = 0;
-    for (const auto &kind : afterLast) {
-        const auto first = afterFirst.find(kind.first);
+    for (const auto &maker : afterLast) {
+        const auto first = afterFirst.find(maker.first);
         const uint32_t atFirst = first == afterFirst.end() ? 0 : first->second;
-        held += kind.second;
-        if (kind.second > atFirst && kind.second - atFirst > RuntimeKeepsPerLoad(kind.first) * (kLoadCycles - 1))
-            grown += std::string(grown.empty() ? "" : ", ") + KindName(kind.first) + "s from " +
-                     std::to_string(atFirst) + " after the first unload to " + std::to_string(kind.second) +
-                     " after the last";
+        held += maker.second;
+        if (maker.second > atFirst && maker.second - atFirst > RuntimeKeepsPerLoad(maker.first) * (kLoadCycles - 1))
+            grown += std::string(grown.empty() ? "" : ", ") + KindNames(maker.first.first) + " from " +
+                     maker.first.second + ": " + std::to_string(atFirst) + " after the first unload, " +
+                     std::to_string(maker.second) + " after the last";
     }
     if (!grown.empty()) {
         reporter.Report(FindingCode::HandleLeak,
@@ -111,6 +116,20 @@ void JudgeLeftBehind(const KindCounts &afterFirst, const KindCounts &afterLast,
                         "count from the first of " + std::to_string(kLoadCycles) + " loads to the last");
 }
 
+// A timer, a hook or a window class the entry left calls into the unloaded
+// library the next time it fires, is called or makes a window: at once a
+// fault, whatever the count. The checker removes them, so that the next load
+// starts clean and nothing runs into code that is gone.
+void ReportCallingAfterUnload(CaseReporter &reporter)
+{
+    const std::vector<LiveResource> left = RemoveCallingIntoPlugin();
+    if (!left.empty())
+        reporter.ReportOnce(FindingCode::HandleLeak,
+                            "after the library unloaded, the library entry had left " + DescribeLeftBehind(left) +
+                                ", which would call into code that is no longer loaded; the checker removed it; "
+                                "expected every timer, hook and window class the entry makes removed at the unload");
+}
+
 bool CycleLoading(const std::string &path, CaseReporter &reporter)
 {
     const std::set<DWORD> threads = ProcessThreads();
@@ -119,7 +138,7 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
         reporter.Report(FindingCode::CheckerLimit, "this system gives no notice of a library's load before its entry "
                                                    "runs, so what the library entry makes is not counted");
     ResourceLedger &ledger = ResourceLedger::Instance();
-    KindCounts afterFirst;
+    MakerCounts afterFirst;
     std::vector<LiveResource> lastLeft;
     for (int cycle = 1; cycle <= kLoadCycles; ++cycle) {
         ledger.BeginRun(static_cast<uint32_t>(cycle), nullptr, nullptr);
@@ -142,11 +161,12 @@ bool CycleLoading(const std::string &path, CaseReporter &reporter)
             return false;
         }
         ReportThreadsAtUnload(started, reporter);
+        ReportCallingAfterUnload(reporter);
         if (cycle == 1)
-            afterFirst = ledger.LiveCounts();
+            afterFirst = ledger.LiveCountsByMaker();
         lastLeft = ledger.LiveFromThisRun();
     }
-    JudgeLeftBehind(afterFirst, ledger.LiveCounts(), lastLeft, reporter);
+    JudgeLeftBehind(afterFirst, ledger.LiveCountsByMaker(), lastLeft, reporter);
     return true;
 }
 

@@ -83,10 +83,21 @@ int RunOneFilterCase(const CaseRequest &request, FilterCaseRunner runCase, CaseR
         runCase(check);
     }
     reporter.BeginRun("the descriptor after the runs");
-    if (DescriptorBytes(*filter) != described)
+    // A host may keep the record and the pointers in it from the first call
+    // on: the record asked for again is the same, at the same address.
+    const bool changed = DescriptorBytes(*filter) != described;
+    const kelFilterHeader *again = plugin->FilterHeader(request.filterIndex);
+    if (changed)
         reporter.Report(FindingCode::BadDescriptor, "the filter's descriptor, its texts or its parameter block "
                                                     "changed while it ran; expected them constant from load to "
                                                     "unload");
+    else if (again != filter || !IsReadable(again, sizeof(*again)) || DescriptorBytes(*again) != described)
+        reporter.Report(FindingCode::BadDescriptor,
+                        "kelGetFilterHeader(" + std::to_string(request.filterIndex) +
+                            ") asked again after the runs gave " +
+                            (again != filter ? std::string("another record") : "the record with other pointers in it") +
+                            "; expected one record, with the same pointers, from load to unload, which a host may "
+                            "keep");
     reporter.BeginRun("unload");
     plugin.reset();
     ReportLeftAfterUnload(reporter);

@@ -11,8 +11,10 @@ RunPlan PicturePlan(SectionShape shape, bool palette, GuardSide side)
 
 std::vector<RunPlan> WorkingPictures()
 {
+    // Odd and even widths: a row of an even width needs no padding at some
+    // depths, which an odd one always does at 8 and 24 bits.
     return {PicturePlan({9, 7, 8}, true), PicturePlan({9, 7, 24}, false), PicturePlan({9, 7, 24}, true),
-            PicturePlan({9, 7, 32}, false)};
+            PicturePlan({9, 7, 32}, false), PicturePlan({10, 6, 8}, true), PicturePlan({10, 6, 24}, false)};
 }
 
 std::string DescribePicture(const RunPlan &plan)

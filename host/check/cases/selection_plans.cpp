@@ -49,6 +49,8 @@ std::vector<NamedSelection> SelectionPlans(int32_t width, int32_t height)
         {"points between first and last", BothForms(withMiddle)},
         {"array form only", {Spans(0, bottom, 0, right), true, false}},
         {"list form only", {Spans(0, bottom, 0, right), false, true}},
+        {"a list with room for more items", {Spans(0, bottom, 0, right), true, true, 16}},
+        {"an empty list with room for items", {{}, true, true, 16}},
     };
     return plans;
 }
@@ -68,5 +70,6 @@ SelectionPlan RandomSelection(int32_t width, int32_t height, std::mt19937 &rando
     if (pick(random) < 7)
         std::stable_sort(points.begin(), points.end(), [](const kelPoint &a, const kelPoint &b) { return a.y < b.y; });
     const int forms = pick(random) % 3;
-    return {std::move(points), forms != 2, forms != 1};
+    const int32_t spare = pick(random) < 5 ? 0 : std::uniform_int_distribution<int32_t>(1, 32)(random);
+    return {std::move(points), forms != 2, forms != 1, spare};
 }

@@ -2,9 +2,11 @@
 
 #include "box_recorder.h"
 #include "callback_log.h"
+#include "plugin_heap.h"
 #include "plugin_threads.h"
 
 #include "fault_handlers.h"
+#include "left_open_windows.h"
 #include "plugin_library.h"
 #include "resource_ledger.h"
 #include "run_setup.h"
@@ -67,6 +69,30 @@ CheckedPlugin::~CheckedPlugin()
     EndThreads(running);
 }
 
+namespace {
+
+#ifdef _MSC_VER
+#define KEL_NOINLINE __declspec(noinline)
+#else
+#define KEL_NOINLINE __attribute__((noinline))
+#endif
+
+// The callee's frames lie where this one's did: a local it reads before
+// setting it, a result it never set, takes the pattern, which differs from
+// call to call and is never 0 or 1, where leftovers of earlier calls often
+// are.
+KEL_NOINLINE void FillStackBelow()
+{
+    static uint32_t calls = 0;
+    const uint32_t pattern = 0xC0DE0000u | ((++calls * 0x9E37u) & 0xFFFEu);
+    volatile uint32_t area[4096];
+    for (uint32_t i = 0; i < 4096; ++i)
+        area[i] = pattern + i * 0x10000u;
+    static_cast<void>(area[0]);
+}
+
+} // namespace
+
 uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_t count, const std::string &what,
                              HBITMAP picture)
 {
@@ -74,10 +100,12 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     // locale, with a host built the same way.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
     const uint32_t earlierStrays = TakeStrayCallbacks();
+    const std::set<HWND> windowsBefore = ThreadWindows();
     ArmWatchdog();
     CloseWindowsDuringCall(true);
     AcceptCallbacks(true);
     const ULONGLONG started = GetTickCount64();
+    FillStackBelow();
     const CheckedCall call = CallStdcall(function, args, count);
     lastCallSeconds_ = (GetTickCount64() - started) / 1000.0;
     AcceptCallbacks(false);
@@ -86,6 +114,8 @@ uint32_t CheckedPlugin::Call(const void *function, const uint32_t *args, uint32_
     // Empty when the filter deleted the picture: its pixel memory is gone.
     const std::vector<BYTE> pixelsAtReturn = PixelsOf(picture);
     JudgeThreads(what, earlierStrays, picture, pixelsAtReturn);
+    JudgeHeap(what);
+    JudgeWindowsLeftOpen(what, windowsBefore);
     const std::string localeAfter = std::setlocale(LC_ALL, nullptr);
     if (localeAfter != locale) {
         reporter_.ReportOnce(FindingCode::RuntimeStateChanged,
@@ -164,6 +194,28 @@ void CheckedPlugin::JudgeThreads(const std::string &what, uint32_t earlierStrays
                                  "has returned");
 }
 
+// A modal window ends inside the call; one still open after it is the
+// plug-in's code running on after the call, and after the unload.
+void CheckedPlugin::JudgeWindowsLeftOpen(const std::string &what, const std::set<HWND> &before)
+{
+    const std::vector<std::string> left = DestroyLeftOpen(before, module_);
+    if (!left.empty())
+        reporter_.ReportOnce(FindingCode::HandleLeak,
+                             what + " returned with " + WindowName(left.front()) +
+                                 " of the plug-in still open, a modeless window whose procedure runs on after the "
+                                 "call and after the unload; the checker destroyed it; expected the call's windows "
+                                 "closed before it returns, as a modal box is");
+}
+
+// A write past a block of the plug-in's heap, or a second free, during the
+// call or by a thread of the plug-in since the last one.
+void CheckedPlugin::JudgeHeap(const std::string &what)
+{
+    for (const HeapMisuse &misuse : TakeHeapMisuse())
+        reporter_.ReportOnce(misuse.overrun ? FindingCode::OutOfBoundsWrite : FindingCode::Crash,
+                             "during " + what + " the plug-in " + misuse.message);
+}
+
 const kelPluginHeader *CheckedPlugin::PluginHeader()
 {
     return reinterpret_cast<const kelPluginHeader *>(Call(getPluginHeader_, nullptr, 0, "kelGetPluginHeader"));
@@ -184,10 +236,15 @@ void ReportLeftAfterUnload(CaseReporter &reporter)
     std::string left;
     for (const auto &kind : ResourceLedger::Instance().LiveCounts()) {
         if (IsCountedPerRun(kind.first))
-            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " + KindName(kind.first) +
-                    (kind.second == 1 ? "" : "s");
+            left += (left.empty() ? "" : ", ") + std::to_string(kind.second) + " " +
+                    (kind.second == 1 ? std::string(KindName(kind.first)) : KindNames(kind.first));
     }
+    const bool calling = !RemoveCallingIntoPlugin().empty();
     if (!left.empty())
-        reporter.Report(FindingCode::HandleLeak, "after the library unloaded, what it made was still alive: " + left +
-                                                     "; expected everything it made deleted by the time it unloads");
+        reporter.Report(FindingCode::HandleLeak,
+                        "after the library unloaded, what it made was still alive: " + left +
+                            (calling ? " (the checker removed its timers, hooks and window classes, which would "
+                                       "have called into code that is no longer loaded)"
+                                     : "") +
+                            "; expected everything it made deleted by the time it unloads");
 }

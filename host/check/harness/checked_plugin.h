@@ -46,6 +46,8 @@ public:
     static constexpr DWORD kThreadGraceMs = 200;
 
     CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
+    void JudgeHeap(const std::string &what);
+    void JudgeWindowsLeftOpen(const std::string &what, const std::set<HWND> &before);
     void JudgeThreads(const std::string &what, uint32_t earlierStrays, HBITMAP picture,
                       const std::vector<BYTE> &pixelsAtReturn);
 

@@ -14,19 +14,24 @@ namespace {
 
 // A handle in the context after the run that is not the host's live
 // original was made by the filter and is the host's now: the checker
-// deletes it as a host would once done.
-void TakeBackNewHandle(HGDIOBJ returned, HGDIOBJ host, bool hostDeleted)
+// deletes it as a host would once done, or keeps it for a while.
+void TakeBackNewHandle(HGDIOBJ returned, HGDIOBJ host, bool hostDeleted, std::vector<HGDIOBJ> *kept)
 {
     if (returned == nullptr || (returned == host && !hostDeleted))
         return;
     ResourceLedger::Instance().Forget(returned);
-    DeleteObject(returned);
+    if (kept == nullptr) {
+        DeleteObject(returned);
+        return;
+    }
+    ResourceLedger::Instance().HoldForHost(returned);
+    kept->push_back(returned);
 }
 
 // The handles that the context holds once the filter returns are the host's:
 // the checker takes them and forgets the host's originals that the filter
 // deleted.
-void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned)
+void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned, std::vector<HGDIOBJ> *kept = nullptr)
 {
     const ResourceLedger &ledger = ResourceLedger::Instance();
     const HBITMAP hostImage = setup.hostImage();
@@ -35,8 +40,8 @@ void TakeBackHandles(RunSetup &setup, const kelFilterContext &returned)
         setup.section->Release();
     if (ledger.hostPaletteDeleted())
         setup.palette.release();
-    TakeBackNewHandle(returned.image, hostImage, ledger.hostImageDeleted());
-    TakeBackNewHandle(returned.palette, hostPalette, ledger.hostPaletteDeleted());
+    TakeBackNewHandle(returned.image, hostImage, ledger.hostImageDeleted(), kept);
+    TakeBackNewHandle(returned.palette, hostPalette, ledger.hostPaletteDeleted(), kept);
 }
 // Calls the filter procedure on the prepared context, with the ledger, the
 // callback log and the box recorder started afresh for this run.
@@ -62,6 +67,32 @@ FilterRunProbe::FilterRunProbe(CheckedPlugin &plugin, const kelFilterHeader &fil
 {
 }
 
+FilterRunProbe::~FilterRunProbe()
+{
+    for (HGDIOBJ kept : keptResults_) {
+        if (ResourceLedger::Instance().ReleaseFromHost(kept))
+            DeleteObject(kept);
+    }
+}
+
+// The results of the run before, which the host kept while this one ran.
+void FilterRunProbe::ReleaseKeptResults()
+{
+    bool deleted = false;
+    for (HGDIOBJ kept : keptResults_) {
+        if (ResourceLedger::Instance().ReleaseFromHost(kept))
+            DeleteObject(kept);
+        else
+            deleted = true;
+    }
+    keptResults_.clear();
+    if (deleted)
+        reporter_.ReportOnce(FindingCode::HostImageLost,
+                             "the filter deleted the image or palette that the run before handed back, which the "
+                             "host owns from then on and still showed; expected a result, once handed back, left "
+                             "to the host");
+}
+
 // A plug-in may keep what it made for the next run, a cache, and free it at
 // unload: held at a constant count that is no leak. Growth is, when the
 // count of a kind rises in two runs in a row (one rise alone may be a cache
@@ -82,8 +113,8 @@ void FilterRunProbe::JudgeHeld(const kelFilterContext &returned)
         if (rose && held.roseLastRun)
             reporter_.ReportOnce(FindingCode::HandleLeak,
                                  "after this run the plug-in held " + std::to_string(count) + " " +
-                                     KindName(kind.first) +
-                                     "s, more than after the run before, which was already "
+                                     KindNames(kind.first) +
+                                     ", more than after the run before, which was already "
                                      "more than before it (this run left " +
                                      kind.second +
                                      "); expected everything it made deleted or in the context, or held at a "
@@ -129,6 +160,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
     const HPALETTE hostPalette = setup.palette.get();
     const std::vector<BYTE> contextBefore(setup.context->data(), setup.context->data() + setup.context->size());
     outcome.result = CallFilter(plugin_, procedure_, setup, plan, run);
+    ReleaseKeptResults();
     outcome.seconds = plugin_.lastCallSeconds();
     JudgeSpeed(plan, outcome.seconds);
     outcome.ran = true;
@@ -157,7 +189,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
             outcome.pixels = PixelsOf(hostImage);
     }
     JudgeCancel(reporter_, outcome.callbacks);
-    TakeBackHandles(setup, returned);
+    TakeBackHandles(setup, returned, keepResults_ ? &keptResults_ : nullptr);
     // Kept no-access until the next run has returned, so that a filter that
     // reads the context it was given last time is caught doing so.
     previousContext_ = std::move(setup.context);

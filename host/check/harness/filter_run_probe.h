@@ -35,6 +35,11 @@ public:
     RunOutcome Run(const RunPlan &plan, uint32_t run);
     // The 123-byte context: refused with 1, and nothing called, written or created.
     void RunShortContext(const RunPlan &plan, uint32_t run);
+    // From now on the image and palette a run hands back are kept by the
+    // host until the next run has returned, as an editor keeps a result on
+    // its screen: the plug-in must not delete them.
+    void KeepResults() { keepResults_ = true; }
+    ~FilterRunProbe();
 
 private:
   struct HeldCount {
@@ -43,6 +48,7 @@ private:
   };
   void JudgeHeld(const kelFilterContext &returned);
   void JudgeSpeed(const RunPlan &plan, double seconds);
+  void ReleaseKeptResults();
 
   static constexpr int32_t kSmallPicturePixels = 70 * 50;
   static constexpr double kSlowCallSeconds = 0.1;
@@ -56,4 +62,6 @@ private:
   uint32_t runsJudged_ = 0;
   uint32_t slowCallsInRow_ = 0;
   std::unique_ptr<GuardedBlock> previousContext_;
+  bool keepResults_ = false;
+  std::vector<HGDIOBJ> keptResults_;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-GuardedParams::GuardedParams(const kelParamBlock *source, uint32_t seed)
+GuardedParams::GuardedParams(const kelParamBlock *source, uint32_t seed, bool withoutArray)
     : block_(sizeof(kelParamBlock), "the parameter block"),
       params_(CopiedCount(source) * sizeof(kelParam), "the parameter array")
 {
@@ -19,8 +19,7 @@ GuardedParams::GuardedParams(const kelParamBlock *source, uint32_t seed)
         if (seed != 0 && params[i].minimum <= params[i].maximum)
             params[i].value = std::uniform_int_distribution<int32_t>(params[i].minimum, params[i].maximum)(random);
     }
-    if (source->params != nullptr)
-        block.params = params;
+    block.params = source->params != nullptr && !withoutArray ? params : nullptr;
     std::memcpy(block_.data(), &block, sizeof(block));
     block_.MakeReadOnly();
     params_.MakeReadOnly();

@@ -13,7 +13,9 @@
 class GuardedParams {
   public:
     // `seed` 0: the defaults; otherwise values drawn from the ranges.
-    GuardedParams(const kelParamBlock *source, uint32_t seed);
+    // `withoutArray`: the block with its count but a null `params`, which
+    // the interface allows.
+    GuardedParams(const kelParamBlock *source, uint32_t seed, bool withoutArray = false);
 
     // Null when no block is passed.
     const kelParamBlock *get() const

@@ -23,7 +23,7 @@ GuardedSelection::GuardedSelection(const SelectionPlan &plan)
         items[i] = &points[i];
     }
     TList list = {&kListMethodTable, items, static_cast<int32_t>(plan.points.size()),
-                  static_cast<int32_t>(plan.points.size())};
+                  static_cast<int32_t>(plan.points.size()) + plan.spareCapacity};
     std::memcpy(list_.data(), &list, sizeof(list));
     points_.MakeReadOnly();
     items_.MakeReadOnly();

@@ -15,6 +15,9 @@ struct SelectionPlan {
     std::vector<kelPoint> points;
     bool arrayForm = false; // points and pointCount
     bool listForm = false;  // pointList
+    // Room in the list's item array beyond its count, as a host's list has
+    // once it has grown; the items past the count are not the plug-in's.
+    int32_t spareCapacity = 0;
 };
 
 class GuardedSelection {

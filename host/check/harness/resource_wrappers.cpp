@@ -198,19 +198,102 @@ HANDLE TrackKernel(HANDLE handle, const char *creator)
     return handle;
 }
 
+// A named object is told apart by its maker: no runtime names the objects it
+// keeps for itself, so none of a named one's growth is the runtime's.
+template <typename Char>
+const char *Maker(const Char *name, const char *unnamed, const char *named)
+{
+    return name != nullptr && *name != 0 ? named : unnamed;
+}
+
 HANDLE WINAPI CountedCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual, BOOL initial, LPCSTR name)
 {
-    return TrackKernel(CreateEventA(security, manual, initial, name), "CreateEventA");
+    return TrackKernel(CreateEventA(security, manual, initial, name),
+                       Maker(name, "CreateEventA", "CreateEventA with a name"));
 }
 
 HANDLE WINAPI CountedCreateSemaphoreA(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCSTR name)
 {
-    return TrackKernel(CreateSemaphoreA(security, initial, maximum, name), "CreateSemaphoreA");
+    return TrackKernel(CreateSemaphoreA(security, initial, maximum, name),
+                       Maker(name, "CreateSemaphoreA", "CreateSemaphoreA with a name"));
 }
 
 HANDLE WINAPI CountedCreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name)
 {
-    return TrackKernel(CreateMutexA(security, owned, name), "CreateMutexA");
+    return TrackKernel(CreateMutexA(security, owned, name), Maker(name, "CreateMutexA", "CreateMutexA with a name"));
+}
+
+HANDLE WINAPI CountedCreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manual, BOOL initial, LPCWSTR name)
+{
+    return TrackKernel(CreateEventW(security, manual, initial, name),
+                       Maker(name, "CreateEventW", "CreateEventW with a name"));
+}
+
+HANDLE WINAPI CountedCreateSemaphoreW(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCWSTR name)
+{
+    return TrackKernel(CreateSemaphoreW(security, initial, maximum, name),
+                       Maker(name, "CreateSemaphoreW", "CreateSemaphoreW with a name"));
+}
+
+HANDLE WINAPI CountedCreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCWSTR name)
+{
+    return TrackKernel(CreateMutexW(security, owned, name), Maker(name, "CreateMutexW", "CreateMutexW with a name"));
+}
+
+HANDLE WINAPI CountedCreateWaitableTimerA(LPSECURITY_ATTRIBUTES security, BOOL manual, LPCSTR name)
+{
+    return TrackKernel(CreateWaitableTimerA(security, manual, name),
+                       Maker(name, "CreateWaitableTimerA", "CreateWaitableTimerA with a name"));
+}
+
+HANDLE WINAPI CountedCreateWaitableTimerW(LPSECURITY_ATTRIBUTES security, BOOL manual, LPCWSTR name)
+{
+    return TrackKernel(CreateWaitableTimerW(security, manual, name),
+                       Maker(name, "CreateWaitableTimerW", "CreateWaitableTimerW with a name"));
+}
+
+// Opening a named object gives a handle of the plug-in's own to close.
+HANDLE WINAPI CountedOpenEventA(DWORD access, BOOL inherit, LPCSTR name)
+{
+    return TrackKernel(OpenEventA(access, inherit, name), "OpenEventA");
+}
+
+HANDLE WINAPI CountedOpenEventW(DWORD access, BOOL inherit, LPCWSTR name)
+{
+    return TrackKernel(OpenEventW(access, inherit, name), "OpenEventW");
+}
+
+HANDLE WINAPI CountedOpenMutexA(DWORD access, BOOL inherit, LPCSTR name)
+{
+    return TrackKernel(OpenMutexA(access, inherit, name), "OpenMutexA");
+}
+
+HANDLE WINAPI CountedOpenMutexW(DWORD access, BOOL inherit, LPCWSTR name)
+{
+    return TrackKernel(OpenMutexW(access, inherit, name), "OpenMutexW");
+}
+
+HANDLE WINAPI CountedOpenSemaphoreA(DWORD access, BOOL inherit, LPCSTR name)
+{
+    return TrackKernel(OpenSemaphoreA(access, inherit, name), "OpenSemaphoreA");
+}
+
+HANDLE WINAPI CountedOpenSemaphoreW(DWORD access, BOOL inherit, LPCWSTR name)
+{
+    return TrackKernel(OpenSemaphoreW(access, inherit, name), "OpenSemaphoreW");
+}
+
+HANDLE WINAPI CountedCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                 DWORD disposition, DWORD flags, HANDLE pattern)
+{
+    return TrackKernel(CreateFileW(path, access, share, security, disposition, flags, pattern), "CreateFileW");
+}
+
+HANDLE WINAPI CountedCreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD high,
+                                        DWORD low, LPCWSTR name)
+{
+    return TrackKernel(CreateFileMappingW(file, security, protect, high, low, name),
+                       Maker(name, "CreateFileMappingW", "CreateFileMappingW with a name"));
 }
 
 HANDLE WINAPI CountedCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -222,7 +305,8 @@ HANDLE WINAPI CountedCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECUR
 HANDLE WINAPI CountedCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD high,
                                         DWORD low, LPCSTR name)
 {
-    return TrackKernel(CreateFileMappingA(file, security, protect, high, low, name), "CreateFileMappingA");
+    return TrackKernel(CreateFileMappingA(file, security, protect, high, low, name),
+                       Maker(name, "CreateFileMappingA", "CreateFileMappingA with a name"));
 }
 
 HANDLE WINAPI CountedCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
@@ -274,7 +358,20 @@ const Wrapper kWrappers[] = {
     {"kernel32.dll", "CreateEventA", reinterpret_cast<const void *>(CountedCreateEventA)},
     {"kernel32.dll", "CreateSemaphoreA", reinterpret_cast<const void *>(CountedCreateSemaphoreA)},
     {"kernel32.dll", "CreateMutexA", reinterpret_cast<const void *>(CountedCreateMutexA)},
+    {"kernel32.dll", "CreateEventW", reinterpret_cast<const void *>(CountedCreateEventW)},
+    {"kernel32.dll", "CreateSemaphoreW", reinterpret_cast<const void *>(CountedCreateSemaphoreW)},
+    {"kernel32.dll", "CreateMutexW", reinterpret_cast<const void *>(CountedCreateMutexW)},
+    {"kernel32.dll", "CreateWaitableTimerA", reinterpret_cast<const void *>(CountedCreateWaitableTimerA)},
+    {"kernel32.dll", "CreateWaitableTimerW", reinterpret_cast<const void *>(CountedCreateWaitableTimerW)},
+    {"kernel32.dll", "OpenEventA", reinterpret_cast<const void *>(CountedOpenEventA)},
+    {"kernel32.dll", "OpenEventW", reinterpret_cast<const void *>(CountedOpenEventW)},
+    {"kernel32.dll", "OpenMutexA", reinterpret_cast<const void *>(CountedOpenMutexA)},
+    {"kernel32.dll", "OpenMutexW", reinterpret_cast<const void *>(CountedOpenMutexW)},
+    {"kernel32.dll", "OpenSemaphoreA", reinterpret_cast<const void *>(CountedOpenSemaphoreA)},
+    {"kernel32.dll", "OpenSemaphoreW", reinterpret_cast<const void *>(CountedOpenSemaphoreW)},
     {"kernel32.dll", "CreateFileA", reinterpret_cast<const void *>(CountedCreateFileA)},
+    {"kernel32.dll", "CreateFileW", reinterpret_cast<const void *>(CountedCreateFileW)},
+    {"kernel32.dll", "CreateFileMappingW", reinterpret_cast<const void *>(CountedCreateFileMappingW)},
     {"kernel32.dll", "CreateFileMappingA", reinterpret_cast<const void *>(CountedCreateFileMappingA)},
     {"kernel32.dll", "CreateThread", reinterpret_cast<const void *>(CountedCreateThread)},
     {"kernel32.dll", "CloseHandle", reinterpret_cast<const void *>(CountedCloseHandle)},
@@ -286,4 +383,5 @@ void InstallResourceWrappers(HMODULE plugin)
 {
     for (const Wrapper &wrapper : kWrappers)
         RedirectImport(plugin, wrapper.dll, wrapper.function, wrapper.replacement);
+    InstallSystemObjectWrappers(plugin);
 }

@@ -23,7 +23,7 @@ PaletteObject MakeHostPalette(uint16_t bitsPerPixel)
 } // namespace
 
 RunSetup::RunSetup(const RunPlan &plan, const kelFilterHeader &filter)
-    : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed), fileName(kFileName),
+    : selection(plan.selection), params(plan.params ? filter.paramBlock : nullptr, plan.paramSeed, plan.nullParams), fileName(kFileName),
       context(std::make_unique<GuardedBlock>(plan.contextSize, "the context"))
 {
 }

@@ -25,6 +25,7 @@ struct RunPlan {
     uint32_t contextSize = KEL_MIN_CONTEXT_SIZE;
     SelectionPlan selection;
     bool params = true;         // pass a copy of the filter's parameter block; false: null
+    bool nullParams = false;    // that copy with its count but a null `params`
     uint32_t paramSeed = 0;     // 0: the defaults; otherwise values drawn from their ranges
     uint32_t stopFromQuery = 0; // cancel answered 1 from this query on; 0: never
     std::string failFunction;   // the creating function whose call number `failCall` fails

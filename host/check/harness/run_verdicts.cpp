@@ -112,7 +112,7 @@ const char *ContextFieldAt(size_t offset)
 
 std::string Plural(size_t count, const std::string &one)
 {
-    return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
+    return std::to_string(count) + " " + one + (count == 1 ? "" : one.back() == 's' ? "es" : "s");
 }
 
 void JudgeImage(CaseReporter &reporter, HBITMAP hostImage, const kelFilterContext &returned)

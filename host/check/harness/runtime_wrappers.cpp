@@ -1,14 +1,17 @@
 // Wrappers for what the plug-in takes from the C runtime through its imports
 // of msvcrt or the universal runtime: the heap (malloc, calloc, realloc and
-// free, where operator new and delete of a C++ plug-in end too), counted in
-// the ledger, and the starting of threads (_beginthreadex, _beginthread,
-// where std::thread ends), recorded. Each calls the function of the runtime
-// the plug-in itself imports, so a block is freed by the runtime that made it.
+// free, where operator new and delete of a C++ plug-in end too), served from
+// the plug-in heap with its guards and counted in the ledger, and the
+// starting of threads (_beginthreadex, _beginthread, where std::thread ends),
+// recorded. A block the runtime made itself (strdup's) goes back to the
+// runtime the plug-in imports.
 #include "import_redirect.h"
+#include "plugin_heap.h"
 #include "plugin_threads.h"
 #include "resource_ledger.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -37,36 +40,42 @@ RuntimeThreads g_threads;
 
 void *__cdecl CountedMalloc(size_t bytes)
 {
-    void *block = g_heap.malloc(bytes);
+    void *block = PluginHeapAllocate(bytes, false, "malloc");
     ResourceLedger::Instance().Created(block, ResourceKind::HeapMemory, "malloc");
     return block;
 }
 
 void *__cdecl CountedCalloc(size_t count, size_t bytes)
 {
-    void *block = g_heap.calloc(count, bytes);
+    if (bytes != 0 && count > SIZE_MAX / bytes)
+        return nullptr;
+    void *block = PluginHeapAllocate(count * bytes, true, "calloc");
     ResourceLedger::Instance().Created(block, ResourceKind::HeapMemory, "calloc");
     return block;
-}
-
-void *__cdecl CountedRealloc(void *block, size_t bytes)
-{
-    void *moved = g_heap.realloc(block, bytes);
-    ResourceLedger &ledger = ResourceLedger::Instance();
-    // realloc(p, 0) may free p and answer null; a failed one keeps p.
-    const bool freed = block != nullptr && (moved != nullptr || bytes == 0);
-    if (freed && moved != block)
-        ledger.Deleted(block, HandleFamily::Memory);
-    if (moved != nullptr && moved != block)
-        ledger.Created(moved, ResourceKind::HeapMemory, "realloc");
-    return moved;
 }
 
 void __cdecl CountedFree(void *block)
 {
     if (block != nullptr)
         ResourceLedger::Instance().Deleted(block, HandleFamily::Memory);
-    g_heap.free(block);
+    PluginHeapFree(block, g_heap.free);
+}
+
+void *__cdecl CountedRealloc(void *block, size_t bytes)
+{
+    // realloc(p, 0) frees p and answers null, as the system's runtime does.
+    if (block != nullptr && bytes == 0) {
+        CountedFree(block);
+        return nullptr;
+    }
+    void *moved = PluginHeapReallocate(block, bytes, g_heap.realloc);
+    ResourceLedger &ledger = ResourceLedger::Instance();
+    // A failed one keeps p.
+    if (block != nullptr && moved != nullptr && moved != block)
+        ledger.Deleted(block, HandleFamily::Memory);
+    if (moved != nullptr && moved != block)
+        ledger.Created(moved, ResourceKind::HeapMemory, "realloc");
+    return moved;
 }
 
 uintptr_t __cdecl RecordedBeginThreadEx(void *security, unsigned stack, unsigned(__stdcall *start)(void *),
