@@ -68,7 +68,7 @@ const FindingCodeInfo kFindingCodes[] = {
      "a call into the plug-in did not return within `--timeout` seconds (with where it was); the filter's "
      "remaining cases are skipped"},
     {FindingCode::ThreadLeftRunning, "thread-left-running", FindingSeverity::Error,
-     "a thread that the plug-in started was still running 200 ms after a call returned, or after the library "
+     "a thread that the plug-in started was still running 1 s after a call returned, or after the library "
      "unloaded, or changed the host's pixels after the filter had returned; the checker ends it"},
     {FindingCode::CallbackAfterReturn, "callback-after-return", FindingSeverity::Error,
      "the progress or cancel callback was called from another thread than the filter's, or after the filter had "

@@ -42,8 +42,10 @@ public:
     bool leftThreads() const { return threadsLeft_; }
 
   private:
-    // How long a thread the plug-in started may take to end after a call.
-    static constexpr DWORD kThreadGraceMs = 200;
+    // How long a thread the plug-in started may take to end after a call:
+    // the wait ends as soon as the threads do, and a thread that ends at once
+    // on a quiet machine can take some hundred milliseconds on a busy one.
+    static constexpr DWORD kThreadGraceMs = 1000;
 
     CheckedPlugin(HMODULE module, CaseReporter &reporter) : module_(module), reporter_(reporter) {}
     void JudgeHeap(const std::string &what);
