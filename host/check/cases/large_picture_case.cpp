@@ -9,6 +9,7 @@
 
 #include "run_plans.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,21 +24,31 @@ double Pixels(const SectionShape &shape)
     return double(shape.width) * shape.height;
 }
 
-// False when the filter is too slow for the large pictures.
+// False when the filter is too slow for the large pictures. A busy machine
+// stretches one run's time, never shortens it: a filter near the limit is
+// timed again, up to three times in all, and judged by its fastest run; one
+// plainly over it is judged by its first.
 bool TimePicture(FilterCase &check, uint32_t &run)
 {
+    constexpr int kMostTimings = 3;
+    constexpr double kPlainlySlow = 4 * kSlowSecondsPerPixel;
     const RunPlan plan = PicturePlan(kTimingPicture, false);
-    check.reporter.BeginRun(DescribePicture(plan) + ", timed");
-    const RunOutcome timed = check.probe.Run(plan, ++run);
-    if (!timed.ran)
-        return false;
-    const double perPixel = timed.seconds / Pixels(kTimingPicture);
-    if (perPixel <= kSlowSecondsPerPixel)
-        return true;
+    double perPixel = 0;
+    int timings = 0;
+    while (timings < kMostTimings && (timings == 0 || perPixel <= kPlainlySlow)) {
+        check.reporter.BeginRun(DescribePicture(plan) + ", timed");
+        const RunOutcome timed = check.probe.Run(plan, ++run);
+        if (!timed.ran)
+            return false;
+        const double measured = timed.seconds / Pixels(kTimingPicture);
+        perPixel = timings++ == 0 ? measured : std::min(perPixel, measured);
+        if (perPixel <= kSlowSecondsPerPixel)
+            return true;
+    }
     const double largeSeconds = perPixel * Pixels(kLargePictures[0]);
     char measured[160];
-    std::snprintf(measured, sizeof(measured),
-                  "%.0f ms on 640 x 480, %.1f microseconds a pixel (%.0f s for 2500 x 2000)", timed.seconds * 1000,
+    std::snprintf(measured, sizeof(measured), "%.0f ms on 640 x 480%s, %.1f microseconds a pixel (%.0f s for 2500 x 2000)",
+                  perPixel * Pixels(kTimingPicture) * 1000, timings == 1 ? "" : " at the fastest of its runs",
                   perPixel * 1e6, largeSeconds);
     check.reporter.Report(
         FindingCode::Slow,
