@@ -131,12 +131,6 @@ std::string Damaged(const ImageSource &source, const std::string &why)
 
 } // namespace
 
-bool LooksLikeJpeg(const ImageSource &source)
-{
-    BYTE start[3];
-    return source.ReadAt(0, start, sizeof(start)) && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-}
-
 bool LoadJpeg(const ImageSource &source, LoadedImage &loaded, std::string &error, std::vector<std::string> &notes)
 {
     if (!HoldsDeclaredPixels(source, error))

@@ -10,9 +10,6 @@
 
 #include <string>
 
-// Whether the file starts as every JPEG does.
-bool LooksLikeJpeg(const ImageSource &source);
-
 // False, with a one-line reason in `error`; `notes` gets the library's
 // warnings about a file it could still read whole.
 bool LoadJpeg(const ImageSource &source, LoadedImage &loaded, std::string &error, std::vector<std::string> &notes);
