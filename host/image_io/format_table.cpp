@@ -40,7 +40,7 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, nullptr,
          nullptr, PngDeclares, PngLeastBytes},
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
-         kHoldsProfile | kHoldsExif | kHoldsXmp, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
+         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
          LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
          &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},

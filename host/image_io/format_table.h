@@ -21,6 +21,7 @@ enum FormatHolds : unsigned {
     kHoldsXmp = 1 << 3,
     kHoldsTexts = 1 << 4,        // a PNG's text chunks
     kHoldsOwnBlocks = 1 << 5,    // the system codec's blocks, copied from an input of the same format
+    kHoldsWholeDpi = 1 << 6,     // a resolution in whole dots per inch only
 };
 
 // The size a file's header declares.

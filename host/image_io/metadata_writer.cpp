@@ -127,7 +127,7 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
 void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY)
 {
     const bool known = !options.strip && options.metadata.dpiX > 0 && options.metadata.dpiY > 0;
-    const bool whole = options.format == ImageFormat::Jpeg;
+    const bool whole = Holds(options.format, kHoldsWholeDpi);
     dpiX = !known ? 0 : whole ? std::round(options.metadata.dpiX) : options.metadata.dpiX;
     dpiY = !known ? 0 : whole ? std::round(options.metadata.dpiY) : options.metadata.dpiY;
 }
