@@ -103,6 +103,10 @@ void KeepMetadata(jpeg_decompress_struct &info, ImageMetadata &metadata)
         const double perInch = info.density_unit == 2 ? 2.54 : 1.0;
         metadata.dpiX = info.X_density * perInch;
         metadata.dpiY = info.Y_density * perInch;
+    } else {
+        // A camera's JPEG often has no JFIF header, or one that gives only
+        // the pixels' aspect, and says its resolution in the EXIF alone.
+        ResolutionInExif(blocks.exif, metadata.dpiX, metadata.dpiY);
     }
     metadata.orientation = OrientationInExif(blocks.exif);
     if (!blocks.exif.empty() || !blocks.xmp.empty())
