@@ -2,7 +2,7 @@
 
 #include "display_check.h"
 #include "folders.h"
-#include "format_table.h"
+#include "image_format.h"
 #include "wide_text.h"
 
 #include <windows.h>

@@ -65,7 +65,3 @@ const ImageFormatRow &RowOf(ImageFormat format);
 const ImageFormatRow *RowOfContents(const ImageSource &source);
 
 bool Holds(ImageFormat format, FormatHolds piece);
-
-// What a batch writes an input in when its own format is not written, and
-// what a Save dialog offers first.
-constexpr ImageFormat kUsualOutput = ImageFormat::Png;

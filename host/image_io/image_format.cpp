@@ -51,6 +51,24 @@ std::vector<std::string> WrittenFirstWords()
 
 } // namespace
 
+std::vector<ImageFormat> ImageFormatsInOrder()
+{
+    std::vector<ImageFormat> formats;
+    for (const ImageFormatRow &row : ImageFormats())
+        formats.push_back(row.format);
+    return formats;
+}
+
+bool IsWritten(ImageFormat format)
+{
+    return RowOf(format).writer != nullptr;
+}
+
+const std::vector<std::string> &ExtensionsOf(ImageFormat format)
+{
+    return RowOf(format).words;
+}
+
 std::optional<ImageFormat> FormatOfName(const std::string &name)
 {
     const ImageFormatRow *row = RowOfWord(Lower(name));

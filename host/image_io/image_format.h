@@ -9,6 +9,18 @@
 
 enum class ImageFormat { Bmp, Png, Jpeg, Tiff, Gif };
 
+// What a batch writes an input in when its own format is not written, and
+// what a Save dialog offers first.
+constexpr ImageFormat kUsualOutput = ImageFormat::Png;
+
+// Every format, in the order lists give them.
+std::vector<ImageFormat> ImageFormatsInOrder();
+
+bool IsWritten(ImageFormat format);
+
+// The extensions of a format, without the dot: "jpg", "jpeg".
+const std::vector<std::string> &ExtensionsOf(ImageFormat format);
+
 // The written format of a file name's extension (any case); none for an
 // unknown one or one kelhost only reads.
 std::optional<ImageFormat> FormatOfPath(const std::string &path);

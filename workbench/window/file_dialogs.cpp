@@ -1,6 +1,6 @@
 #include "file_dialogs.h"
 
-#include "format_table.h"
+#include "image_files.h"
 #include "wide_text.h"
 
 #include <commdlg.h>
@@ -10,10 +10,10 @@
 namespace {
 
 // "*.jpg;*.jpeg": the patterns of a format's extensions.
-std::wstring PatternsOf(const ImageFormatRow &row)
+std::wstring PatternsOf(ImageFormat format)
 {
     std::wstring patterns;
-    for (const std::string &word : row.words)
+    for (const std::string &word : ExtensionsOf(format))
         patterns += (patterns.empty() ? L"*." : L";*.") + WideText(word);
     return patterns;
 }
@@ -30,8 +30,8 @@ const std::wstring &ReadableFilters()
 {
     static const std::wstring filters = [] {
         std::wstring patterns;
-        for (const ImageFormatRow &row : ImageFormats())
-            patterns += (patterns.empty() ? L"" : L";") + PatternsOf(row);
+        for (const ImageFormat format : ImageFormatsInOrder())
+            patterns += (patterns.empty() ? L"" : L";") + PatternsOf(format);
         std::wstring list;
         AddFilter(list, L"Pictures (" + patterns + L")", patterns);
         AddFilter(list, L"All files", L"*.*");
@@ -45,13 +45,14 @@ const std::wstring &WritableFilters()
 {
     static const std::wstring filters = [] {
         std::wstring list;
-        const auto add = [&list](const ImageFormatRow &row) {
-            AddFilter(list, WideText(row.name) + L" (*." + WideText(row.words.front()) + L")", PatternsOf(row));
+        const auto add = [&list](ImageFormat format) {
+            AddFilter(list, WideText(FormatName(format)) + L" (*." + WideText(ExtensionsOf(format).front()) + L")",
+                      PatternsOf(format));
         };
-        add(RowOf(kUsualOutput));
-        for (const ImageFormatRow &row : ImageFormats())
-            if (row.writer != nullptr && row.format != kUsualOutput)
-                add(row);
+        add(kUsualOutput);
+        for (const ImageFormat format : ImageFormatsInOrder())
+            if (IsWritten(format) && format != kUsualOutput)
+                add(format);
         return list;
     }();
     return filters;
