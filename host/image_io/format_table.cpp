@@ -10,6 +10,7 @@
 #include "png_reader.h"
 #include "png_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,13 +59,16 @@ const ImageFormatRow &RowOf(ImageFormat format)
     return ImageFormats().front();
 }
 
+// The file's start is read once, however many signatures it is held to.
 const ImageFormatRow *RowOfContents(const ImageSource &source)
 {
     char start[16];
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(source.size(), sizeof(start)));
+    if (!source.ReadAt(0, start, length))
+        return nullptr;
     for (const ImageFormatRow &row : ImageFormats())
         for (const std::string &signature : row.signatures)
-            if (signature.size() <= sizeof(start) && source.ReadAt(0, start, signature.size()) &&
-                std::memcmp(start, signature.data(), signature.size()) == 0)
+            if (signature.size() <= length && std::memcmp(start, signature.data(), signature.size()) == 0)
                 return &row;
     return nullptr;
 }
