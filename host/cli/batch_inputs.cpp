@@ -48,13 +48,6 @@ std::vector<std::string> NamesIn(const std::string &folder, bool folders)
     return names;
 }
 
-// The extensions of the formats kelhost reads.
-bool IsImageName(const std::string &name)
-{
-    const size_t dot = name.find_last_of('.');
-    return FormatOfPath(name) || (dot != std::string::npos && Lower(name.substr(dot)) == ".gif");
-}
-
 // The components of a pattern from `next` on, matched below `folder`;
 // `relative` is the path matched so far below the pattern's fixed part.
 void ExpandPattern(const std::vector<std::string> &parts, size_t next, const std::string &folder,

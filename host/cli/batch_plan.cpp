@@ -20,15 +20,15 @@ std::string WithSeparator(std::string path, char separator)
     return path;
 }
 
-// The input's own extension when kelhost writes that format, else PNG's
-// (a GIF, which is read but not written).
+// The input's own extension when kelhost writes that format, else that of
+// the usual output (for a GIF, which is read but not written: PNG).
 std::string OutputExtension(const std::optional<ImageFormat> &format, const std::string &input)
 {
     if (format)
         return ExtensionOf(*format);
     if (FormatOfPath(input))
         return input.substr(input.find_last_of('.'));
-    return ExtensionOf(ImageFormat::Png);
+    return ExtensionOf(kUsualOutput);
 }
 
 std::string WithoutExtension(const std::string &path)

@@ -117,10 +117,10 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
 void AddFormatOption(CLI::App &verb, std::string &format)
 {
     verb.add_option("--format", format,
-                    "with -O: the outputs' format (default: each input's own; PNG for GIF); with -o -: standard "
-                    "output's, which has no default")
-        ->check(CLI::IsMember({"bmp", "png", "jpg", "jpeg", "tif", "tiff"}, CLI::ignore_case))
-        ->option_text("bmp|png|jpg|tif");
+                    "with -O: the outputs' format (default: each input's own; " + UsualOutputForUnwritten() +
+                        "); with -o -: standard output's, which has no default")
+        ->check(CLI::IsMember(WrittenFormatWords(), CLI::ignore_case))
+        ->option_text(WrittenFormatChoices("|"));
 }
 
 // The options of a batch (-O), as run and convert take them.
@@ -157,7 +157,7 @@ bool CompleteBatchRequest(HostRequest &request, const RawOptions &raw, std::stri
 
 std::string UnknownOutputType(const std::string &output)
 {
-    return "-o '" + output + "': unknown image type; use .bmp, .png, .jpg, .jpeg, .tif or .tiff";
+    return "-o '" + output + "': unknown image type; use " + WrittenExtensions();
 }
 
 void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
@@ -166,8 +166,9 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
                    "a filter id (in any case) or index; FILTER+FILTER... runs each in turn on the picture")
         ->required();
     run.add_option("INPUT", request.inputs,
-                   "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input; with "
-                   "-O also patterns ('*', '?', '**' for any folders), which kelhost expands itself")
+                   "image files: " + ReadFormatNames() +
+                       ", known by their contents; '-': standard input; with -O also patterns ('*', '?', '**' for "
+                       "any folders), which kelhost expands itself")
         ->required();
     run.add_option("-o", request.outputPath,
                    "the output file; its extension picks the format; '-': standard output, in the --format named")
@@ -278,7 +279,7 @@ bool CheckStandardStreams(HostRequest &request, const RawOptions &raw, std::stri
     if (request.outputPath != kStandardStream)
         return true;
     if (raw.format.empty()) {
-        error = "-o - (standard output) needs its format named: --format bmp, png, jpg or tif";
+        error = "-o - (standard output) needs its format named: --format " + WrittenFormatChoices();
         return false;
     }
     return true;
@@ -344,8 +345,9 @@ bool CompleteRunRequest(HostRequest &request, const RawOptions &raw, std::string
 void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
 {
     convert.add_option("INPUT", request.inputs,
-                       "image files: BMP, PNG, JPEG, TIFF or GIF, known by their contents; '-': standard input; "
-                       "with -O also patterns ('*', '?', '**' for any folders), which kelhost expands itself")
+                       "image files: " + ReadFormatNames() +
+                           ", known by their contents; '-': standard input; with -O also patterns ('*', '?', '**' "
+                           "for any folders), which kelhost expands itself")
         ->required();
     auto *output = convert.add_option("-o", request.outputPath,
                                       "the output file; its extension picks the format; '-': standard output, in "

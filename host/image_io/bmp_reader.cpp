@@ -365,12 +365,6 @@ bool ReadWidenedWithAlpha(const ImageSource &file, const BmpLayout &layout, cons
 
 } // namespace
 
-bool LooksLikeBmp(const ImageSource &file)
-{
-    uint16_t magic = 0;
-    return file.opened() && file.size() >= 2 && file.ReadAt(0, &magic, 2) && magic == kBmpMagic;
-}
-
 bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
 {
     const std::string &path = file.name();

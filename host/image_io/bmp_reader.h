@@ -16,9 +16,6 @@
 
 #include <string>
 
-// True when the source starts like a BMP, whatever follows.
-bool LooksLikeBmp(const ImageSource &source);
-
 // A file whose pixel data overlaps its headers or runs past its end, or
 // whose compressed data ends before its last row, is refused, with a
 // one-line reason in `error`.

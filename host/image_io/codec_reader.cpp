@@ -347,7 +347,7 @@ std::string WhyNotDecoded(const ImageSource &source, HRESULT result)
     if (IsJpegCompressedTiff(source))
         return JpegInTiffLine(path);
     if (result == WINCODEC_ERR_COMPONENTNOTFOUND)
-        return "'" + path + "' is not an image kelhost can read (BMP, PNG, JPEG, TIFF or GIF)";
+        return "'" + path + "' is not an image kelhost can read (" + ReadFormatNames() + ")";
     return "'" + path + "' cannot be read: the file is damaged or truncated (" + DescribeResult(result) + ")";
 }
 

@@ -5,13 +5,6 @@
 
 namespace {
 
-struct Declared {
-    ImageFormat format = ImageFormat::Bmp;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    unsigned bitsPerPixel = 0;
-};
-
 uint32_t BigEndian(const uint8_t *bytes, int count)
 {
     uint32_t value = 0;
@@ -37,20 +30,6 @@ unsigned PngChannels(uint8_t colourType)
     return 0;
 }
 
-bool PngDeclares(const ImageSource &file, Declared &declared)
-{
-    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    uint8_t header[26];
-    if (!file.ReadAt(0, header, sizeof(header)) || std::memcmp(header, kSignature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0)
-        return false;
-    declared.format = ImageFormat::Png;
-    declared.width = BigEndian(header + 16, 4);
-    declared.height = BigEndian(header + 20, 4);
-    declared.bitsPerPixel = header[24] * PngChannels(header[25]);
-    return declared.bitsPerPixel != 0;
-}
-
 // Huffman-coded frames (baseline, extended, progressive, lossless), which
 // the bound holds for. Arithmetic coding can spend less, and has none here.
 bool IsHuffmanFrame(uint8_t marker)
@@ -58,7 +37,27 @@ bool IsHuffmanFrame(uint8_t marker)
     return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7);
 }
 
-bool JpegDeclares(const ImageSource &file, Declared &declared)
+double PixelBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel)
+{
+    return (double(width) * bitsPerPixel + 7) / 8 * double(height);
+}
+
+} // namespace
+
+bool PngDeclares(const ImageSource &file, DeclaredPixels &declared)
+{
+    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[26];
+    if (!file.ReadAt(0, header, sizeof(header)) || std::memcmp(header, kSignature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    declared.width = BigEndian(header + 16, 4);
+    declared.height = BigEndian(header + 20, 4);
+    declared.bitsPerPixel = header[24] * PngChannels(header[25]);
+    return declared.bitsPerPixel != 0;
+}
+
+bool JpegDeclares(const ImageSource &file, DeclaredPixels &declared)
 {
     uint8_t start[2];
     if (!file.ReadAt(0, start, 2) || start[0] != 0xFF || start[1] != 0xD8)
@@ -78,7 +77,6 @@ bool JpegDeclares(const ImageSource &file, Declared &declared)
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             if (!IsHuffmanFrame(marker) || !file.ReadAt(at + 4, segment + 4, 5))
                 return false;
-            declared.format = ImageFormat::Jpeg;
             declared.height = BigEndian(segment + 5, 2);
             declared.width = BigEndian(segment + 7, 2);
             return true;
@@ -88,35 +86,38 @@ bool JpegDeclares(const ImageSource &file, Declared &declared)
     return false;
 }
 
-} // namespace
-
 // Deflate spends at least two bits on a run of 258 bytes (a one-bit length
 // code and a one-bit distance code), so no PNG is shorter than its pixel
 // bytes over 1032, before the filter bytes and chunks that only add to it.
+double PngLeastBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel)
+{
+    return PixelBytes(width, height, bitsPerPixel) / 1032;
+}
+
 // A JPEG with Huffman coding spends at least a bit on every 8 x 8 block of
 // its full-size component, even a blank one.
+double JpegLeastBytes(uint64_t width, uint64_t height, unsigned)
+{
+    return double((width + 7) / 8) * double((height + 7) / 8) / 8;
+}
+
+double TiffLeastBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel)
+{
+    return PixelBytes(width, height, bitsPerPixel) / 65536;
+}
+
 double LeastFileBytes(ImageFormat format, uint64_t width, uint64_t height, unsigned bitsPerPixel)
 {
-    const double pixelBytes = (double(width) * bitsPerPixel + 7) / 8 * double(height);
-    switch (format) {
-    case ImageFormat::Png:
-        return pixelBytes / 1032;
-    case ImageFormat::Jpeg:
-        return double((width + 7) / 8) * double((height + 7) / 8) / 8;
-    case ImageFormat::Tiff:
-        return pixelBytes / 65536;
-    case ImageFormat::Bmp:
-        break;
-    }
-    return 0;
+    const ImageFormatRow &row = RowOf(format);
+    return row.leastBytes != nullptr ? row.leastBytes(width, height, bitsPerPixel) : 0;
 }
 
 bool HoldsDeclaredPixels(const ImageSource &source, std::string &error)
 {
-    Declared declared;
-    if (!source.opened() || !(PngDeclares(source, declared) || JpegDeclares(source, declared)) ||
-        double(source.size()) >=
-            LeastFileBytes(declared.format, declared.width, declared.height, declared.bitsPerPixel))
+    const ImageFormatRow *row = source.opened() ? RowOfContents(source) : nullptr;
+    DeclaredPixels declared;
+    if (row == nullptr || row->declares == nullptr || row->leastBytes == nullptr || !row->declares(source, declared) ||
+        double(source.size()) >= row->leastBytes(declared.width, declared.height, declared.bitsPerPixel))
         return true;
     error = "'" + source.name() + "' cannot be read: it declares " + std::to_string(declared.width) + " x " +
             std::to_string(declared.height) + " pixels in " + std::to_string(source.size()) +

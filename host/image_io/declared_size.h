@@ -4,7 +4,7 @@
 // MB before the data ran out; and the refusal says why.
 #pragma once
 
-#include "image_format.h"
+#include "format_table.h"
 #include "image_source.h"
 
 #include <cstdint>
@@ -12,14 +12,23 @@
 
 // False, with a line for the user in `error`, when the file's header
 // declares more pixels than its length can hold at the best compression
-// its format allows: a PNG (deflate packs at most 1032 to 1), or a JPEG
-// with Huffman coding (at least one bit for each 8 x 8 block). Other files,
-// and headers not understood, pass: the codec judges them.
+// its format allows (the bounds below). Formats with no bound, and headers
+// not understood, pass: the reader judges them.
 bool HoldsDeclaredPixels(const ImageSource &source, std::string &error);
 
 // The fewest bytes in which a file of `format` can hold `width` x `height`
-// pixels of `bitsPerPixel` bits, at the best compression the format allows
-// (a TIFF's best, fax coding of a blank page, spends a bit on a row of up
-// to 65536 pixels); 0 for a BMP, which is read and written by kelhost
-// itself.
+// pixels of `bitsPerPixel` bits; 0 where no bound is known (a BMP, which is
+// read and written by kelhost itself).
 double LeastFileBytes(ImageFormat format, uint64_t width, uint64_t height, unsigned bitsPerPixel);
+
+// What a PNG's IHDR and a JPEG's frame header declare.
+bool PngDeclares(const ImageSource &file, DeclaredPixels &declared);
+bool JpegDeclares(const ImageSource &file, DeclaredPixels &declared);
+
+// The formats' bounds: a PNG (deflate packs at most 1032 to 1), a JPEG with
+// Huffman coding (at least one bit for each 8 x 8 block) and a TIFF (its
+// best, fax coding of a blank page, spends a bit on a row of up to 65536
+// pixels).
+double PngLeastBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel);
+double JpegLeastBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel);
+double TiffLeastBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel);

@@ -35,7 +35,50 @@ ExifEntry *OrientationEntry(ExifData *data)
                : nullptr;
 }
 
+// A positive rational of one component; 0 for anything else.
+double RationalOf(ExifData *data, ExifTag tag)
+{
+    ExifEntry *entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], tag);
+    if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components != 1 || entry->data == nullptr)
+        return 0;
+    const ExifRational value = exif_get_rational(entry->data, exif_data_get_byte_order(data));
+    return value.denominator != 0 ? double(value.numerator) / value.denominator : 0;
+}
+
+// EXIF's resolution units: 2 inches (also when none is given), 3
+// centimetres; 1, no absolute unit, gives only an aspect.
+double DotsPerUnitToPerInch(ExifData *data)
+{
+    ExifEntry *entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_RESOLUTION_UNIT);
+    if (entry == nullptr)
+        return 1;
+    if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->data == nullptr)
+        return 0;
+    switch (exif_get_short(entry->data, exif_data_get_byte_order(data))) {
+    case 2:
+        return 1;
+    case 3:
+        return 2.54;
+    }
+    return 0;
+}
+
 } // namespace
+
+bool ResolutionInExif(const std::string &exif, double &dpiX, double &dpiY)
+{
+    const ExifPointer data = exif.empty() ? nullptr : Parse(exif);
+    if (!data)
+        return false;
+    const double perInch = DotsPerUnitToPerInch(data.get());
+    const double x = RationalOf(data.get(), EXIF_TAG_X_RESOLUTION) * perInch;
+    const double y = RationalOf(data.get(), EXIF_TAG_Y_RESOLUTION) * perInch;
+    if (x <= 0 || y <= 0)
+        return false;
+    dpiX = x;
+    dpiY = y;
+    return true;
+}
 
 int OrientationInExif(const std::string &exif)
 {

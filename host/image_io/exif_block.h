@@ -8,6 +8,11 @@
 // The orientation the block gives, 1 to 8; 0 when it gives none.
 int OrientationInExif(const std::string &exif);
 
+// The resolution the block gives, in dots per inch: its X and Y
+// resolution, in inches unless its unit says centimetres. False when it
+// gives none, or only an aspect (a unit of none).
+bool ResolutionInExif(const std::string &exif, double &dpiX, double &dpiY);
+
 // The block with its orientation set to 1 and everything else kept; the
 // block as it was when libexif cannot read it or it gives no orientation.
 std::string ExifSayingUpright(const std::string &exif);

@@ -1,17 +1,11 @@
 #include "image_files.h"
 
-#include "bmp_reader.h"
-#include "bmp_writer.h"
 #include "checked_file_stream.h"
 #include "codec_reader.h"
-#include "codec_writer.h"
-#include "jpeg_reader.h"
-#include "jpeg_writer.h"
+#include "format_table.h"
 #include "memory_stream.h"
 #include "metadata_writer.h"
 #include "path_parts.h"
-#include "png_reader.h"
-#include "png_writer.h"
 #include "replacement_file.h"
 #include "section_view.h"
 #include "standard_streams.h"
@@ -27,18 +21,13 @@ bool Exists(const std::string &path)
     return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Each file by its contents, whatever its name says: our own reader for
-// BMP, the imaging libraries for JPEG and PNG, the system's codecs for the
-// rest.
+// Each file by its contents, whatever its name says: the reader of the
+// format whose signature it starts with, else the system's codecs, which
+// may know it still and otherwise say it is no picture.
 bool LoadFrom(const ImageSource &source, LoadedImage &loaded, std::string &error)
 {
-    if (LooksLikeBmp(source))
-        return LoadBmp(source, loaded, error);
-    if (LooksLikeJpeg(source))
-        return LoadJpeg(source, loaded, error, loaded.notes);
-    if (LooksLikePng(source))
-        return LoadPng(source, loaded, error);
-    return LoadWithCodec(source, loaded, error);
+    const ImageFormatRow *row = RowOfContents(source);
+    return row != nullptr ? row->reader(source, loaded, error) : LoadWithCodec(source, loaded, error);
 }
 
 } // namespace
@@ -94,15 +83,11 @@ bool DescribeWritable(HBITMAP image, SectionView &view, std::string &error)
 bool Encode(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
             std::string &error, std::vector<std::string> &notes)
 {
-    if (options.format == ImageFormat::Jpeg)
-        return SaveJpeg(stream, view, options, output, error, notes);
-    if (options.format == ImageFormat::Png)
-        return SavePng(stream, view, options, output, error, notes);
-    if (options.format != ImageFormat::Bmp)
-        return SaveWithCodec(stream, view, options, output, error, notes);
-    const double dpiX = options.strip ? 0 : options.metadata.dpiX;
-    const double dpiY = options.strip ? 0 : options.metadata.dpiY;
-    return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
+    const ImageFormatRow &row = RowOf(options.format);
+    if (row.writer != nullptr)
+        return row.writer(stream, view, options, output, error, notes);
+    error = std::string("kelhost writes no ") + row.name + " files";
+    return false;
 }
 
 } // namespace

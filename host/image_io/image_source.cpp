@@ -2,6 +2,7 @@
 
 #include "com_ptr.h"
 #include "file_bytes.h"
+#include "format_table.h"
 #include "wide_text.h"
 
 #include <shlwapi.h>
@@ -47,32 +48,6 @@ bool ImageSource::ReadAt(uint64_t offset, void *into, uint64_t count) const
 
 namespace {
 
-// The system's own decoder of a file that starts as one of the formats
-// kelhost reads, null for any other. Made by its class, it spares the
-// factory's search, which reads every decoder's patterns from the registry
-// for every file (some forty requests to Wine's server a file, which a
-// batch's workers share).
-const CLSID *DecoderOf(const ImageSource &source)
-{
-    static const struct {
-        const char *start;
-        size_t size;
-        const CLSID *decoder;
-    } kinds[] = {
-        {"\x89PNG\r\n\x1a\n", 8, &CLSID_WICPngDecoder},
-        {"\xff\xd8\xff", 3, &CLSID_WICJpegDecoder},
-        {"II*\0", 4, &CLSID_WICTiffDecoder},
-        {"MM\0*", 4, &CLSID_WICTiffDecoder},
-        {"GIF87a", 6, &CLSID_WICGifDecoder},
-        {"GIF89a", 6, &CLSID_WICGifDecoder},
-    };
-    char start[8] = {};
-    for (const auto &kind : kinds)
-        if (source.ReadAt(0, start, kind.size) && std::memcmp(start, kind.start, kind.size) == 0)
-            return kind.decoder;
-    return nullptr;
-}
-
 HRESULT CreateDecoderOfClass(IWICImagingFactory *factory, const CLSID &decoderClass, const std::string &path,
                              WICDecodeOptions options, IWICBitmapDecoder **decoder)
 {
@@ -98,9 +73,14 @@ HRESULT ImageSource::CreateDecoder(IWICImagingFactory *factory, WICDecodeOptions
 {
     if (bytes_)
         return CreateDecoderInMemory(factory, *bytes_, options, decoder);
-    // A file its start names but its decoder turns down still goes to the
-    // factory, whose answer is the one the user is told.
-    const CLSID *decoderClass = DecoderOf(*this);
+    // The decoder of the format the file's start names, made by its class,
+    // spares the factory's search, which reads every decoder's patterns
+    // from the registry for every file (some forty requests to Wine's
+    // server a file, which a batch's workers share). A file its start names
+    // but its decoder turns down still goes to the factory, whose answer is
+    // the one the user is told.
+    const ImageFormatRow *row = RowOfContents(*this);
+    const CLSID *decoderClass = row != nullptr ? row->systemDecoder : nullptr;
     if (decoderClass != nullptr && SUCCEEDED(CreateDecoderOfClass(factory, *decoderClass, name_, options, decoder)))
         return S_OK;
     return factory->CreateDecoderFromFilename(WideText(name_).c_str(), nullptr, GENERIC_READ, options, decoder);

@@ -103,6 +103,10 @@ void KeepMetadata(jpeg_decompress_struct &info, ImageMetadata &metadata)
         const double perInch = info.density_unit == 2 ? 2.54 : 1.0;
         metadata.dpiX = info.X_density * perInch;
         metadata.dpiY = info.Y_density * perInch;
+    } else {
+        // A camera's JPEG often has no JFIF header, or one that gives only
+        // the pixels' aspect, and says its resolution in the EXIF alone.
+        ResolutionInExif(blocks.exif, metadata.dpiX, metadata.dpiY);
     }
     metadata.orientation = OrientationInExif(blocks.exif);
     if (!blocks.exif.empty() || !blocks.xmp.empty())
@@ -130,12 +134,6 @@ std::string Damaged(const ImageSource &source, const std::string &why)
 }
 
 } // namespace
-
-bool LooksLikeJpeg(const ImageSource &source)
-{
-    BYTE start[3];
-    return source.ReadAt(0, start, sizeof(start)) && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-}
 
 bool LoadJpeg(const ImageSource &source, LoadedImage &loaded, std::string &error, std::vector<std::string> &notes)
 {

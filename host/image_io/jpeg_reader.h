@@ -1,7 +1,8 @@
 // JPEG files read through libjpeg-turbo, row by row straight into the
 // section: colour as 24-bit, grey as 8-bit with a grey palette, CMYK and
 // YCCK turned to colour. EXIF, XMP, the ICC profile and the JFIF density
-// are kept in the metadata. A file whose data is damaged or ends before
+// (or, where the JFIF header gives none, the EXIF's resolution) are kept in
+// the metadata. A file whose data is damaged or ends before
 // its last row is refused: its missing rows would be made up.
 #pragma once
 
@@ -9,9 +10,6 @@
 #include "loaded_image.h"
 
 #include <string>
-
-// Whether the file starts as every JPEG does.
-bool LooksLikeJpeg(const ImageSource &source);
 
 // False, with a one-line reason in `error`; `notes` gets the library's
 // warnings about a file it could still read whole.

@@ -1,6 +1,7 @@
 #include "metadata_blocks.h"
 
 #include "exif_block.h"
+#include "format_table.h"
 #include "metadata_writer.h"
 
 #include <wincodec.h>
@@ -13,10 +14,12 @@ std::string ExifToWrite(const ImageMetadata &metadata)
 void NoteBlocksNotCopied(const SaveOptions &options, const std::string &output, std::vector<std::string> &notes)
 {
     // A PNG's text chunks go into a PNG only.
-    const size_t texts = options.format == ImageFormat::Png ? 0 : options.metadata.blocks().texts.size();
+    const size_t texts = Holds(options.format, kHoldsTexts) ? 0 : options.metadata.blocks().texts.size();
     // The system's codecs copy their own blocks into an output of the same
     // format (a TIFF into a TIFF).
-    const bool copied = options.format == ImageFormat::Tiff && options.metadata.container == GUID_ContainerFormatTiff;
+    const GUID *container = RowOf(options.format).systemContainer;
+    const bool copied = Holds(options.format, kHoldsOwnBlocks) && container != nullptr &&
+                        options.metadata.container == *container;
     const size_t count = (copied ? 0 : options.metadata.metadataBlocks) + texts;
     if (options.strip || count == 0)
         return;

@@ -1,6 +1,7 @@
 #include "metadata_writer.h"
 
 #include "com_ptr.h"
+#include "format_table.h"
 #include "metadata_blocks.h"
 #include "image_source.h"
 #include "system_error_text.h"
@@ -123,32 +124,17 @@ void WriteBlocks(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, cons
 
 } // namespace
 
-const char *FormatName(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Bmp:
-        return "BMP";
-    case ImageFormat::Png:
-        return "PNG";
-    case ImageFormat::Jpeg:
-        return "JPEG";
-    case ImageFormat::Tiff:
-        return "TIFF";
-    }
-    return "BMP";
-}
-
 void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY)
 {
     const bool known = !options.strip && options.metadata.dpiX > 0 && options.metadata.dpiY > 0;
-    const bool whole = options.format == ImageFormat::Jpeg;
+    const bool whole = Holds(options.format, kHoldsWholeDpi);
     dpiX = !known ? 0 : whole ? std::round(options.metadata.dpiX) : options.metadata.dpiX;
     dpiY = !known ? 0 : whole ? std::round(options.metadata.dpiY) : options.metadata.dpiY;
 }
 
 std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions &options)
 {
-    if (options.format != ImageFormat::Png || !KeepsPaletteAlpha(view, options))
+    if (!Holds(options.format, kHoldsPaletteAlpha) || !KeepsPaletteAlpha(view, options))
         return {};
     return options.metadata.paletteAlpha;
 }
@@ -167,21 +153,20 @@ void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, cons
                        std::vector<std::string> &notes)
 {
     const char *format = FormatName(options.format);
-    if (options.format != ImageFormat::Png && KeepsPaletteAlpha(view, options))
+    if (!Holds(options.format, kHoldsPaletteAlpha) && KeepsPaletteAlpha(view, options))
         notes.push_back(Quoted(output) + " is opaque: a " + format + " palette cannot hold the input's transparency");
     if (options.strip)
         return;
     // The EXIF and XMP read from a JPEG or a PNG; the TIFF codec is given
     // the system's own blocks only.
-    const bool holdsBlocks = options.format == ImageFormat::Jpeg || options.format == ImageFormat::Png;
-    if (!holdsBlocks && !options.metadata.blocks().exif.empty())
+    if (!Holds(options.format, kHoldsExif) && !options.metadata.blocks().exif.empty())
         notes.push_back(Quoted(output) + " keeps no EXIF: kelhost writes " + format + " files without it");
-    if (!holdsBlocks && !options.metadata.blocks().xmp.empty())
+    if (!Holds(options.format, kHoldsXmp) && !options.metadata.blocks().xmp.empty())
         notes.push_back(Quoted(output) + " keeps no XMP: kelhost writes " + format + " files without it");
-    if (options.format != ImageFormat::Bmp)
-        return;
-    if (!options.metadata.profiles.empty())
-        notes.push_back(Quoted(output) + " keeps no colour profile: kelhost writes BMP files without one");
-    if (options.metadata.metadataBlocks != 0 || !options.metadata.blocks().texts.empty())
-        notes.push_back(Quoted(output) + " keeps none of the input's metadata blocks: a BMP file cannot hold them");
+    if (!Holds(options.format, kHoldsProfile) && !options.metadata.profiles.empty())
+        notes.push_back(Quoted(output) + " keeps no colour profile: kelhost writes " + format + " files without one");
+    const bool holdsBlocks = Holds(options.format, FormatHolds(kHoldsExif | kHoldsXmp | kHoldsTexts | kHoldsOwnBlocks));
+    if (!holdsBlocks && (options.metadata.metadataBlocks != 0 || !options.metadata.blocks().texts.empty()))
+        notes.push_back(Quoted(output) + " keeps none of the input's metadata blocks: a " + format +
+                        " file cannot hold them");
 }

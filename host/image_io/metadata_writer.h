@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-// "PNG", for the notes.
-const char *FormatName(ImageFormat format);
-
 // The resolution to write: the input's, in whole dots per inch for a JPEG,
 // which holds no other (its encoder would truncate 299.9994 to 299); 0 when
 // the input had none or it is stripped, for the output to have none either.
 void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY);
 
 // Each palette entry's opacity, when the picture still has the input's
-// palette and the output can hold opacities (PNG); otherwise empty.
+// palette and the output can hold opacities (a PNG); otherwise empty.
 std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions &options);
 
 // The colour profiles and metadata blocks, into `frame` (of the codec for
@@ -28,7 +25,8 @@ std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions
 void WriteMetadata(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
                    const SaveOptions &options, const std::string &output, std::vector<std::string> &notes);
 
-// What the output's format cannot hold at all: a palette's transparency
-// outside PNG, and colour profiles and metadata blocks in BMP.
+// What the output's format cannot hold at all, as the table of formats
+// says: a palette's transparency outside PNG, EXIF and XMP outside JPEG and
+// PNG, and colour profiles and metadata blocks in BMP.
 void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, const std::string &output,
                        std::vector<std::string> &notes);

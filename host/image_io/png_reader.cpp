@@ -11,7 +11,6 @@
 
 namespace {
 
-const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 const char kXmpKeyword[] = "XML:com.adobe.xmp";
 
 // How the file's pixels go into the section.
@@ -214,12 +213,6 @@ std::string Damaged(const ImageSource &source, int result)
 }
 
 } // namespace
-
-bool LooksLikePng(const ImageSource &source)
-{
-    BYTE start[sizeof(kSignature)];
-    return source.ReadAt(0, start, sizeof(start)) && std::memcmp(start, kSignature, sizeof(start)) == 0;
-}
 
 bool LoadPng(const ImageSource &source, LoadedImage &loaded, std::string &error)
 {

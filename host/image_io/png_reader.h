@@ -13,8 +13,5 @@
 
 #include <string>
 
-// Whether the file starts with PNG's signature.
-bool LooksLikePng(const ImageSource &source);
-
 // False, with a one-line reason in `error`.
 bool LoadPng(const ImageSource &source, LoadedImage &loaded, std::string &error);

@@ -295,6 +295,38 @@ class MetadataTest(Scratch):
         self.convert("72.png", "back.jpg")
         self.assertEqual(exiftool(self.path("back.jpg"), "-JFIF:XResolution").get("XResolution"), 72)
 
+    def test_resolution_from_the_exif_where_the_jfif_header_gives_none(self):
+        # (JFIF header, EXIF's resolution and unit, the pixels per metre of a
+        # PNG made from it; None: no pHYs). exiftool's units: 1 none, 2
+        # inches, 3 centimetres.
+        cases = (
+            ("none", (240, 2), round(240 / 0.0254)),
+            ("none", (240, None), round(240 / 0.0254)),
+            ("aspect", (200, 2), round(200 / 0.0254)),
+            ("none", (100, 3), 10000),
+            ("none", (300, 1), None),
+            ("72 dpi", (300, 2), 2835),
+        )
+        for jfif, (exif_dpi, unit), pixels_per_metre in cases:
+            with self.subTest(jfif=jfif, exif=exif_dpi, unit=unit):
+                options = {"dpi": (72, 72)} if jfif == "72 dpi" else {}
+                gradient().save(self.path("in.jpg"), "JPEG", **options)
+                tags = [f"-EXIF:XResolution={exif_dpi}", f"-EXIF:YResolution={exif_dpi}"]
+                if unit is not None:
+                    tags.append(f"-EXIF:ResolutionUnit#={unit}")
+                if jfif == "none":
+                    tags.append("-JFIF:all=")
+                subprocess.run(["exiftool", "-q", "-overwrite_original", *tags, self.path("in.jpg")], check=True)
+                made = exiftool(self.path("in.jpg"), "-JFIF:ResolutionUnit", "-EXIF:XResolution")
+                self.assertEqual(made.get("XResolution"), exif_dpi)
+                self.assertEqual("ResolutionUnit" in made, jfif != "none")
+                self.convert("in.jpg", "out.png")
+                chunks = dict(png_chunks(file_bytes(self.path("out.png"))))
+                if pixels_per_metre is None:
+                    self.assertNotIn("pHYs", chunks)
+                else:
+                    self.assertEqual(struct.unpack(">IIB", chunks["pHYs"]), (pixels_per_metre, pixels_per_metre, 1))
+
     def test_palette_transparency_kept(self):
         make_palette(16, transparency=3)(self.path("in.png"))
         self.convert("in.png", "out.png")

@@ -1,5 +1,6 @@
 #include "file_dialogs.h"
 
+#include "image_files.h"
 #include "wide_text.h"
 
 #include <commdlg.h>
@@ -8,11 +9,54 @@
 
 namespace {
 
-// Pairs of name and pattern, each ended by a null, the whole by two.
-const wchar_t kReadable[] = L"Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.gif)\0"
-                            L"*.bmp;*.png;*.jpg;*.jpeg;*.tif;*.tiff;*.gif\0All files\0*.*\0";
-const wchar_t kWritable[] = L"PNG (*.png)\0*.png\0BMP (*.bmp)\0*.bmp\0JPEG (*.jpg)\0*.jpg;*.jpeg\0"
-                            L"TIFF (*.tif)\0*.tif;*.tiff\0";
+// "*.jpg;*.jpeg": the patterns of a format's extensions.
+std::wstring PatternsOf(ImageFormat format)
+{
+    std::wstring patterns;
+    for (const std::string &word : ExtensionsOf(format))
+        patterns += (patterns.empty() ? L"*." : L";*.") + WideText(word);
+    return patterns;
+}
+
+// A filter list is pairs of name and pattern, each ended by a null, the
+// whole by two (the string's own end is the second).
+void AddFilter(std::wstring &filters, const std::wstring &name, const std::wstring &patterns)
+{
+    filters += name + L'\0' + patterns + L'\0';
+}
+
+// Every format read, as one filter, and then all files.
+const std::wstring &ReadableFilters()
+{
+    static const std::wstring filters = [] {
+        std::wstring patterns;
+        for (const ImageFormat format : ImageFormatsInOrder())
+            patterns += (patterns.empty() ? L"" : L";") + PatternsOf(format);
+        std::wstring list;
+        AddFilter(list, L"Pictures (" + patterns + L")", patterns);
+        AddFilter(list, L"All files", L"*.*");
+        return list;
+    }();
+    return filters;
+}
+
+// Each format written, the usual output first: "JPEG (*.jpg)" for *.jpg and *.jpeg.
+const std::wstring &WritableFilters()
+{
+    static const std::wstring filters = [] {
+        std::wstring list;
+        const auto add = [&list](ImageFormat format) {
+            AddFilter(list, WideText(FormatName(format)) + L" (*." + WideText(ExtensionsOf(format).front()) + L")",
+                      PatternsOf(format));
+        };
+        add(kUsualOutput);
+        for (const ImageFormat format : ImageFormatsInOrder())
+            if (IsWritten(format) && format != kUsualOutput)
+                add(format);
+        return list;
+    }();
+    return filters;
+}
 
 // Long enough for any path the system takes.
 constexpr DWORD kPathRoom = 32768;
@@ -41,10 +85,10 @@ std::optional<std::string> AskFile(HWND owner, const wchar_t *filter, const std:
 
 std::optional<std::string> AskFileToOpen(HWND owner)
 {
-    return AskFile(owner, kReadable, "", OFN_FILEMUSTEXIST, false);
+    return AskFile(owner, ReadableFilters().c_str(), "", OFN_FILEMUSTEXIST, false);
 }
 
 std::optional<std::string> AskFileToSave(HWND owner, const std::string &current)
 {
-    return AskFile(owner, kWritable, current, OFN_OVERWRITEPROMPT, true);
+    return AskFile(owner, WritableFilters().c_str(), current, OFN_OVERWRITEPROMPT, true);
 }

@@ -1,0 +1,79 @@
+#include "format_table.h"
+
+#include "bmp_reader.h"
+#include "bmp_writer.h"
+#include "codec_reader.h"
+#include "codec_writer.h"
+#include "declared_size.h"
+#include "jpeg_reader.h"
+#include "jpeg_writer.h"
+#include "png_reader.h"
+#include "png_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool ReadJpeg(const ImageSource &source, LoadedImage &loaded, std::string &error)
+{
+    return LoadJpeg(source, loaded, error, loaded.notes);
+}
+
+bool WriteBmp(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &,
+              std::string &error, std::vector<std::string> &)
+{
+    const double dpiX = options.strip ? 0 : options.metadata.dpiX;
+    const double dpiY = options.strip ? 0 : options.metadata.dpiY;
+    return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
+}
+
+const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsTexts;
+
+} // namespace
+
+// BMP is ours; JPEG and PNG go through libjpeg-turbo and libspng; TIFF and
+// GIF through the system's codecs. Every format keeps the resolution.
+const std::vector<ImageFormatRow> &ImageFormats()
+{
+    static const std::vector<ImageFormatRow> rows = {
+        {ImageFormat::Bmp, "BMP", {"bmp"}, {"BM"}, LoadBmp, WriteBmp, 0, nullptr, nullptr, nullptr, nullptr},
+        {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, nullptr,
+         nullptr, PngDeclares, PngLeastBytes},
+        {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
+         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
+        {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
+         LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
+         &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},
+        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadWithCodec, nullptr, 0, &CLSID_WICGifDecoder,
+         &GUID_ContainerFormatGif, nullptr, nullptr},
+    };
+    return rows;
+}
+
+const ImageFormatRow &RowOf(ImageFormat format)
+{
+    for (const ImageFormatRow &row : ImageFormats())
+        if (row.format == format)
+            return row;
+    return ImageFormats().front();
+}
+
+// The file's start is read once, however many signatures it is held to.
+const ImageFormatRow *RowOfContents(const ImageSource &source)
+{
+    char start[16];
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(source.size(), sizeof(start)));
+    if (!source.ReadAt(0, start, length))
+        return nullptr;
+    for (const ImageFormatRow &row : ImageFormats())
+        for (const std::string &signature : row.signatures)
+            if (signature.size() <= length && std::memcmp(start, signature.data(), signature.size()) == 0)
+                return &row;
+    return nullptr;
+}
+
+bool Holds(ImageFormat format, FormatHolds piece)
+{
+    return (RowOf(format).holds & piece) != 0;
+}
