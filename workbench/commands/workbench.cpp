@@ -57,8 +57,8 @@ StepResult Workbench::Save(const std::string &path)
     const std::optional<ImageFormat> format = FormatOfPath(target);
     if (!format)
         return Result(ExitStatus::BadInput, "cannot write '" + target +
-                                                "': give it the extension of a format that is written (.bmp, .png, "
-                                                ".jpg, .jpeg, .tif, .tiff)");
+                                                "': give it the extension of a format that is written (" +
+                                                WrittenExtensions() + ")");
     SaveOptions options;
     options.format = *format;
     options.alpha = picture_.alpha;
