@@ -18,6 +18,15 @@ for program in munged slurmctld slurmd sbatch squeue; do
   command -v "$program" >/dev/null || fail "$program is missing: scripts/setup.sh installs Slurm and munge"
 done
 
+# Two of these checks on one machine take turns: slurmd names each job's
+# cgroups by the node and the job id (slurm_NODE/uid_0/job_1), which a
+# second cluster here would give its own job too, and the end of one job
+# would end the other's tasks with it.
+exec 8>>/tmp/kelpo-check-slurm.lock
+flock 8
+# (The daemons and the install are started without it, so that none of
+# them holds the lock past this script.)
+
 work=$(mktemp -d)
 daemons=()
 stop_all() {
@@ -55,7 +64,7 @@ show_log() { echo "--- $1"; tail -n 20 "$1" 2>/dev/null || true; }
 # The launcher in a prefix of its own, with its own Wine prefix: the one
 # the tasks share.
 unset WINEPREFIX
-"$here/scripts/install.sh" "$work/prefix" >/dev/null
+"$here/scripts/install.sh" "$work/prefix" >/dev/null 8>&-
 export PATH=$work/prefix/bin:$PATH
 # Without its Wine prefix, as after its removal: the four tasks start
 # together and must make it once, as the install does, between them.
@@ -79,7 +88,7 @@ chmod 400 "$cluster/munge/munge.key"
 munge_socket=$cluster/munge/munge.socket
 munged --foreground --force --key-file="$cluster/munge/munge.key" --socket="$munge_socket" \
   --pid-file="$cluster/munge/munged.pid" --seed-file="$cluster/munge/munged.seed" \
-  >"$cluster/log/munged.log" 2>&1 &
+  >"$cluster/log/munged.log" 2>&1 8>&- &
 daemons+=($!)
 for _ in $(seq 100); do [ -S "$munge_socket" ] && break; sleep 0.1; done
 [ -S "$munge_socket" ] || { show_log "$cluster/log/munged.log"; fail "munged did not start"; }
@@ -125,9 +134,9 @@ CgroupAutomount=no
 CONF
 cgroups_before=$(ls -d /sys/fs/cgroup/*/slurm_* 2>/dev/null || true)
 
-slurmctld -D -i -f "$SLURM_CONF" >"$cluster/log/slurmctld.out" 2>&1 &
+slurmctld -D -i -f "$SLURM_CONF" >"$cluster/log/slurmctld.out" 2>&1 8>&- &
 daemons+=($!)
-slurmd -D -f "$SLURM_CONF" >"$cluster/log/slurmd.out" 2>&1 &
+slurmd -D -f "$SLURM_CONF" >"$cluster/log/slurmd.out" 2>&1 8>&- &
 daemons+=($!)
 node_state=
 for _ in $(seq 300); do
