@@ -44,10 +44,12 @@ TEST(HostFormatNames, EachExtensionWritesItsFormatOrIsRefused)
             if (row.writer == nullptr) {
                 EXPECT_EQ(file.exitCode, 2u) << file.err;
                 EXPECT_NE(file.err.find("unknown image type"), std::string::npos) << file.err;
-                for (const ImageFormatRow &written : ImageFormats())
-                    for (const std::string &extension : written.words)
+                for (const ImageFormatRow &written : ImageFormats()) {
+                    for (const std::string &extension : written.words) {
                         if (written.writer != nullptr)
                             EXPECT_NE(file.err.find("." + extension), std::string::npos) << file.err;
+                    }
+                }
                 EXPECT_FALSE(FileExists(output));
                 continue;
             }

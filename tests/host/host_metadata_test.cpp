@@ -176,8 +176,9 @@ TEST(HostMetadata, TheResolutionIsKept)
         ASSERT_TRUE(info.read);
         EXPECT_NEAR(info.dpiX, test.dpi, 0.1);
         EXPECT_NEAR(info.dpiY, test.dpi, 0.1);
-        if (test.stored >= 0)
+        if (test.stored >= 0) {
             EXPECT_NEAR(StoredDpi(scratch.path(test.output)), test.stored, 1e-6);
+        }
     }
 }
 

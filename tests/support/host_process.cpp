@@ -10,10 +10,29 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 namespace {
+
+// `folder` (ending in a separator) with everything in it, folders too, in
+// one pass that gives up on what cannot go: std::filesystem::remove_all of
+// this runtime once spun for minutes on a file the console still held.
+void RemoveFolderTree(const std::wstring &folder)
+{
+    for (const FoundFile &file : FilesMatching(folder + L"*")) {
+        const std::wstring path = folder + file.name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+    for (const FoundFile &inner : FoldersMatching(folder + L"*")) {
+        // A link to a folder goes, not what it points at.
+        if (inner.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            RemoveDirectoryW((folder + inner.name).c_str());
+        else
+            RemoveFolderTree(folder + inner.name + L"\\");
+    }
+    RemoveDirectoryW(folder.c_str());
+}
 
 std::string TempFolder()
 {
@@ -82,9 +101,7 @@ ScratchDir::ScratchDir() : dir_(UniqueName("kelpo-test-") + "\\")
 
 ScratchDir::~ScratchDir()
 {
-    // With the folders that batches made in it.
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(WideText(dir_)), error);
+    RemoveFolderTree(WideText(dir_));
 }
 
 std::vector<std::string> ScratchDir::files() const
