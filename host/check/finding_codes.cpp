@@ -75,7 +75,8 @@ const FindingCodeInfo kFindingCodes[] = {
      "returned"},
     {FindingCode::DialogDamaged, "dialog-damaged", FindingSeverity::Error,
      "a dialog hook destroyed the host's dialog, or after the open hook the host's dialog procedure no longer got "
-     "the messages sent to the dialog"},
+     "the messages sent to the dialog, or was not told of OK or Cancel when a user clicked it or pressed Enter or "
+     "Esc, or after the close hook the host's own subclass of the dialog no longer got them"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
     {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,
