@@ -390,6 +390,38 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
     }
     return KEL_RESULT_DONE;
 }
+#elif defined(KELPO_FAULT_PROGRESS_ROWS_DONE) || defined(KELPO_FAULT_PROGRESS_TOTAL_CHANGES) ||                     \
+    defined(KELPO_FAULT_PROGRESS_RESTARTS)
+// Reports progress as a mistaken filter does: the rows done rather than the
+// row about to be worked on (the last report is the total), or a second pass
+// reported on its own scale, over the columns or over the rows again.
+void Report(const kelFilterContext &context, int32_t position, int32_t total)
+{
+    if (context.progressProc != nullptr)
+        context.progressProc(position, total, "working");
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    GetObjectA(context->image, sizeof(image), &image);
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+#if defined(KELPO_FAULT_PROGRESS_ROWS_DONE)
+        Report(*context, row + 1, image.bmHeight);
+#else
+        Report(*context, row, image.bmHeight);
+#endif
+    }
+#if defined(KELPO_FAULT_PROGRESS_TOTAL_CHANGES)
+    for (int32_t column = 0; column < image.bmWidth; ++column)
+        Report(*context, column, image.bmWidth);
+#elif defined(KELPO_FAULT_PROGRESS_RESTARTS)
+    for (int32_t row = 0; row < image.bmHeight; ++row)
+        Report(*context, row, image.bmHeight);
+#endif
+    return KEL_RESULT_DONE;
+}
 #elif defined(KELPO_FAULT_PADDING_WRITTEN)
 // Clears every pixel with rows taken as width x bytes per pixel apart, so
 // that the rows run into the padding at the end of the rows before them.
