@@ -75,9 +75,14 @@ const FindingCodeInfo kFindingCodes[] = {
      "returned"},
     {FindingCode::DialogDamaged, "dialog-damaged", FindingSeverity::Error,
      "a dialog hook destroyed the host's dialog, or after the open hook the host's dialog procedure no longer got "
-     "the messages sent to the dialog"},
+     "the messages sent to the dialog, or was not told of OK or Cancel when a user clicked it or pressed Enter or "
+     "Esc, or after the close hook the host's own subclass of the dialog no longer got them"},
     {FindingCode::CancelIgnored, "cancel-ignored", FindingSeverity::Error,
      "after the cancel query answered 1 the filter reported progress again"},
+    {FindingCode::BadProgress, "bad-progress", FindingSeverity::Error,
+     "within one call the filter reported a position outside 0 to total - 1, a total of another value than its "
+     "first report's, or a position below the one before, which would take a host's progress bar past its end or "
+     "back"},
     {FindingCode::SelectionMisread, "selection-misread", FindingSeverity::Error,
      "with the top rows selected the filter changed rows outside them and left rows inside as they were that it "
      "changes without a selection (the selection read upside down)"},

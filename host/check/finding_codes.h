@@ -33,6 +33,7 @@ enum class FindingCode {
     CallbackAfterReturn,
     DialogDamaged,
     CancelIgnored,
+    BadProgress,
     SelectionMisread,
     SelectionIgnored,
     BadResult,

@@ -115,8 +115,43 @@ const kelParam kParams[] = {{0, KEL_PARAM_TYPE_INT32, 1, nullptr, 5, 0, 10},
 const kelParamBlock kParamBlock = {0, 2, kParams, nullptr, nullptr, 0};
 const kelParamBlock *const kFilterParams = &kParamBlock;
 #elif defined(KELPO_FAULT_DIALOG_DESTROYED) || defined(KELPO_FAULT_DIALOG_SUBCLASS_SWALLOWS) || \
-    defined(KELPO_FAULT_DIALOG_LEAKS_FONT)
-#if defined(KELPO_FAULT_DIALOG_DESTROYED)
+    defined(KELPO_FAULT_DIALOG_LEAKS_FONT) || defined(KELPO_FAULT_DIALOG_SWALLOWS_OK) ||                          \
+    defined(KELPO_FAULT_DIALOG_CLOSE_PUTS_BACK_CLASS_PROC) || defined(KELPO_FAULT_SOUND_DIALOG_SUBCLASS)
+#if defined(KELPO_FAULT_DIALOG_SWALLOWS_OK) || defined(KELPO_FAULT_DIALOG_CLOSE_PUTS_BACK_CLASS_PROC) ||           \
+    defined(KELPO_FAULT_SOUND_DIALOG_SUBCLASS)
+// A subclass of the host's dialog that passes messages on to the procedure
+// it replaced and puts that one back as the dialog goes.
+HWND g_dialog = nullptr;
+WNDPROC g_replacedProc = nullptr;
+LRESULT CALLBACK PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+#if defined(KELPO_FAULT_DIALOG_SWALLOWS_OK)
+    // Takes OK as its own, to read its control, and forgets to pass it on.
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        return 0;
+#endif
+    const WNDPROC replaced = g_replacedProc;
+    if (message == WM_NCDESTROY)
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replaced));
+    return CallWindowProcA(replaced, window, message, wParam, lParam);
+}
+int32_t KEL_API OpenDialog(HWND dialog, int32_t)
+{
+    g_dialog = dialog;
+    g_replacedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassOn)));
+    return 0;
+}
+int32_t KEL_API CloseDialog(int32_t, int32_t)
+{
+#if defined(KELPO_FAULT_DIALOG_CLOSE_PUTS_BACK_CLASS_PROC)
+    // Undoes its subclass with the dialog class's own procedure, dropping
+    // whatever the host had put under it.
+    SetWindowLongPtrA(g_dialog, GWLP_WNDPROC, static_cast<LONG_PTR>(GetClassLongPtrA(g_dialog, GCLP_WNDPROC)));
+#endif
+    return 0;
+}
+#elif defined(KELPO_FAULT_DIALOG_DESTROYED)
 // Ends the host's dialog from the open hook.
 int32_t KEL_API OpenDialog(HWND dialog, int32_t)
 {
@@ -144,10 +179,13 @@ int32_t KEL_API OpenDialog(HWND, int32_t)
     return 0;
 }
 #endif
+#if !defined(KELPO_FAULT_DIALOG_SWALLOWS_OK) && !defined(KELPO_FAULT_DIALOG_CLOSE_PUTS_BACK_CLASS_PROC) &&           \
+    !defined(KELPO_FAULT_SOUND_DIALOG_SUBCLASS)
 int32_t KEL_API CloseDialog(int32_t, int32_t)
 {
     return 0;
 }
+#endif
 const kelParamBlock kParamBlock = {0, 0, nullptr, OpenDialog, CloseDialog, 0};
 const kelParamBlock *const kFilterParams = &kParamBlock;
 #else
@@ -350,6 +388,38 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         if (context->cancelProc != nullptr)
             context->cancelProc();
     }
+    return KEL_RESULT_DONE;
+}
+#elif defined(KELPO_FAULT_PROGRESS_ROWS_DONE) || defined(KELPO_FAULT_PROGRESS_TOTAL_CHANGES) ||                     \
+    defined(KELPO_FAULT_PROGRESS_RESTARTS)
+// Reports progress as a mistaken filter does: the rows done rather than the
+// row about to be worked on (the last report is the total), or a second pass
+// reported on its own scale, over the columns or over the rows again.
+void Report(const kelFilterContext &context, int32_t position, int32_t total)
+{
+    if (context.progressProc != nullptr)
+        context.progressProc(position, total, "working");
+}
+int32_t KEL_API TestFilter(kelFilterContext *context)
+{
+    if (context->size < KEL_MIN_CONTEXT_SIZE)
+        return KEL_RESULT_FAILED;
+    BITMAP image = {};
+    GetObjectA(context->image, sizeof(image), &image);
+    for (int32_t row = 0; row < image.bmHeight; ++row) {
+#if defined(KELPO_FAULT_PROGRESS_ROWS_DONE)
+        Report(*context, row + 1, image.bmHeight);
+#else
+        Report(*context, row, image.bmHeight);
+#endif
+    }
+#if defined(KELPO_FAULT_PROGRESS_TOTAL_CHANGES)
+    for (int32_t column = 0; column < image.bmWidth; ++column)
+        Report(*context, column, image.bmWidth);
+#elif defined(KELPO_FAULT_PROGRESS_RESTARTS)
+    for (int32_t row = 0; row < image.bmHeight; ++row)
+        Report(*context, row, image.bmHeight);
+#endif
     return KEL_RESULT_DONE;
 }
 #elif defined(KELPO_FAULT_PADDING_WRITTEN)

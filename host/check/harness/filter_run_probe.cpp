@@ -189,6 +189,7 @@ RunOutcome FilterRunProbe::Run(const RunPlan &plan, uint32_t run)
             outcome.pixels = PixelsOf(hostImage);
     }
     JudgeCancel(reporter_, outcome.callbacks);
+    JudgeProgress(reporter_, outcome.callbacks);
     TakeBackHandles(setup, returned, keepResults_ ? &keptResults_ : nullptr);
     // Kept no-access until the next run has returned, so that a filter that
     // reads the context it was given last time is caught doing so.

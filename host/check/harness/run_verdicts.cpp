@@ -233,3 +233,40 @@ void JudgeCancel(CaseReporter &reporter, const CallbackLog &log)
                                 " answered 1 (stop), yet the filter " + "went on to report progress " +
                                 Plural(reportsAfter, "more time") + "; expected no progress report after the stop");
 }
+
+// A report names the row about to be worked on, counted from 0, of a total
+// that stays the same for the whole call, one row after another: a host
+// draws its progress bar from them, which must neither pass its end nor go
+// back.
+void JudgeProgress(CaseReporter &reporter, const CallbackLog &log)
+{
+    const CallbackEvent *first = nullptr;
+    const CallbackEvent *last = nullptr;
+    for (const CallbackEvent &event : log.events) {
+        if (event.isQuery)
+            continue;
+        const std::string reported =
+            "the filter reported progress " + std::to_string(event.position) + " of " + std::to_string(event.total);
+        if (event.position < 0 || event.position >= event.total) {
+            reporter.ReportOnce(FindingCode::BadProgress,
+                                reported + "; expected a position from 0 to total - 1, the row about to be "
+                                           "worked on");
+            return;
+        }
+        if (first != nullptr && event.total != first->total) {
+            reporter.ReportOnce(FindingCode::BadProgress,
+                                reported + " after a report of " + std::to_string(first->total) +
+                                    " in the same call; expected one total for the whole call");
+            return;
+        }
+        if (last != nullptr && event.position < last->position) {
+            reporter.ReportOnce(FindingCode::BadProgress,
+                                reported + " after " + std::to_string(last->position) +
+                                    " in the same call; expected positions that never go back");
+            return;
+        }
+        if (first == nullptr)
+            first = &event;
+        last = &event;
+    }
+}

@@ -24,6 +24,7 @@ void JudgeContextBytes(CaseReporter &reporter, const std::vector<BYTE> &before, 
 // The bytes at the end of each row past its last pixel are no pixel's.
 void JudgePadding(CaseReporter &reporter, const GuardedSection &section);
 void JudgeCancel(CaseReporter &reporter, const CallbackLog &log);
+void JudgeProgress(CaseReporter &reporter, const CallbackLog &log);
 
 // What this run made, is still alive and is not in the context, by kind
 // ("a palette from CreatePalette, ...").
