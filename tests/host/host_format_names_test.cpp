@@ -46,8 +46,9 @@ TEST(HostFormatNames, EachExtensionWritesItsFormatOrIsRefused)
                 EXPECT_NE(file.err.find("unknown image type"), std::string::npos) << file.err;
                 for (const ImageFormatRow &written : ImageFormats()) {
                     for (const std::string &extension : written.words) {
-                        if (written.writer != nullptr)
+                        if (written.writer != nullptr) {
                             EXPECT_NE(file.err.find("." + extension), std::string::npos) << file.err;
+                        }
                     }
                 }
                 EXPECT_FALSE(FileExists(output));
