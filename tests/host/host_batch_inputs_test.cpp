@@ -114,7 +114,7 @@ TEST_F(BatchTree, PatternsAndFoldersGiveTheirFilesWithTheLayoutAndFormatsKept)
                     EXPECT_EQ(lines[i], input + ": [Index] ONE") << result.out;
             }
             EXPECT_EQ(lines.back(), std::to_string(test.outputs.size()) + " done, 0 refused, 0 failed");
-            std::filesystem::remove_all(std::filesystem::u8path(scratch.path("out")));
+            scratch.removeFolder("out");
         }
     }
 }
@@ -180,7 +180,7 @@ TEST_F(BatchTree, AFailedFileLeavesNoEmptyFolderTheBatchMade)
             EXPECT_FALSE(FileExists(test.outDir + "\\bad")) << "the failed file's folder";
             EXPECT_EQ(FileExists(scratch.path("out")), test.outDirStays && test.outputs.size() != 0)
                 << "every level the batch made goes";
-            std::filesystem::remove_all(std::filesystem::u8path(scratch.path("out")));
+            scratch.removeFolder("out");
         }
     }
 }
@@ -308,7 +308,7 @@ TEST(HostBatchShards, ThreeShardsOfTenFilesRunEachFileExactlyOnce)
         }
         EXPECT_EQ(ran, std::multiset<std::string>(all.begin(), all.end()));
         EXPECT_EQ(scratch.files().size(), 10u);
-        std::filesystem::remove_all(std::filesystem::u8path(scratch.path("out")));
+        scratch.removeFolder("out");
     }
 }
 

@@ -104,6 +104,11 @@ ScratchDir::~ScratchDir()
     RemoveFolderTree(WideText(dir_));
 }
 
+void ScratchDir::removeFolder(const std::string &name) const
+{
+    RemoveFolderTree(WideText(dir_ + name + "\\"));
+}
+
 std::vector<std::string> ScratchDir::files() const
 {
     std::vector<std::string> names;

@@ -41,6 +41,9 @@ public:
     std::string path(const std::string &name) const { return dir_ + name; }
     // The names of the files in it (not of folders), sorted.
     std::vector<std::string> files() const;
+    // Removes the folder `name` in it, with everything in it, so that a
+    // test can use the name again.
+    void removeFolder(const std::string &name) const;
 
 private:
     std::string dir_;
