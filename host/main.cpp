@@ -17,54 +17,35 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
 
-ExitStatus Carry(const HostRequest &request)
+// Runs what the command line asked for; the exit status.
+int RunRequest(const HostRequest &request)
 {
     switch (request.action) {
     case HostAction::List:
-        return ListFilters(request);
+        return ToExitCode(ListFilters(request));
     case HostAction::About:
-        return ShowAbout(request);
+        return ToExitCode(ShowAbout(request));
     case HostAction::Run:
-        return RunFilterOnFile(request);
+        return ToExitCode(RunFilterOnFile(request));
     case HostAction::Batch:
-        return RunBatch(request);
+        return ToExitCode(RunBatch(request));
     case HostAction::Convert:
-        return ConvertFile(request);
+        return ToExitCode(ConvertFile(request));
     case HostAction::Check:
-        break; // its statuses are its own; main carries it out
+        return RunCheckCommand(request.check); // its statuses are its own
     }
-    return ExitStatus::BadInput;
+    return ToExitCode(ExitStatus::BadInput);
 }
 
-} // namespace
-
-int main()
+// The verbs of `kelhost --help`, parsed as the user typed them.
+int RunCommandLine(int argc, char **argv)
 {
-    // Before anything is loaded: no DLL of ours or of a plug-in's may come
-    // from the current folder or PATH.
-    RestrictDllSearch();
-    // Any file name: the arguments come in UTF-8, not in the code page.
-    std::vector<std::string> arguments = Utf8Arguments();
-    std::vector<char *> pointers = ArgumentPointers(arguments);
-    const int argc = static_cast<int>(arguments.size());
-    char **argv = pointers.data();
-    // A case of `check` runs in a child of its own, with its own fault handling.
-    CaseRequest caseRequest;
-    if (argc > 1 && std::strcmp(argv[1], kCaseVerb) == 0)
-        return ParseCaseArguments(argc - 1, argv + 1, caseRequest) ? RunCase(caseRequest)
-                                                                   : ToExitCode(ExitStatus::BadInput);
-    InstallCrashReport();
-    // Lines end in LF alone, as the tools that read kelhost's output expect.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    // A batch's worker, which takes its files from the batch one by one.
-    if (argc > 1 && std::strcmp(argv[1], kBatchWorkerVerb) == 0)
-        return RunBatchWorker(argc, argv);
     try {
         HostRequest request;
         int exitCode = 0;
@@ -77,11 +58,63 @@ int main()
             ReportLine(error);
             return ToExitCode(ExitStatus::BadInput);
         }
-        if (request.action == HostAction::Check)
-            return RunCheckCommand(request.check);
-        return ToExitCode(Carry(request));
+        return RunRequest(request);
     } catch (const std::bad_alloc &) {
         ReportLine("not enough memory for this image; nothing written");
         return ToExitCode(ExitStatus::BadInput);
     }
+}
+
+// A case of `check`, in the child the checker started for it.
+int RunCheckCase(int argc, char **argv)
+{
+    CaseRequest request;
+    return ParseCaseArguments(argc - 1, argv + 1, request) ? RunCase(request) : ToExitCode(ExitStatus::BadInput);
+}
+
+// What is set up before a verb parses its arguments, once the DLL search is
+// restricted (for every verb, before anything is loaded).
+enum class SetUp {
+    Nothing,      // a case child keeps the fault handling its case gives it
+    HostStreams,  // kelhost's crash report, and lines that end in LF alone, as the tools that read them expect
+};
+
+struct Verb {
+    const char *word; // the first argument; null: any other
+    SetUp setUp;
+    int (*run)(int argc, char **argv); // parses the arguments its own way and runs them: the exit status
+};
+
+// The verbs kelhost starts itself are known by their word; every other
+// command line is the user's, for kelhost's parser (which knows its verbs).
+constexpr Verb kVerbs[] = {
+    {kCaseVerb, SetUp::Nothing, RunCheckCase},              // ParseCaseArguments, then RunCase
+    {kBatchWorkerVerb, SetUp::HostStreams, RunBatchWorker}, // its token; its request and files on standard input
+    {nullptr, SetUp::HostStreams, RunCommandLine},          // ParseCommandLine, then RunRequest
+};
+
+const Verb &VerbOf(const std::vector<std::string> &arguments)
+{
+    return *std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb &verb) {
+        return verb.word == nullptr || (arguments.size() > 1 && arguments[1] == verb.word);
+    });
+}
+
+} // namespace
+
+int main()
+{
+    // Before anything is loaded: no DLL of ours or of a plug-in's may come
+    // from the current folder or PATH.
+    RestrictDllSearch();
+    // Any file name: the arguments come in UTF-8, not in the code page.
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char *> pointers = ArgumentPointers(arguments);
+    const Verb &verb = VerbOf(arguments);
+    if (verb.setUp == SetUp::HostStreams) {
+        InstallCrashReport();
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+    return verb.run(static_cast<int>(arguments.size()), pointers.data());
 }

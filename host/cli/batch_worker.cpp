@@ -1,9 +1,9 @@
 #include "batch_worker.h"
 
-#include "command_line.h"
 #include "convert_command.h"
 #include "host_core.h"
 #include "report_line.h"
+#include "request_json.h"
 
 #include <windows.h>
 
@@ -61,26 +61,34 @@ ExitStatus RunOneFile(const PluginLibrary *library, HostRequest &request, const 
 
 } // namespace
 
-std::vector<std::string> BatchWorkerArguments(const HostRequest &batch, const std::string &token)
+std::vector<std::string> BatchWorkerArguments(const std::string &token)
 {
-    std::vector<std::string> args = {kBatchWorkerVerb, token};
-    const std::vector<std::string> run = SingleRunArguments(batch, "-", "worker.bmp");
-    args.insert(args.end(), run.begin(), run.end());
-    return args;
+    return {kBatchWorkerVerb, token};
+}
+
+std::string BatchWorkerRequest(const HostRequest &batch)
+{
+    HostRequest run = batch;
+    run.action = batch.filter.empty() ? HostAction::Convert : HostAction::Run;
+    // Each file comes on a line of its own, and goes where that line says.
+    run.inputs.clear();
+    run.outputDir.clear();
+    return RequestToJson(run);
 }
 
 int RunBatchWorker(int argc, char **argv)
 {
-    if (argc < 3)
+    if (argc != 3)
         return ToExitCode(ExitStatus::BadInput);
     const std::string token = argv[2];
-    std::vector<char *> runArgs = {argv[0]};
-    runArgs.insert(runArgs.end(), argv + 3, argv + argc);
-    HostRequest request;
-    int exitCode = 0;
-    if (!ParseCommandLine(static_cast<int>(runArgs.size()), runArgs.data(), request, exitCode))
-        return exitCode;
     _setmode(_fileno(stdin), _O_BINARY);
+    HostRequest request;
+    std::string line;
+    std::string error = "no request on standard input";
+    if (!std::getline(std::cin, line) || !RequestFromJson(line, request, error)) {
+        ReportLine("batch worker: " + error);
+        return ToExitCode(ExitStatus::BadInput);
+    }
     ExitStatus status = ExitStatus::Done;
     const bool converts = request.action == HostAction::Convert;
     const std::unique_ptr<PluginLibrary> library = converts ? nullptr : OpenRequestedPlugin(request, status);

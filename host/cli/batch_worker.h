@@ -2,11 +2,11 @@
 // the filter on one file after another as the batch hands them over, so
 // that a batch pays for a process and a load per worker, not per file.
 //
-// The batch starts it as `kelhost __batch-worker TOKEN run PLUGIN FILTER -
-// -o worker.bmp OPTIONS...` (the options of the batch's one-file runs), or
-// for a conversion `kelhost __batch-worker TOKEN convert - -o worker.bmp
-// OPTIONS...`, which loads no plug-in, and
-// writes a line "INPUT<TAB>OUTPUT" for each file to its standard input. The
+// The batch starts it as `kelhost __batch-worker TOKEN` and writes to its
+// standard input first the request of a one-file run, as one line of JSON
+// (see request_json.h): the batch's own request, with every option the user
+// gave, its filter or none (a conversion, which loads no plug-in), and no
+// inputs. Then it writes a line "INPUT<TAB>OUTPUT" for each file. The
 // worker prints what a one-file run prints (message boxes, "kelhost: ..."
 // lines), on stdout and stderr alike, then "TOKEN STATUS", or "TOKEN STATUS
 // last" when it ends after that file to be replaced by a fresh one. A file
@@ -30,9 +30,12 @@ constexpr unsigned kFilesPerWorker = 100;
 constexpr unsigned kGdiGrowthLimit = 200;
 constexpr unsigned long long kMemoryGrowthLimit = 256ull << 20;
 
-// The arguments after the program that start a worker for this batch.
-std::vector<std::string> BatchWorkerArguments(const HostRequest &batch, const std::string &token);
+// The arguments after the program that start a worker.
+std::vector<std::string> BatchWorkerArguments(const std::string &token);
 
-// The worker's main: argv[1] is kBatchWorkerVerb. Its exit status is that
-// of the last file when that file ended it, else 0.
+// The first line a worker of `batch` reads: the request of one file's run.
+std::string BatchWorkerRequest(const HostRequest &batch);
+
+// The worker's main: argv[1] is kBatchWorkerVerb, argv[2] its token. Its
+// exit status is that of the last file when that file ended it, else 0.
 int RunBatchWorker(int argc, char **argv);

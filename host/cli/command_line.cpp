@@ -551,38 +551,3 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
         request.timeoutSeconds = kBatchTimeoutSeconds;
     return true;
 }
-
-std::vector<std::string> SingleRunArguments(const HostRequest &batch, const std::string &input,
-                                            const std::string &output)
-{
-    const bool converts = batch.filter.empty();
-    std::vector<std::string> args = converts
-                                        ? std::vector<std::string>{"convert", input, "-o", output}
-                                        : std::vector<std::string>{"run", batch.pluginPath, batch.filter, input, "-o", output};
-    const auto add = [&args](const std::string &option, const std::string &value) {
-        args.push_back(option);
-        args.push_back(value);
-    };
-    // A conversion runs no plug-in: the batch's own limit on each file is all
-    // it needs.
-    if (batch.timeoutSeconds != 0 && !converts)
-        add("--timeout", std::to_string(batch.timeoutSeconds));
-    add("--quality", std::to_string(batch.jpegQuality));
-    for (const ParamValue &param : batch.params)
-        add("--param", std::to_string(param.index) + "=" + std::to_string(param.value));
-    const SelectionRequest &selection = batch.selection;
-    if (selection.kind == SelectionKind::Rectangle)
-        add("--select", std::to_string(selection.x) + "," + std::to_string(selection.y) + "," +
-                            std::to_string(selection.width) + "," + std::to_string(selection.height));
-    else if (selection.kind != SelectionKind::None)
-        add(selection.kind == SelectionKind::Mask ? "--mask" : "--points", selection.path);
-    if (batch.cancelAfter != 0)
-        add("--cancel-after", std::to_string(batch.cancelAfter));
-    if (batch.keepPartial)
-        args.push_back("--keep-partial");
-    if (batch.strip)
-        args.push_back("--strip");
-    if (batch.autoOrient)
-        args.push_back("--auto-orient");
-    return args;
-}

@@ -51,14 +51,19 @@ void Sort(const std::vector<std::string> &lines, FileOutcome &outcome)
 } // namespace
 
 WorkerSlot::WorkerSlot(const HostRequest &request, const std::string &program, DWORD limitMs)
-    : request_(request), program_(program), limitMs_(limitMs)
+    : runRequest_(BatchWorkerRequest(request)), program_(program), limitMs_(limitMs)
 {
 }
 
 bool WorkerSlot::StartWorker(std::string &error)
 {
     token_ = NewToken();
-    return worker_.Start(BuildCommandLine(program_, BatchWorkerArguments(request_, token_)), error);
+    if (!worker_.Start(BuildCommandLine(program_, BatchWorkerArguments(token_)), error))
+        return false;
+    // A worker that has gone already says why on its output, which Collect
+    // reads either way.
+    worker_.WriteLine(runRequest_);
+    return true;
 }
 
 FileOutcome WorkerSlot::Run(const BatchItem &item)

@@ -25,7 +25,7 @@ private:
     // Reads the file's lines up to the worker's end line, or to its end.
     FileOutcome Collect();
 
-    const HostRequest &request_;
+    const std::string runRequest_; // each worker's first line
     const std::string program_;
     const DWORD limitMs_;
     std::string token_;

@@ -1,11 +1,11 @@
 // A batch always ends: without --timeout each file gets the batch's default
-// limit, passed on to its child; --timeout 0 asks for none, and a single run
+// limit, passed on to its workers; --timeout 0 asks for none, and a single run
 // keeps having none by default.
+#include "batch_worker.h"
 #include "command_line.h"
+#include "request_json.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,12 +34,10 @@ TEST(BatchTimeLimit, EachFileOfABatchHasALimitUnlessAskedForNone)
         EXPECT_EQ(request.timeoutSeconds, test.seconds);
         if (request.action != HostAction::Batch)
             continue;
-        const std::vector<std::string> child = SingleRunArguments(request, "a.bmp", "out\\a.bmp");
-        const auto at = std::find(child.begin(), child.end(), "--timeout");
-        if (test.seconds == 0)
-            EXPECT_EQ(at, child.end());
-        else
-            ASSERT_TRUE(at != child.end() && at + 1 != child.end() && *(at + 1) == std::to_string(test.seconds));
+        HostRequest worker;
+        std::string error;
+        ASSERT_TRUE(RequestFromJson(BatchWorkerRequest(request), worker, error)) << error;
+        EXPECT_EQ(worker.timeoutSeconds, test.seconds);
     }
 }
 
