@@ -3,8 +3,8 @@
 #include "bench_context.h"
 #include "bench_image.h"
 #include "cache_eviction.h"
-#include "fresh_pages.h"
 #include "gdi_object.h"
+#include "kernels/fresh_pages.h"
 #include "stopwatch.h"
 
 #include <cstring>

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "bitmap_error.h"
-#include "section_description.h"
+#include "kernels/section_description.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "palette_copy.h"
 
 #include "bitmap_error.h"
-#include "color_table.h"
+#include "kernels/color_table.h"
 
 #include <cstring>
 

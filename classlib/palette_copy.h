@@ -1,7 +1,7 @@
 // The copy of a section that the bitmap object makes when it takes a palette.
 #pragma once
 
-#include "section_description.h"
+#include "kernels/section_description.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // row order found out for real.
 #pragma once
 
-#include "section_description.h"
+#include "kernels/section_description.h"
 
 #include <windows.h>
 

@@ -1,21 +1,7 @@
-# Cross-builds for 32-bit Windows with Debian's mingw-w64 compiler. The
-# posix-thread variant is the one GoogleTest builds with.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# In the project's tree, test programs and the reference host run under Wine,
-# through a wrapper that uses the project's own prefix and puts a time limit
-# on every run. A plug-in made from the template builds no programs and has
-# no such wrapper.
-if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
-endif()
+# The SDK's cross toolchain, and in the project's tree one thing more: test
+# programs and the reference host run under Wine, through a wrapper that
+# uses the project's own prefix and puts a time limit on every run. A
+# plug-in made from the template builds no programs and takes the SDK's
+# toolchain alone.
+include(${CMAKE_CURRENT_LIST_DIR}/../sdk/kelpo/mingw-i686.cmake)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")

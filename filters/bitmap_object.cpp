@@ -6,14 +6,14 @@
 // host gets back. The selection comes in its list form; every row is
 // reported and may be cancelled (any nonzero answer) before it is painted.
 #include "bitmap.h"
-#include "column_span.h"
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "host_callbacks.h"
-#include "list_row_cursor.h"
-#include "red_row_painter.h"
-#include "section_description.h"
-#include "warning_box.h"
+#include "kelpo/column_span.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kernels/host_callbacks.h"
+#include "kernels/list_row_cursor.h"
+#include "kernels/red_row_painter.h"
+#include "kernels/section_description.h"
+#include "kernels/warning_box.h"
 
 #include <cstdio>
 #include <memory>

@@ -6,9 +6,9 @@
 //
 // One dialog is served at a time, through module state that lives as long
 // as the library is loaded.
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "warning_box.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kernels/warning_box.h"
 
 #include <windows.h>
 

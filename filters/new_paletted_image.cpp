@@ -2,10 +2,10 @@
 // image and palette by a new 256 x 256 picture at 8 bits per pixel, a ramp of
 // blue from black at the bottom row to full blue at the top, with its own
 // 256-entry palette. The old image's content is never read.
-#include "dib_image.h"
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "warning_box.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kernels/dib_image.h"
+#include "kernels/warning_box.h"
 
 #include <cstdio>
 #include <cstring>

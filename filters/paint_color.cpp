@@ -5,14 +5,14 @@
 // bytes change: no handle, no palette and no context field is touched.
 // The painting goes a strip of rows at a time, at the speed of one memset
 // of the same bytes (span_fill.h).
-#include "column_span.h"
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "host_callbacks.h"
-#include "int_param.h"
-#include "row_range.h"
-#include "section_description.h"
-#include "span_fill.h"
+#include "kelpo/column_span.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kelpo/int_param.h"
+#include "kelpo/row_range.h"
+#include "kernels/host_callbacks.h"
+#include "kernels/section_description.h"
+#include "kernels/span_fill.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // "EXMPL_RAINT_RED": the smallest worked example. Paints a 24-bit image red
 // in place, straight through the section's pixel memory: blue to 0, red to
 // 255, green kept. No selection, no parameters, no progress.
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "pixel_paint.h"
-#include "section_description.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kernels/pixel_paint.h"
+#include "kernels/section_description.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // new section of the rotated size, reporting progress and asking for a
 // cancel once per source row, then hands the new image to the host and
 // deletes the old one. The palette is only read, for the new colour table.
-#include "dib_image.h"
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "fresh_pages.h"
-#include "host_callbacks.h"
-#include "rotate_kernels.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kernels/dib_image.h"
+#include "kernels/fresh_pages.h"
+#include "kernels/host_callbacks.h"
+#include "kernels/rotate_kernels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The About hook that every filter descriptor names.
-#include "filter_descriptor.h"
-#include "warning_box.h"
+#include "kelpo/filter_descriptor.h"
+#include "kernels/warning_box.h"
 
 int32_t KEL_API AboutPlugin(int32_t, int32_t)
 {

@@ -3,4 +3,4 @@
 #define KELPO_PLUGIN_NAME "KELPO Filter Example (GRANITE)"
 #define KELPO_PLUGIN_INFO 5, 0, 1
 #include "filter_list.h"
-#include "kelpo_plugin_table.h"
+#include "kelpo/kelpo_plugin_table.h"

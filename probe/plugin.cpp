@@ -6,9 +6,9 @@
 #define KELPO_PLUGIN_NAME "KELPO host probe"
 #define KELPO_ON_ENTRY_POINT(name) const CallScope call(CallKind::EntryPoint, std::string())
 #include "filter_list.h"
-#include "kelpo_plugin_table.h"
+#include "kelpo/kelpo_plugin_table.h"
 
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 #include "probe_report.h"
 #include "report_box.h"
 

@@ -7,7 +7,7 @@
 
 #include "call_scope.h"
 #include "image_watch.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 #include "probe_report.h"
 
 using ProbeJob = int32_t (*)(kelFilterContext &context, const char *filter);

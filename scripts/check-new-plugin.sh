@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes a plug-in from the template with new-plugin.sh in a temporary
-# folder, builds it there as an author would, checks its boundary (three
-# exports at ordinals 1 to 3, system imports only), puts it through
+# folder, sees that it holds the template's files and a copy of the SDK
+# (sdk/kelpo/) and nothing else of this tree, builds it there as an author
+# would, checks its boundary (three exports at ordinals 1 to 3, system
+# imports only), puts it through
 # `kelhost check`, runs its two filters through the reference host on the
 # 24-bit sample, and checks every pixel byte of the outputs: the inverse of
 # the input's, and the parameter's grey level inside the selected rectangle
@@ -14,7 +16,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$here/scripts/new-plugin.sh" ciplugin "$work/ciplugin" >/dev/null
-(cd "$work/ciplugin" && cmake --preset mingw >/dev/null && cmake --build --preset mingw >/dev/null)
+
+# The made tree is the template's files, named for the plug-in, and kelpo/,
+# the SDK byte for byte: a file the template needs from anywhere else in
+# this tree would be missing for an author, who has the SDK alone.
+expected=$( (cd "$here/template" && find . -path ./build -prune -o -type f -print | sed 's|^\./||');
+            (cd "$here/sdk" && find kelpo -type f) )
+made=$(cd "$work/ciplugin" && find . -type f | sed 's|^\./||')
+if [ "$(sort <<<"$made")" != "$(sort <<<"$expected")" ]; then
+  echo "FAIL: the made plug-in's files are not the template's and the SDK's:"
+  diff <(sort <<<"$expected") <(sort <<<"$made") || true
+  exit 1
+fi
+diff -r "$here/sdk/kelpo" "$work/ciplugin/kelpo" || { echo "FAIL: the made plug-in's kelpo/ is not the SDK as it stands"; exit 1; }
+
+if ! (cd "$work/ciplugin" && cmake --preset mingw && cmake --build --preset mingw) >"$work/build.log" 2>&1; then
+  echo "FAIL: the made plug-in does not build on its own:"; cat "$work/build.log"; exit 1
+fi
 dll="$work/ciplugin/build/mingw/ciplugin.dll"
 [ -f "$dll" ] || { echo "FAIL: the made plug-in did not build $dll"; exit 1; }
 "$here/scripts/check-dll-boundary" i686-w64-mingw32-objdump "$dll"

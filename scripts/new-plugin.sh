@@ -2,13 +2,12 @@
 # Makes a new plug-in from template/: new-plugin.sh NAME DIR
 #
 # DIR (new, or empty) gets the template with NAME as the DLL's name and
-# NAME_INVERT and NAME_FILL (upper case) as its filters' ids, and kelpo/ with
-# everything the template builds against, copied from this tree so that there
-# is one source of each: the interface header, the plug-in glue (header,
-# table of filters, entry points), the boundary and descriptor helpers, the
-# selection, column-span and parameter helpers, the build function with its
-# export file, and the cross toolchain. DIR then builds on its own, outside
-# this tree.
+# NAME_INVERT and NAME_FILL (upper case) as its filters' ids, and kelpo/, a
+# copy of the SDK (sdk/kelpo/ of this tree, and nothing else of it): the
+# interface header, the plug-in glue (header, table of filters, entry
+# points), the boundary and descriptor helpers, the selection, column-span
+# and parameter helpers, the build function with its export file, and the
+# cross toolchain. DIR then builds on its own, outside this tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -30,11 +29,5 @@ cd "$here/template"
 for file in CMakeLists.txt CMakePresets.json README.md .gitignore plugin.cpp filter_list.h filters/*.cpp; do
   sed -e "s/kelpo_template/$name/g" -e "s/KELPO_TEMPLATE/$upper/g" "$file" >"$dir/$file"
 done
-cp "$here/interface/kelpo_plugin.h" "$here/sdk/kelpo_plugin_table.h" \
-   "$here/services/filter_entry.h" "$here/services/filter_descriptor.h" \
-   "$here/services/row_range.h" "$here/services/row_range.cpp" \
-   "$here/services/column_span.h" "$here/services/column_span.cpp" \
-   "$here/services/int_param.h" "$here/services/int_param.cpp" \
-   "$here/cmake/KelpoPlugin.cmake" "$here/cmake/kelpo_exports.def" "$here/cmake/mingw-i686.cmake" \
-   "$dir/kelpo/"
+cp -R "$here/sdk/kelpo/." "$dir/kelpo/"
 echo "made $dir: build it with  cd $dir && cmake --preset mingw && cmake --build --preset mingw"

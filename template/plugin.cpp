@@ -4,9 +4,9 @@
 // nothing here needs to change for a new filter.
 #define KELPO_PLUGIN_NAME "kelpo_template plug-in"
 #include "filter_list.h"
-#include "kelpo_plugin_table.h"
+#include "kelpo/kelpo_plugin_table.h"
 
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 
 #include <windows.h>
 

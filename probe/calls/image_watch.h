@@ -4,7 +4,7 @@
 // back.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // is reported instead of corrupting the probe's frame.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "context_checks.h"
 
 #include "bitmap_error.h"
+#include "kernels/section_description.h"
 #include "probe_report.h"
 #include "readable_memory.h"
-#include "section_description.h"
 #include "section_order.h"
 
 #include <windows.h>

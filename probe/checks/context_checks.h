@@ -2,7 +2,7 @@
 // each check reports what it finds under the filter's id.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <string>
 

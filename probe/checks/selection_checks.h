@@ -3,7 +3,7 @@
 // together, and both built from the same points.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <string>
 

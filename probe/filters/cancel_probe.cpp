@@ -4,9 +4,9 @@
 // image it stopped on stays the host's and must be alive at the next call.
 // Changes no pixel.
 #include "checked_callbacks.h"
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
+#include "kernels/section_description.h"
 #include "probe_entry.h"
-#include "section_description.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // thunk that checks the standard calling convention. Changes nothing.
 #include "checked_callbacks.h"
 #include "context_checks.h"
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 #include "probe_entry.h"
 #include "selection_checks.h"
 

@@ -4,7 +4,7 @@
 // hooks came in order on the dialog's thread, and removes it. The filter
 // checks the values the host passes against the ranges. Changes nothing.
 #include "call_scope.h"
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 #include "probe_entry.h"
 #include "readable_memory.h"
 

@@ -1,7 +1,7 @@
 // "PROBE_REFUSE": answers 1 and changes nothing, as a filter that cannot
 // work on an image does. The host still owns its image, which must be alive
 // at the next call.
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 #include "probe_entry.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // deleting both old handles, as filters that build a new image do. At the
 // next call the host must pass the new image or another, never the deleted
 // one, and the new one must still be alive.
-#include "dib_image.h"
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
+#include "kernels/dib_image.h"
 #include "probe_entry.h"
 
 #include <cstring>

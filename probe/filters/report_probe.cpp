@@ -1,7 +1,7 @@
 // "PROBE_REPORT": shows what the probe has found so far, as its About box
 // does, in a box: "N errors, M warnings in K calls", then the first
 // findings. Changes nothing.
-#include "filter_descriptor.h"
+#include "kelpo/filter_descriptor.h"
 #include "probe_entry.h"
 #include "report_box.h"
 

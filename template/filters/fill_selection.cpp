@@ -2,11 +2,11 @@
 // image in one grey level, the filter's parameter 0 (its default, 128, when
 // the host passes no value). Start from this file for a filter that honours
 // the selection or takes a parameter.
-#include "column_span.h"
-#include "filter_descriptor.h"
-#include "filter_entry.h"
-#include "int_param.h"
-#include "row_range.h"
+#include "kelpo/column_span.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
+#include "kelpo/int_param.h"
+#include "kelpo/row_range.h"
 
 #include <windows.h>
 

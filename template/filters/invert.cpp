@@ -1,8 +1,8 @@
 // "KELPO_TEMPLATE_INVERT": inverts a 24-bit image in place, every colour
 // byte c becoming 255 - c, row by row with a progress report and a cancel
 // query before each row. Start a filter of your own from a copy of this file.
-#include "filter_descriptor.h"
-#include "filter_entry.h"
+#include "kelpo/filter_descriptor.h"
+#include "kelpo/filter_entry.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // (The record layouts need no test here: the header's own assertions stop a
 // build, in C or C++, that lays a record out differently.)
 #include "interface_in_c.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 /* The interface header is what a host author includes, in C as well as C++:
    this file includes it alone. */
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include "interface_in_c.h"
 

@@ -2,7 +2,7 @@
 // the plug-in's own services read the same span from either for every row.
 #include "host_process.h"
 #include "image_file.h"
-#include "row_range.h"
+#include "kelpo/row_range.h"
 #include "selection.h"
 #include "test_section.h"
 

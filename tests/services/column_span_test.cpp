@@ -1,5 +1,5 @@
 // The two readings of a span that reaches past its row.
-#include "column_span.h"
+#include "kelpo/column_span.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // depth as it is built, the section the system makes from it, and the
 // palette record, including the paths where the system refuses.
 #include "byte_compare.h"
-#include "color_table.h"
-#include "dib_image.h"
 #include "exhaustion.h"
 #include "gdi_object.h"
+#include "kernels/color_table.h"
+#include "kernels/dib_image.h"
 #include "test_palette.h"
 #include "test_section.h"
 

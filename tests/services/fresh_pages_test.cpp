@@ -2,7 +2,7 @@
 // reaches no byte outside the memory it is given, and leaves each page of
 // that memory mapped. Both ways are checked: in locked runs, and the page by
 // page touch a process falls back on when it may not lock.
-#include "fresh_pages.h"
+#include "kernels/fresh_pages.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -2,7 +2,7 @@
 // answers through unchanged, and a missing context or callback is no error.
 #include "callback_recorder.h"
 #include "context_builder.h"
-#include "host_callbacks.h"
+#include "kernels/host_callbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // array ends at an inaccessible page, so a descriptor read past the block's
 // count crashes the test program.
 #include "guarded_array.h"
-#include "int_param.h"
+#include "kelpo/int_param.h"
 
 #include <gtest/gtest.h>
 

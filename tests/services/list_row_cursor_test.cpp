@@ -1,8 +1,8 @@
 // The forward-moving read of the list selection gives, row after row, exactly
 // what the list form answers when it searches from the first item, for
 // lists in rising row order and in any other order alike.
-#include "list_row_cursor.h"
-#include "row_range.h"
+#include "kelpo/row_range.h"
+#include "kernels/list_row_cursor.h"
 
 #include <gtest/gtest.h>
 

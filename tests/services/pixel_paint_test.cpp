@@ -1,7 +1,7 @@
 // The SSE2 red paints (forward and from the end) and fill against the plain
 // loops they replace: same bytes at every length and every start within a
 // block and the 48-byte period of 24-bit pixels, nothing touched outside.
-#include "pixel_paint.h"
+#include "kernels/pixel_paint.h"
 
 #include <gtest/gtest.h>
 

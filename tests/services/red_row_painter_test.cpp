@@ -3,7 +3,7 @@
 // rows, parts of rows or empty: the same bytes as the plain loop, and
 // nothing outside the spans, padding and the memory around the image
 // included.
-#include "red_row_painter.h"
+#include "kernels/red_row_painter.h"
 
 #include <gtest/gtest.h>
 

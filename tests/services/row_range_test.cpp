@@ -2,7 +2,7 @@
 // the list's item array end at an inaccessible page, so any read past
 // pointCount or past the list's count crashes the test program.
 #include "guarded_array.h"
-#include "row_range.h"
+#include "kelpo/row_range.h"
 
 #include <gtest/gtest.h>
 

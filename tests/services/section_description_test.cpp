@@ -2,7 +2,7 @@
 // and the colour masks of a bit-field section, which only the full record
 // carries; handles without pixels of their own describe nothing.
 #include "gdi_object.h"
-#include "section_description.h"
+#include "kernels/section_description.h"
 #include "test_section.h"
 
 #include <gtest/gtest.h>

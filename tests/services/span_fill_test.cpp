@@ -2,7 +2,7 @@
 // spans of every length around a 64-byte line and a 16-byte block, from
 // every start within a line, several to a strip, the same bytes set and
 // nothing outside them written.
-#include "span_fill.h"
+#include "kernels/span_fill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pixel_paint.h"
+#include "kernels/pixel_paint.h"
 
 #include <emmintrin.h>
 

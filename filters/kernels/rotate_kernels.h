@@ -14,7 +14,7 @@
 // images are read and written in runs of whole cache lines.
 #pragma once
 
-#include "instruction_set.h"
+#include "kernels/instruction_set.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "int_param.h"
+#include "kelpo/int_param.h"
 
 bool GetIntParam(const kelFilterContext *context, uint32_t position, int32_t &value)
 {

@@ -12,10 +12,12 @@
 #   - SSE2, which the fast pixel loops use: every processor that runs a
 #     supported Windows has it (MSVC's x86 compiler targets it by default).
 #
-# In a plug-in made by scripts/new-plugin.sh this file sits in kelpo/ beside
-# the interface header and the plug-in helpers, which the target then finds.
-# Link further libraries of your own with target_link_libraries as usual.
+# This file is part of the SDK, the folder kelpo/ with the interface header
+# and the plug-in helpers. The target finds them by path from the folder
+# above it, as "kelpo/filter_entry.h". Link further libraries of your own
+# with target_link_libraries as usual.
 set(KELPO_PLUGIN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(KELPO_SDK_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 function(kelpo_add_plugin target)
   if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -24,9 +26,7 @@ function(kelpo_add_plugin target)
   add_library(${target} SHARED ${ARGN} ${KELPO_PLUGIN_CMAKE_DIR}/kelpo_exports.def)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
   target_link_libraries(${target} PRIVATE user32 gdi32)
-  if(EXISTS ${KELPO_PLUGIN_CMAKE_DIR}/kelpo_plugin.h)
-    target_include_directories(${target} PRIVATE ${KELPO_PLUGIN_CMAKE_DIR})
-  endif()
+  target_include_directories(${target} PRIVATE ${KELPO_SDK_INCLUDE_DIR})
   if(MINGW)
     target_compile_options(${target} PRIVATE -msse2)
     # The export file names the entry points undecorated; let the linker

@@ -1,4 +1,4 @@
-#include "three_byte_turn_ssse3.h"
+#include "kernels/three_byte_turn_ssse3.h"
 
 #include <tmmintrin.h>
 

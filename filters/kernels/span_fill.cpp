@@ -1,6 +1,6 @@
-#include "span_fill.h"
+#include "kernels/span_fill.h"
 
-#include "pixel_paint.h"
+#include "kernels/pixel_paint.h"
 
 #include <emmintrin.h>
 #include <intrin.h>

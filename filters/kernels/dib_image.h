@@ -12,7 +12,7 @@
 // palette record are temporary and gone before CreateDibImage returns.
 #pragma once
 
-#include "section_description.h"
+#include "kernels/section_description.h"
 
 #include <windows.h>
 

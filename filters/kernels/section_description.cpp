@@ -1,4 +1,4 @@
-#include "section_description.h"
+#include "kernels/section_description.h"
 
 #include <cstdlib>
 #include <cstring>

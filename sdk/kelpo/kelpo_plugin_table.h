@@ -5,7 +5,7 @@
 //
 //   #define KELPO_PLUGIN_NAME "My filters"   // the name hosts show
 //   #include "filter_list.h"                 // KELPO_FILTER_LIST(FILTER): FILTER(g_oneFilter) ...
-//   #include "kelpo_plugin_table.h"
+//   #include "kelpo/kelpo_plugin_table.h"
 //
 // Each filter's file ends with its descriptor, `extern const kelFilterHeader
 // g_oneFilter = ...;`; the list names each once and the filter count comes
@@ -19,7 +19,7 @@
 // it as it stands.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
-#include "red_row_painter.h"
+#include "kernels/red_row_painter.h"
 
-#include "pixel_paint.h"
+#include "kernels/pixel_paint.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "fresh_pages.h"
+#include "kernels/fresh_pages.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "list_row_cursor.h"
+#include "kernels/list_row_cursor.h"
 
-#include "row_range.h"
+#include "kelpo/row_range.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "dib_image.h"
+#include "kernels/dib_image.h"
 
-#include "color_table.h"
+#include "kernels/color_table.h"
 
 #include <algorithm>
 #include <cstring>

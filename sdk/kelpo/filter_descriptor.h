@@ -15,7 +15,7 @@
 // it as it stands.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 // The plug-in's About hook, which every descriptor names. Each plug-in
 // defines it once, beside its list of filters.

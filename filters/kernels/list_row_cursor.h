@@ -12,7 +12,7 @@
 // as the list form itself does, so the answers never differ.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 class ListRowCursor {
 public:

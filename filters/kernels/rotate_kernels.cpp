@@ -1,6 +1,6 @@
-#include "rotate_kernels.h"
+#include "kernels/rotate_kernels.h"
 
-#include "three_byte_turn_ssse3.h"
+#include "kernels/three_byte_turn_ssse3.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "color_table.h"
+#include "kernels/color_table.h"
 
 #include <algorithm>
 

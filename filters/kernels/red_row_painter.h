@@ -22,7 +22,7 @@
 //   ms against 0.51 with only its first four lines asked for ahead).
 #pragma once
 
-#include "column_span.h"
+#include "kelpo/column_span.h"
 
 #include <windows.h>
 

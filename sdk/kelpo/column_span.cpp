@@ -1,4 +1,4 @@
-#include "column_span.h"
+#include "kelpo/column_span.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "row_range.h"
+#include "kelpo/row_range.h"
 
 void GetRowRange(const kelFilterContext *context, int32_t width, int32_t row, uint32_t &cursor, int32_t &start,
                  int32_t &end)

@@ -5,7 +5,7 @@
 // ReportProgress (row, rows), then the cancel query, then the row.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 void ReportProgress(const kelFilterContext *context, int32_t position, int32_t total, const char *text);
 // The host's answer unchanged; 0 without a context or a callback.

@@ -12,7 +12,7 @@
 //   selection present but empty whole row      nothing (-1, -2)
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 // Array form (`points`, `pointCount`), for one pass over an image. The caller
 // sets `cursor` to 0 before the first row and then asks for rows in strictly

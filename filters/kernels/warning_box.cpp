@@ -1,4 +1,4 @@
-#include "warning_box.h"
+#include "kernels/warning_box.h"
 
 #include <windows.h>
 

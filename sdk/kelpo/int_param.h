@@ -2,7 +2,7 @@
 // context. A filter keeps its own default and lets this override it.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 // Writes the value of the descriptor at `position` and answers true, when the
 // block, the position and that descriptor can be read and it holds a 32-bit

@@ -15,7 +15,7 @@
 // it as it stands.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 // True when the context cannot be read at all; every filter asks this first.
 inline bool IsContextRefused(const kelFilterContext *context)

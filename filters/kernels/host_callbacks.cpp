@@ -1,4 +1,4 @@
-#include "host_callbacks.h"
+#include "kernels/host_callbacks.h"
 
 void ReportProgress(const kelFilterContext *context, int32_t position, int32_t total, const char *text)
 {
