@@ -110,8 +110,9 @@ TEST_F(BatchTree, PatternsAndFoldersGiveTheirFilesWithTheLayoutAndFormatsKept)
                 const std::string &done = lines[i + perFile - 1];
                 const std::string input = done.substr(0, done.find(" -> "));
                 EXPECT_EQ(done.substr(done.size() - 6), ": done") << result.out;
-                if (filter)
+                if (filter) {
                     EXPECT_EQ(lines[i], input + ": [Index] ONE") << result.out;
+                }
             }
             EXPECT_EQ(lines.back(), std::to_string(test.outputs.size()) + " done, 0 refused, 0 failed");
             scratch.removeFolder("out");
