@@ -22,10 +22,10 @@ int32_t KEL_API OnCancelQuery(void)
 
 BenchContext::BenchContext(HBITMAP image)
 {
-    context_.size = sizeof(context_);
-    context_.image = image;
-    context_.progressProc = OnProgress;
-    context_.cancelProc = OnCancelQuery;
+    inputs_.image = image;
+    inputs_.progress = OnProgress;
+    inputs_.cancel = OnCancelQuery;
+    context_ = FilterContextFor(inputs_);
 }
 
 void BenchContext::Select(const BenchRectangle &rectangle)
@@ -40,9 +40,8 @@ void BenchContext::Select(const BenchRectangle &rectangle)
         items_.push_back(&point);
     list_.items = items_.data();
     list_.count = list_.capacity = int32_t(items_.size());
-    context_.points = points_.data();
-    context_.pointCount = uint32_t(points_.size());
-    context_.pointList = &list_;
+    inputs_.selection = {uint32_t(points_.size()), points_.data(), &list_};
+    context_ = FilterContextFor(inputs_);
 }
 
 void BenchContext::StartRun()

@@ -1,10 +1,12 @@
-// The filter context kelbench hands a filter, as a host fills it: the image,
-// an optional selection in both forms, and progress and cancel callbacks
-// that never stop the run. The progress callback notes when the first row
-// was reported, so that a filter's work can be timed apart from a message
-// box it shows before its rows.
+// The filter context kelbench hands a filter, filled as every host of ours
+// fills it: the image, an optional selection in both forms, and progress and
+// cancel callbacks of its own that never stop the run. The filter is called
+// on it bare, so that nothing but the filter is timed. The progress
+// callback notes when the first row was reported, so that a filter's work
+// can be timed apart from a message box it shows before its rows.
 #pragma once
 
+#include "filter_call.h"
 #include "kelpo_plugin.h"
 #include "stopwatch.h"
 
@@ -22,10 +24,11 @@ public:
     BenchContext(const BenchContext &) = delete;
     BenchContext &operator=(const BenchContext &) = delete;
     // Selects the rectangle: two points per row, in the array and the list.
+    // Before the first run: the context is filled again from the start.
     void Select(const BenchRectangle &rectangle);
 
     kelFilterContext *get() { return &context_; }
-    HBITMAP image() const { return context_.image; }
+    HBITMAP image() const { return context_.image; } // what the filter left
 
     // Milliseconds from `since` to the first progress report of the last
     // run; nothing when no row was reported.
@@ -33,6 +36,7 @@ public:
     static std::optional<double> FirstReportMs(const Stopwatch &since);
 
 private:
+    FilterInputs inputs_;
     kelFilterContext context_ = {};
     std::vector<kelPoint> points_;
     std::vector<kelPoint *> items_;

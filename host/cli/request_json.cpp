@@ -47,12 +47,29 @@ constexpr std::size_t NamesIn(const char *list)
     static_assert(FieldCount<Type>() == NamesIn(#__VA_ARGS__),                                                   \
                   "every field of " #Type " is named here, or a batch's workers would run without it");
 
+// The same for a TYPE made of BASE and fields of its own: the base's fields
+// first, under their own names, then TYPE's.
+#define KELHOST_EVERY_FIELD_OVER(Type, Base, ...)                                                                \
+    void to_json(nlohmann::json &nlohmann_json_j, const Type &nlohmann_json_t)                                   \
+    {                                                                                                            \
+        nlohmann_json_j = static_cast<const Base &>(nlohmann_json_t);                                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                                 \
+    }                                                                                                            \
+    void from_json(const nlohmann::json &nlohmann_json_j, Type &nlohmann_json_t)                                 \
+    {                                                                                                            \
+        nlohmann_json_j.get_to(static_cast<Base &>(nlohmann_json_t));                                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                               \
+    }                                                                                                            \
+    static_assert(FieldCount<Type>() == 1 + NamesIn(#__VA_ARGS__),                                               \
+                  "every field of " #Type " is named here, or a batch's workers would run without it");
+
 KELHOST_EVERY_FIELD(ParamValue, index, value)
 KELHOST_EVERY_FIELD(SelectionRequest, kind, x, y, width, height, path)
 KELHOST_EVERY_FIELD(CheckRequest, plugin, jsonPath, junitPath, seed, runs, timeoutSeconds, filter, strict, listCodes)
-KELHOST_EVERY_FIELD(HostRequest, action, pluginPath, timeoutSeconds, interactive, json, filter, inputs, outputPath,
-                    outputDir, outputFormat, jobs, recursive, quiet, dryRun, shardIndex, shardCount, jpegQuality,
-                    keepPartial, strip, autoOrient, dialog, chooseWord, cancelAfter, params, selection, check)
+KELHOST_EVERY_FIELD(RunRequest, pluginPath, timeoutSeconds, interactive, filter, inputs, outputPath, outputFormat,
+                    jpegQuality, keepPartial, strip, autoOrient, dialog, chooseWord, cancelAfter, params, selection)
+KELHOST_EVERY_FIELD_OVER(HostRequest, RunRequest, action, json, outputDir, jobs, recursive, quiet, dryRun, shardIndex,
+                         shardCount, check)
 
 std::string RequestToJson(const HostRequest &request)
 {

@@ -2,7 +2,7 @@
 // the one before it left. One filter is a chain of one.
 #pragma once
 
-#include "host_request.h"
+#include "run_request.h"
 #include "kelpo_plugin.h"
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "host_core.h"
 
 #include "box_printer.h"
+#include "console_watcher.h"
 #include "crash_report.h"
+#include "filter_call.h"
 #include "filter_chain.h"
 #include "image_files.h"
 #include "kernel_handle.h"
@@ -9,21 +11,11 @@
 #include "parameter_values.h"
 #include "plugin_file_name.h"
 #include "process_end_guard.h"
-#include "report_line.h"
-#include "run_callbacks.h"
 #include "selection.h"
 #include "watchdog.h"
 #include "wide_text.h"
 
 namespace {
-
-// The picture as it goes from one filter of a chain to the next. The
-// handles that the context holds once a filter returns are the host's,
-// whatever the filter did with the ones it was given.
-struct Picture {
-    BitmapObject image;
-    PaletteObject palette;
-};
 
 // One filter of the chain, found, with its values ready.
 struct ChainStep {
@@ -35,7 +27,7 @@ struct ChainStep {
 // Shows the filter's parameter dialog with its fields filled from `initial`
 // (the defaults and any --param values). False, with the exit status in
 // `status`, when the dialog was cancelled or failed: then nothing runs.
-bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &initial, const HostRequest &request,
+bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &initial, const RunRequest &request,
                           ParameterValues &values, ExitStatus &status)
 {
     status = ExitStatus::BadInput;
@@ -67,20 +59,16 @@ bool TakeValuesFromDialog(const kelFilterHeader &filter, const ParameterValues &
     return false;
 }
 
-int32_t CallFilter(kelFilterProc filter, kelFilterContext &context, const HostRequest &request, const char *id,
-                   bool chained)
+// Calls the filter under kelhost's guards: the time limit, the message
+// boxes answered (or left to the user) and printed, and a crash report that
+// names the plug-in, and the filter too in a chain, and ends the process.
+int32_t CallUnderGuards(FilterCall &call, kelFilterProc filter, const RunRequest &request, const char *id,
+                        bool chained)
 {
     const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
     const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
-    const PluginCall call(chained ? id : nullptr);
-    return filter(&context);
-}
-
-std::string WhereCancelled(const RunCallbackRecord &record)
-{
-    if (record.reported)
-        return "at row " + std::to_string(record.position) + " of " + std::to_string(record.total);
-    return "at cancel query " + std::to_string(record.cancelQueries);
+    const PluginCall inPlugin(chained ? id : nullptr);
+    return call.Run(filter);
 }
 
 // What the input was, beside its pixels, for the output to keep.
@@ -107,14 +95,14 @@ bool LooksLikeWindowsModule(const std::string &path)
                      magic[1] == 'Z');
 }
 
-ExitStatus WriteOutput(const HostRequest &request, HBITMAP image, const InputFacts &input)
+ExitStatus WriteOutput(const RunRequest &request, HBITMAP image, const InputFacts &input)
 {
     return WriteImageAs(request, image, ImageOrigin{request.inputs.front(), input.alpha, input.metadata},
                         request.outputPath);
 }
 
 // "filter ID " before what happened, when a chain has more than one.
-std::string Who(const kelFilterHeader &filter, bool chained)
+std::string FilterNamedInChain(const kelFilterHeader &filter, bool chained)
 {
     return chained ? std::string("filter ") + filter.id + " " : std::string();
 }
@@ -122,13 +110,13 @@ std::string Who(const kelFilterHeader &filter, bool chained)
 // What one filter's run comes to, once it has returned. Done: `picture`
 // holds what it left, for the next filter or the output; anything else ends
 // the chain, and nothing is written but what --keep-partial asks for.
-ExitStatus ConcludeStep(const HostRequest &request, const kelFilterHeader &filter, bool chained, int32_t result,
-                        const RunCallbackRecord &record, const Picture &picture, uint64_t fingerprintBefore,
-                        const InputFacts &input)
+ExitStatus StatusAfterStep(const RunRequest &request, const kelFilterHeader &filter, bool chained, int32_t result,
+                           const CallbackRecord &record, const FilterPicture &picture, uint64_t fingerprintBefore,
+                           const InputFacts &input)
 {
     std::string error;
     if (record.cancelled) {
-        const std::string cancelled = Who(filter, chained) + "cancelled " + WhereCancelled(record);
+        const std::string cancelled = FilterNamedInChain(filter, chained) + "cancelled " + WhereCancelled(record);
         if (!request.keepPartial) {
             ReportLine(cancelled + "; nothing written");
             return ExitStatus::Cancelled;
@@ -159,7 +147,7 @@ ExitStatus ConcludeStep(const HostRequest &request, const kelFilterHeader &filte
 
 // Finds every filter the request names and gives each its values. False,
 // with the reason in `error`, when one is unknown or a value does not fit.
-bool PrepareChain(const PluginLibrary &library, const HostRequest &request, std::vector<ChainStep> &steps,
+bool PrepareChain(const PluginLibrary &library, const RunRequest &request, std::vector<ChainStep> &steps,
                   std::string &error)
 {
     std::vector<std::string> names;
@@ -192,8 +180,8 @@ bool PrepareChain(const PluginLibrary &library, const HostRequest &request, std:
 // Runs one filter on `picture`, which then holds what the filter left. The
 // selection is made against the picture as it is now, since the filter
 // before may have changed its size.
-ExitStatus RunStep(const PluginLibrary &library, const HostRequest &request, const ChainStep &step,
-                   const kelParamBlock *paramBlock, bool chained, Picture &picture, const InputFacts &input)
+ExitStatus RunStep(const PluginLibrary &library, const RunRequest &request, const ChainStep &step,
+                   const kelParamBlock *paramBlock, bool chained, FilterPicture &picture, const InputFacts &input)
 {
     std::string error;
     Selection selection;
@@ -202,31 +190,24 @@ ExitStatus RunStep(const PluginLibrary &library, const HostRequest &request, con
         return ExitStatus::BadInput;
     }
     const uint64_t fingerprint = FingerprintOf(picture.image.get());
-    kelFilterContext context = {};
-    context.size = sizeof(context);
-    context.image = picture.image.release();
-    context.palette = picture.palette.release();
     // A picture from standard input has no file: its name is empty.
     const std::string &inputName = request.inputs.front();
     const std::string fileName = inputName == kStandardStream ? std::string() : PluginFileName(inputName);
-    context.fileName = fileName.c_str();
-    context.progressProc = OnProgress;
-    context.cancelProc = OnCancelQuery;
-    context.paramBlock = paramBlock;
-    selection.FillContext(context);
-
     const kelFilterProc filterProc = library.filterProc(step.index);
     CatchProcessEnds(ModuleOfCode(reinterpret_cast<const void *>(filterProc)));
-    PrepareRunCallbacks(request.cancelAfter);
-    const int32_t result = CallFilter(filterProc, context, request, step.filter->id, chained);
-    const RunCallbackRecord record = FinishRunCallbacks();
-    picture = Picture{BitmapObject(context.image), PaletteObject(context.palette)};
-    return ConcludeStep(request, *step.filter, chained, result, record, picture, fingerprint, input);
+
+    ConsoleWatcher watcher(request.cancelAfter);
+    FilterCall call(std::move(picture), selection.forms(), paramBlock, fileName.c_str(), watcher);
+    const int32_t result = CallUnderGuards(call, filterProc, request, step.filter->id, chained);
+    const CallbackRecord seen = call.seen();
+    watcher.Finish(seen.cancelled);
+    picture = call.TakePicture();
+    return StatusAfterStep(request, *step.filter, chained, result, seen, picture, fingerprint, input);
 }
 
 } // namespace
 
-ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
+ExitStatus WriteImageAs(const RunRequest &request, HBITMAP image, const ImageOrigin &origin,
                         const std::string &output)
 {
     const bool toStream = output == kStandardStream;
@@ -261,7 +242,7 @@ bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &
     return read;
 }
 
-std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status)
+std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const RunRequest &request, ExitStatus &status)
 {
     if (!LooksLikeWindowsModule(request.pluginPath)) {
         ReportLine("cannot load '" + request.pluginPath + "' as a plug-in: it is not a Windows DLL at all");
@@ -278,7 +259,7 @@ std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, E
     return library;
 }
 
-ExitStatus ShowAbout(const HostRequest &request)
+ExitStatus ShowAbout(const RunRequest &request)
 {
     ExitStatus status = ExitStatus::Done;
     const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
@@ -298,7 +279,7 @@ ExitStatus ShowAbout(const HostRequest &request)
     return ExitStatus::BadInput;
 }
 
-ExitStatus RunFilterOnFile(const HostRequest &request)
+ExitStatus RunFilterOnFile(const RunRequest &request)
 {
     ExitStatus status = ExitStatus::Done;
     const std::unique_ptr<PluginLibrary> library = OpenRequestedPlugin(request, status);
@@ -307,7 +288,7 @@ ExitStatus RunFilterOnFile(const HostRequest &request)
     return RunFilterWith(*library, request);
 }
 
-ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &request)
+ExitStatus RunFilterWith(const PluginLibrary &library, const RunRequest &request)
 {
     std::string error;
     std::vector<ChainStep> steps;
@@ -325,7 +306,7 @@ ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &reques
 
     const bool chained = steps.size() > 1;
     const InputFacts input{loaded.alpha, loaded.metadata};
-    Picture picture{std::move(loaded.image), std::move(loaded.palette)};
+    FilterPicture picture{std::move(loaded.image), std::move(loaded.palette)};
     for (const ChainStep &step : steps) {
         const kelParamBlock *paramBlock = request.dialog ? dialogValues.block() : step.params.block();
         status = RunStep(library, request, step, paramBlock, chained, picture, input);

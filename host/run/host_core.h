@@ -1,22 +1,23 @@
-// The host core: carries out one request on one plug-in. It loads the
-// plug-in (under the time limit), builds the context, selection and
-// parameters, runs the filter with the callbacks and a watchdog, and
-// collects the result; it knows nothing of options. Every failure is one
+// The host core: carries out one run request on one plug-in. It loads the
+// plug-in (under the time limit), builds the selection and parameters, runs
+// each filter through the one FilterCall with kelhost's guards (a watchdog,
+// the box printer, the crash report) and its console watcher, and writes
+// the result; it knows nothing of options. Every failure is one
 // line on stderr and the status says which kind it was.
 #pragma once
 
 #include "exit_status.h"
-#include "host_request.h"
 #include "plugin_library.h"
 #include "report_line.h" // its failures are reported this way
+#include "run_request.h"
 
 #include <memory>
 
 // The plug-in of the request, loaded within its time limit; null, with the
 // line printed and the status in `status`, when it cannot be used.
-std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const HostRequest &request, ExitStatus &status);
+std::unique_ptr<PluginLibrary> OpenRequestedPlugin(const RunRequest &request, ExitStatus &status);
 
-ExitStatus ShowAbout(const HostRequest &request);
+ExitStatus ShowAbout(const RunRequest &request);
 
 // Where a picture came from, for its output to keep what it carried.
 struct ImageOrigin {
@@ -33,13 +34,13 @@ bool LoadInputImage(const std::string &input, LoadedImage &loaded, std::string &
 // extension (by --format for "-", standard output), its quality, and the
 // origin's metadata unless stripped. Notes and failures are reported; Done
 // or BadInput.
-ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOrigin &origin,
+ExitStatus WriteImageAs(const RunRequest &request, HBITMAP image, const ImageOrigin &origin,
                         const std::string &output);
 
 // Runs the request's filter, or each filter of its chain in turn, on its one
 // input and writes `outputPath`, or nothing at all.
-ExitStatus RunFilterOnFile(const HostRequest &request);
+ExitStatus RunFilterOnFile(const RunRequest &request);
 
 // The same on a plug-in already loaded, for a process that runs many files
 // with one load.
-ExitStatus RunFilterWith(const PluginLibrary &library, const HostRequest &request);
+ExitStatus RunFilterWith(const PluginLibrary &library, const RunRequest &request);

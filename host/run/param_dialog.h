@@ -11,7 +11,7 @@
 // would, and then presses OK.
 #pragma once
 
-#include "host_request.h"
+#include "run_request.h"
 #include "kelpo_plugin.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // any chosen value still sees its defaults.
 #pragma once
 
-#include "host_request.h"
+#include "run_request.h"
 #include "kelpo_plugin.h"
 
 #include <string>

@@ -192,11 +192,9 @@ void Selection::Take(std::vector<kelPoint> points)
     present_ = true;
 }
 
-void Selection::FillContext(kelFilterContext &context) const
+SelectionForms Selection::forms() const
 {
     if (!present_)
-        return;
-    context.pointCount = static_cast<uint32_t>(points_.size());
-    context.points = points_.empty() ? nullptr : points_.data();
-    context.pointList = &list_;
+        return {};
+    return {static_cast<uint32_t>(points_.size()), points_.empty() ? nullptr : points_.data(), &list_};
 }

@@ -9,8 +9,9 @@
 // odd its order, so that a filter can be tried on any arrangement.
 #pragma once
 
-#include "host_request.h"
+#include "filter_call.h"
 #include "kelpo_plugin.h"
+#include "run_request.h"
 
 #include <string>
 #include <vector>
@@ -27,9 +28,9 @@ public:
     // no pixel of it (the array form would read that as "select everything").
     bool Prepare(const SelectionRequest &request, HBITMAP image, std::string &error);
 
-    // Fills `pointCount`, `points` and `pointList`; with no selection it
-    // leaves them 0 and null, which both forms read as the whole image.
-    void FillContext(kelFilterContext &context) const;
+    // Both forms over the points; with no selection, 0 and null, which
+    // both read as the whole image.
+    SelectionForms forms() const;
 
     const std::vector<kelPoint> &points() const { return points_; }
 

@@ -33,7 +33,8 @@ struct Mixed {
 };
 static_assert(FieldCount<Plain>() == 2, "two plain fields");
 static_assert(FieldCount<Mixed>() == 7, "strings, optionals, a list and a nested record are one field each");
-static_assert(FieldCount<HostRequest>() > 20, "the request is counted whole");
+static_assert(FieldCount<RunRequest>() > 10, "the run is counted whole");
+static_assert(FieldCount<HostRequest>() > 10, "the request is counted whole, its run as one field");
 
 // A request that differs from the default in every field, with names that
 // a command line or a pipe could mangle.

@@ -31,10 +31,9 @@ SelectionRequest FromFile(SelectionKind kind, const std::string &path)
 
 kelFilterContext FilledContext(const Selection &selection)
 {
-    kelFilterContext context = {};
-    context.size = sizeof(context);
-    selection.FillContext(context);
-    return context;
+    FilterInputs inputs;
+    inputs.selection = selection.forms();
+    return FilterContextFor(inputs);
 }
 
 // The list holds exactly the array's points, in the array's order.

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "exit_status.h"
-#include "host_request.h"
+#include "run_request.h"
 #include "image_files.h"
 #include "kelpo_plugin.h"
 #include "param_dialog.h"

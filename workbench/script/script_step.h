@@ -19,7 +19,7 @@
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
-#include "host_request.h"
+#include "run_request.h"
 #include "workbench.h"
 
 #include <optional>

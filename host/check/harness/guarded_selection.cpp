@@ -30,12 +30,14 @@ GuardedSelection::GuardedSelection(const SelectionPlan &plan)
     list_.MakeReadOnly();
 }
 
-void GuardedSelection::FillContext(kelFilterContext &context) const
+SelectionForms GuardedSelection::forms() const
 {
+    SelectionForms forms;
     if (plan_.arrayForm) {
-        context.pointCount = static_cast<uint32_t>(plan_.points.size());
-        context.points = reinterpret_cast<const kelPoint *>(points_.data());
+        forms.pointCount = static_cast<uint32_t>(plan_.points.size());
+        forms.points = reinterpret_cast<const kelPoint *>(points_.data());
     }
     if (plan_.listForm)
-        context.pointList = reinterpret_cast<const TList *>(list_.data());
+        forms.pointList = reinterpret_cast<const TList *>(list_.data());
+    return forms;
 }

@@ -5,6 +5,7 @@
 // host hands them over only to be read.
 #pragma once
 
+#include "filter_call.h"
 #include "guarded_block.h"
 #include "kelpo_plugin.h"
 
@@ -26,7 +27,8 @@ public:
     GuardedSelection(const GuardedSelection &) = delete;
     GuardedSelection &operator=(const GuardedSelection &) = delete;
 
-    void FillContext(kelFilterContext &context) const;
+    // The forms the plan asks for; the others stay 0 and null.
+    SelectionForms forms() const;
 
 private:
     SelectionPlan plan_;

@@ -1,6 +1,7 @@
 #include "run_setup.h"
 
 #include "callback_log.h"
+#include "filter_call.h"
 #include "image_files.h"
 
 #include <algorithm>
@@ -41,17 +42,20 @@ bool RunSetup::Prepare(const RunPlan &plan, std::string &error)
     }
     if (plan.palette)
         palette = MakeHostPalette(plan.image ? plan.image->bitsPerPixel : 8);
-    kelFilterContext filled = {};
-    filled.size = plan.contextSize;
-    filled.image = section ? section->handle() : nullptr;
-    filled.palette = palette.get();
-    filled.fileName = plan.noFileName ? nullptr : fileName.get();
-    filled.progressProc = plan.noProgress ? nullptr : LogProgress;
-    filled.cancelProc = plan.noCancel ? nullptr : LogCancelQuery;
-    filled.paramBlock = params.get();
-    selection.FillContext(filled);
+    FilterInputs inputs;
+    inputs.size = plan.contextSize;
+    inputs.image = section ? section->handle() : nullptr;
+    inputs.palette = palette.get();
+    inputs.fileName = plan.noFileName ? nullptr : fileName.get();
+    inputs.progress = plan.noProgress ? nullptr : LogProgress;
+    inputs.cancel = plan.noCancel ? nullptr : LogCancelQuery;
+    inputs.selection = selection.forms();
     if (plan.nullPoints)
-        filled.points = nullptr;
+        inputs.selection.points = nullptr;
+    inputs.params = params.get();
+    // Filled as every host fills it, then laid into guarded memory of the
+    // plan's size, where the filter's reads past it fault.
+    const kelFilterContext filled = FilterContextFor(inputs);
     std::memset(context->data(), 0, context->size());
     std::memcpy(context->data(), &filled, std::min<size_t>(context->size(), sizeof(filled)));
     return true;

@@ -6,7 +6,7 @@
 
 #include "case_process.h"
 #include "finding.h"
-#include "host_request.h"
+#include "check_request.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,4 @@
-#include "run_callbacks.h"
-
-#include "progress_bar.h"
+#include "console_watcher.h"
 
 #include "exit_status.h"
 #include "kernel_handle.h"
@@ -8,16 +6,14 @@
 
 #include <cstdio>
 #include <io.h>
-#include <memory>
 
 namespace {
 
 constexpr DWORD kGraceMs = 2000; // for a filter to stop after Ctrl+C
 
+// The console's handler is called on a thread of its own and takes no
+// user data: what it reads is kept here.
 volatile LONG g_interrupts = 0;
-long g_cancelAfter = 0;
-RunCallbackRecord g_record;
-std::unique_ptr<ProgressBar> g_bar; // only when stderr is a terminal
 KernelHandle g_filterReturned(CreateEventW(nullptr, TRUE, TRUE, nullptr));
 
 [[noreturn]] void EndCancelled(const char *why)
@@ -60,39 +56,29 @@ void WriteToStderr(const std::string &text)
 
 } // namespace
 
-void PrepareRunCallbacks(long cancelAfter)
+ConsoleWatcher::ConsoleWatcher(long cancelAfter) : cancelAfter_(cancelAfter)
 {
-    g_cancelAfter = cancelAfter;
-    g_record = {};
-    g_bar.reset();
     if (_isatty(_fileno(stderr)))
-        g_bar = std::make_unique<ProgressBar>(WriteToStderr, [] { return GetTickCount(); });
+        bar_ = std::make_unique<ProgressBar>(WriteToStderr, [] { return GetTickCount(); });
     ResetEvent(g_filterReturned.get());
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-RunCallbackRecord FinishRunCallbacks()
+void ConsoleWatcher::Finish(bool cancelled)
 {
     SetEvent(g_filterReturned.get());
-    if (g_bar)
-        g_bar->Finish(!g_record.cancelled);
-    g_bar.reset();
-    return g_record;
+    if (bar_)
+        bar_->Finish(!cancelled);
+    bar_.reset();
 }
 
-void KEL_API OnProgress(int32_t position, int32_t total, const char *text)
+void ConsoleWatcher::Progress(int32_t position, int32_t total, const char *text)
 {
-    g_record.reported = true;
-    g_record.position = position;
-    g_record.total = total;
-    if (g_bar)
-        g_bar->Report(position, total, text);
+    if (bar_)
+        bar_->Report(position, total, text);
 }
 
-int32_t KEL_API OnCancelQuery(void)
+bool ConsoleWatcher::StopRequested(long query)
 {
-    ++g_record.cancelQueries;
-    const bool stop = (g_cancelAfter != 0 && g_record.cancelQueries >= g_cancelAfter) || g_interrupts != 0;
-    g_record.cancelled = g_record.cancelled || stop;
-    return stop ? 1 : 0;
+    return (cancelAfter_ != 0 && query >= cancelAfter_) || g_interrupts != 0;
 }
