@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the same jobs through kelhost and through the two tools people would
 # pick instead, ImageMagick and libvips, by turns, and prints each job's
-# median wall time per tool, kelhost's ratio to each, and each tool's peak
-# resident memory (the largest of its runs, from /usr/bin/time). Asserts
+# median wall time per tool, kelhost's ratio to each, each tool's peak
+# resident memory (the largest of its runs, from /usr/bin/time) and the
+# bytes it wrote (all of a batch's files together). Asserts
 # nothing. Installs what is missing first (Debian's packages: imagemagick,
 # libvips-tools, time; root or sudo needed), and builds kelhost.
 #
@@ -17,15 +18,19 @@
 # median and slowest of RUNS runs (default 5), since the machine may be
 # shared, and says whether each goal is met:
 #   jpegs   JPEG_FILES (1000) JPEGs of 640 x 480 rotated, JOBS at a time:
-#           within 1.5 times libvips, and faster than ImageMagick
+#           at most 0.7 times ImageMagick's time and 0.4 times libvips's
 #   batch   BATCH_FILES (50) PNGs of 1920 x 1080 rotated, JOBS at a time:
-#           the same two goals
+#           at most 1.0 times libvips's time, files at most 1.1 times
+#           libvips's size, and faster than ImageMagick
 #   single  one JPEG of 4000 x 3000 rotated, once the Wine server is up:
-#           within 2 times ImageMagick
+#           at most 1.0 times ImageMagick's time
+# GOALS names some of the three (default all). KELHOST_BIN runs another
+# build's kelhost (its bin folder), for a before and after.
 #
 #   scripts/compare-tools.sh
 #   RUNS=5 SIZES="4000x3000" JOBS=8 scripts/compare-tools.sh
 #   RUNS=7 scripts/compare-tools.sh --goals
+#   GOALS=jpegs KELHOST_BIN=/elsewhere/build/mingw/bin scripts/compare-tools.sh --goals
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -38,6 +43,7 @@ batch_size="${BATCH_SIZE:-1920x1080}"
 batch_files="${BATCH_FILES:-50}"
 jpeg_files="${JPEG_FILES:-1000}"
 jobs="${JOBS:-$(nproc)}"
+goal_jobs="${GOALS:-jpegs batch single}"
 
 # ---- what the jobs need ----------------------------------------------------
 
@@ -63,7 +69,7 @@ cmake --build --preset mingw --target kelhost kelexample >/dev/null
 # ImageMagick as its package installs it: the first `convert` on the path
 # may be something else.
 magick=/usr/bin/convert
-bin="$here/build/mingw/bin"
+bin="${KELHOST_BIN:-$here/build/mingw/bin}"
 kelhost=(wine "$bin/kelhost.exe" run "$bin/kelexample.dll")
 # The Wine server stays up between runs, so that no run pays for starting
 # it (kelhost's start-up is timed once the server is up).
@@ -183,12 +189,12 @@ run_job() {
   esac
 }
 
-# "SECONDS KILOBYTES" of one run: wall time and the peak resident memory of
-# the largest process of the run.
+# "SECONDS KILOBYTES BYTES" of one run: wall time, the peak resident memory
+# of the largest process of the run, and the size of all it wrote.
 measure() {
   /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$(declare -f run_job middle_quarter each); $(declare -p work jobs magick kelhost); run_job $*" >"$work/log" 2>&1 \
     || { echo "compare-tools: $* failed:" >&2; cat "$work/log" >&2; exit 1; }
-  cat "$work/time"
+  echo "$(cat "$work/time") $(find "$work/out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')"
 }
 
 # The middle one of its arguments, as numbers (the lower middle of an even count).
@@ -205,17 +211,24 @@ smallest() {
 }
 
 # Times JOB at SIZE through each tool RUNS times, by turns, into the
-# arrays seconds and memory (each run's figures, by tool).
+# arrays seconds and memory (each run's figures, by tool) and bytes (what
+# the tool wrote, the same every run).
 time_case() {
-  local job=$1 size=$2 tool s kb
-  seconds=() memory=()
+  local job=$1 size=$2 tool s kb written
+  seconds=() memory=() bytes=()
   for _ in $(seq "$runs"); do
     for tool in kelhost magick vips; do
-      read -r s kb < <(measure "$tool" "$job" "$size")
+      read -r s kb written < <(measure "$tool" "$job" "$size")
       seconds[$tool]+="$s "
       memory[$tool]+="$kb "
+      bytes[$tool]=$written
     done
   done
+}
+
+# BYTES as megabytes, to two places.
+megabytes() {
+  printf '%.2f' "$(echo "$1 / 1000000" | bc -l)"
 }
 
 ratio() {
@@ -232,13 +245,14 @@ verdict() {
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')), load average $(cut -d' ' -f1 /proc/loadavg), medians of $runs runs by turns"
 echo "ImageMagick $("$magick" -version | sed -n '1s/Version: ImageMagick \([^ ]*\).*/\1/p'), $(vips --version), kelhost under $(wine --version)"
 echo
-declare -A seconds=() memory=()
+declare -A seconds=() memory=() bytes=()
 
 if $goals; then
-  echo "| job | goal | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | peak MB: kelhost | ImageMagick | libvips | met |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| job | goal | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | MB written: kelhost | ImageMagick | libvips | kelhost / libvips | peak MB: kelhost | ImageMagick | libvips | met |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for entry in "jpegs 640x480 $jpeg_files" "batch $batch_size $batch_files" "single 4000x3000 1"; do
     read -r job size count <<<"$entry"
+    [[ " $goal_jobs " == *" $job "* ]] || continue
     time_case "$job" "$size"
     declare -A median=() spread=()
     # Seconds as the median, with the fastest and slowest run after it.
@@ -250,18 +264,27 @@ if $goals; then
     done
     k=${median[kelhost]} m=${median[magick]} v=${median[vips]}
     case "$job" in
-      jpegs) label="$count JPEGs of $size, -j $jobs" ;;
-      batch) label="$count PNGs of $size, -j $jobs" ;;
-      single) label="one JPEG of $size" ;;
+      jpegs)
+        label="$count JPEGs of $size, -j $jobs"
+        goal="at most 0.7 x ImageMagick and 0.4 x libvips"
+        met="$(verdict "$k" "$m" 0.7); $(verdict "$k" "$v" 0.4)"
+        ;;
+      batch)
+        label="$count PNGs of $size, -j $jobs"
+        goal="at most 1.0 x libvips, files at most 1.1 x libvips's; below ImageMagick"
+        met="$(verdict "$k" "$v" 1); $(verdict "${bytes[kelhost]}" "${bytes[vips]}" 1.1); $(verdict "$k" "$m" 1)"
+        ;;
+      single)
+        label="one JPEG of $size"
+        goal="at most 1.0 x ImageMagick"
+        met="$(verdict "$k" "$m" 1)"
+        ;;
     esac
-    if [ "$job" = single ]; then
-      goal="at most 2 x ImageMagick" met="$(verdict "$k" "$m" 2)"
-    else
-      goal="at most 1.5 x libvips; below ImageMagick" met="$(verdict "$k" "$v" 1.5); $(verdict "$k" "$m" 1)"
-    fi
     # shellcheck disable=SC2086
-    printf '| %s | %s | %s | %s | %s | %s | %s | %d | %d | %d | %s |\n' "$label" "$goal" \
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d | %d | %d | %s |\n' "$label" "$goal" \
       "${spread[kelhost]}" "${spread[magick]}" "${spread[vips]}" "$(ratio "$k" "$m")" "$(ratio "$k" "$v")" \
+      "$(megabytes "${bytes[kelhost]}")" "$(megabytes "${bytes[magick]}")" "$(megabytes "${bytes[vips]}")" \
+      "$(ratio "${bytes[kelhost]}" "${bytes[vips]}")" \
       $(($(largest ${memory[kelhost]}) / 1024)) $(($(largest ${memory[magick]}) / 1024)) \
       $(($(largest ${memory[vips]}) / 1024)) "$met"
     unset median spread
@@ -277,8 +300,8 @@ for size in $sizes; do
 done
 cases+=("batch $batch_size")
 
-echo "| job | size | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | peak MB: kelhost | ImageMagick | libvips |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| job | size | kelhost s | ImageMagick s | libvips s | kelhost / ImageMagick | kelhost / libvips | MB written: kelhost | ImageMagick | libvips | peak MB: kelhost | ImageMagick | libvips |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for entry in "${cases[@]}"; do
   read -r job size <<<"$entry"
   label=$size
@@ -289,6 +312,7 @@ for entry in "${cases[@]}"; do
     k=$(middle ${seconds[kelhost]}) m=$(middle ${seconds[magick]}) v=$(middle ${seconds[vips]})
     km=$(largest ${memory[kelhost]}) mm=$(largest ${memory[magick]}) vm=$(largest ${memory[vips]})
   }
-  printf '| %s | %s | %.2f | %.2f | %.2f | %s | %s | %d | %d | %d |\n' "$job" "$label" "$k" "$m" "$v" \
-    "$(ratio "$k" "$m")" "$(ratio "$k" "$v")" $((km / 1024)) $((mm / 1024)) $((vm / 1024))
+  printf '| %s | %s | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %d | %d | %d |\n' "$job" "$label" "$k" "$m" "$v" \
+    "$(ratio "$k" "$m")" "$(ratio "$k" "$v")" "$(megabytes "${bytes[kelhost]}")" "$(megabytes "${bytes[magick]}")" \
+    "$(megabytes "${bytes[vips]}")" $((km / 1024)) $((mm / 1024)) $((vm / 1024))
 done

@@ -8,17 +8,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
 
-// Each child is given exactly its own pipe ends (see inherited_handles.h).
-// Where the system cannot list them, a child inherits every inheritable
-// handle that exists while it starts: there starting children one at a
-// time, and closing the parent's copy of each child's pipe ends before the
-// next starts, keeps one child from holding another's pipes open (which
-// would keep its reader from ever seeing the end of the output).
-std::mutex g_startLock;
+// Each child is given exactly its own pipe ends (see inherited_handles.h),
+// so children given a list of them start side by side: under Wine each
+// start waits until the new process is under way, and a batch's workers
+// started one at a time took some 40 ms each. Where no list can be made, a
+// child inherits every inheritable handle that exists while it starts:
+// such a start holds the lock alone, from making its pipes until the
+// parent has closed its copy of their child ends, which keeps one child
+// from holding another's pipes open (which would keep its reader from ever
+// seeing the end of the output).
+std::shared_mutex g_startLock;
 
 struct Pipe {
     KernelHandle read;
@@ -82,10 +86,11 @@ struct StartedChild {
 // fed child reads its input from a pipe, the others from NUL.
 enum class ChildPipes { OutputsApart, FedWithOutputsApart, TalkingWithOutputsTogether };
 
-bool StartChild(const std::string &commandLine, const std::string &workingFolder, ChildPipes pipes,
-                StartedChild &child, std::string &error)
+// One start, under g_startLock. Unless `alone`, it gives up before starting
+// anything when no list of the handles can be made, setting `unlisted`.
+bool StartChildLocked(const std::string &commandLine, const std::string &workingFolder, ChildPipes pipes, bool alone,
+                      StartedChild &child, std::string &error, bool &unlisted)
 {
-    const std::lock_guard<std::mutex> lock(g_startLock);
     const bool talking = pipes == ChildPipes::TalkingWithOutputsTogether;
     const bool fed = pipes != ChildPipes::OutputsApart;
     Pipe out;
@@ -101,6 +106,10 @@ bool StartChild(const std::string &commandLine, const std::string &workingFolder
     const HANDLE output = out.write.get();
     const HANDLE errors = talking ? out.write.get() : err.write.get();
     const InheritedHandles inherited({input, output, errors});
+    if (!inherited.listed() && !alone) {
+        unlisted = true;
+        return false;
+    }
     STARTUPINFOEXW startup = inherited.Startup();
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = input;
@@ -125,6 +134,20 @@ bool StartChild(const std::string &commandLine, const std::string &workingFolder
     child.errRead = std::move(err.read);
     child.inWrite = std::move(in.write);
     return true;
+}
+
+bool StartChild(const std::string &commandLine, const std::string &workingFolder, ChildPipes pipes,
+                StartedChild &child, std::string &error)
+{
+    bool unlisted = false;
+    {
+        const std::shared_lock<std::shared_mutex> together(g_startLock);
+        const bool started = StartChildLocked(commandLine, workingFolder, pipes, false, child, error, unlisted);
+        if (!unlisted)
+            return started;
+    }
+    const std::lock_guard<std::shared_mutex> alone(g_startLock);
+    return StartChildLocked(commandLine, workingFolder, pipes, true, child, error, unlisted);
 }
 
 void EndChild(const StartedChild &child)

@@ -6,5 +6,6 @@
 
 #include <cstdint>
 
-// True when all `size` bytes at `offset` were read.
+// True when all `size` bytes at `offset` were read. It moves the file's
+// pointer, so no other thread may read through the same handle meanwhile.
 bool ReadAt(HANDLE file, uint64_t offset, void *into, DWORD size);
