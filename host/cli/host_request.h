@@ -66,6 +66,7 @@ struct HostRequest {
     unsigned shardIndex = 1;         // batch: --shard K/N, every Nth file from the Kth
     unsigned shardCount = 1;
     int jpegQuality = 90;            // --quality, 1 to 100
+    bool lossless = false;           // --lossless: WebP outputs lossless
     bool keepPartial = false;        // write what a cancelled filter left
     bool strip = false;              // write none of the input's metadata
     bool autoOrient = false;         // turn the picture upright by its EXIF orientation first

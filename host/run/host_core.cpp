@@ -234,6 +234,7 @@ ExitStatus WriteImageAs(const HostRequest &request, HBITMAP image, const ImageOr
     options.format = toStream ? request.outputFormat.value_or(ImageFormat::Bmp)
                               : FormatOfPath(output).value_or(ImageFormat::Bmp);
     options.jpegQuality = request.jpegQuality;
+    options.lossless = request.lossless;
     options.alpha = origin.alpha;
     options.metadata = origin.metadata;
     options.metadataSource = origin.path;
