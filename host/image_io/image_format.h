@@ -37,7 +37,7 @@ const char *ExtensionOf(ImageFormat format);
 // "PNG", for messages and notes.
 const char *FormatName(ImageFormat format);
 
-// The formats read, by name: "BMP, PNG, JPEG, TIFF or GIF".
+// The formats read, by name: "BMP, PNG, JPEG, TIFF, GIF or WebP".
 std::string ReadFormatNames();
 
 // Every word --format takes, in the table's order.
