@@ -61,7 +61,7 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
          LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
          &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},
-        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif, kHoldsPaletteAlpha, nullptr,
+        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif, kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, nullptr,
          nullptr, GifDeclares, GifLeastBytes},
         {ImageFormat::Webp, "WebP", {"webp"}, {"RIFF????WEBP"}, LoadWebp, SaveWebp,
          kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp, nullptr, nullptr, nullptr, nullptr},

@@ -2,11 +2,13 @@
 
 #include "declared_size.h"
 #include "frames_left.h"
+#include "gif_blocks.h"
 #include "gif_context.h"
 #include "section_view.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,11 +36,27 @@ int InterlacedRow(int line, int height)
     return -1;
 }
 
-// What the records before the first frame say of it.
+// What the records before the first frame say of it, and the profile and
+// XMP packet of the file, wherever they stand.
 struct FirstFrame {
     int transparent = NO_TRANSPARENT_COLOR;
     bool found = false;
+    std::string profile;
+    std::string xmp;
 };
+
+enum class Application { Other, Profile, Xmp };
+
+Application ApplicationOf(const GifByteType *block)
+{
+    if (block == nullptr || block[0] != kGifApplicationBytes)
+        return Application::Other;
+    if (std::memcmp(block + 1, kGifProfileApplication, kGifApplicationBytes) == 0)
+        return Application::Profile;
+    if (std::memcmp(block + 1, kGifXmpApplication, kGifApplicationBytes) == 0)
+        return Application::Xmp;
+    return Application::Other;
+}
 
 std::string Damaged(const ImageSource &source, int error)
 {
@@ -48,7 +66,8 @@ std::string Damaged(const ImageSource &source, int error)
 }
 
 // An extension's blocks, read to their end; a graphic control block before
-// the first frame gives its transparent colour.
+// the first frame gives its transparent colour, the first profile and XMP
+// extensions their pieces.
 bool ReadExtension(GifFileType *gif, FirstFrame &first)
 {
     int code = 0;
@@ -60,9 +79,27 @@ bool ReadExtension(GifFileType *gif, FirstFrame &first)
         if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
             first.transparent = control.TransparentColor;
     }
-    while (block != nullptr)
+    Application application = code == APPLICATION_EXT_FUNC_CODE ? ApplicationOf(block) : Application::Other;
+    if ((application == Application::Profile && !first.profile.empty()) ||
+        (application == Application::Xmp && !first.xmp.empty()))
+        application = Application::Other;
+    std::string kept;
+    for (;;) {
         if (DGifGetExtensionNext(gif, &block) != GIF_OK)
             return false;
+        if (block == nullptr)
+            break;
+        // An XMP packet's bytes are the blocks' lengths too.
+        const auto *bytes = reinterpret_cast<const char *>(block);
+        if (application == Application::Xmp)
+            kept.append(bytes, block[0] + 1u);
+        else if (application == Application::Profile)
+            kept.append(bytes + 1, block[0]);
+    }
+    if (application == Application::Profile)
+        first.profile = std::move(kept);
+    else if (application == Application::Xmp)
+        first.xmp = GifXmpFromBlocks(kept);
     return true;
 }
 
@@ -189,6 +226,13 @@ bool LoadGif(const ImageSource &source, LoadedImage &loaded, std::string &error)
         metadata.paletteColors = colors;
         metadata.paletteAlpha.assign(colors.size(), 0xFF);
         metadata.paletteAlpha[static_cast<size_t>(first.transparent)] = 0;
+    }
+    if (!first.profile.empty())
+        metadata.profiles.push_back(std::move(first.profile));
+    if (!first.xmp.empty()) {
+        EmbeddedBlocks blocks;
+        blocks.xmp = std::move(first.xmp);
+        metadata.embedded = std::make_shared<const EmbeddedBlocks>(std::move(blocks));
     }
     if (later != 0)
         loaded.notes.push_back(FramesLeftNote(source.name(), later + 1));

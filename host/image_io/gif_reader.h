@@ -2,8 +2,9 @@
 // the first frame, interlaced or not, as an 8-bit paletted section with the
 // frame's colour table, on a picture of the file's screen size (what the
 // frame does not cover is its transparent colour, or else the background
-// colour). A transparent colour is kept as the palette's transparency. A
-// note says how many frames after the first were left. A file that is
+// colour). A transparent colour is kept as the palette's transparency, and
+// the ICC profile and XMP packet of their application extensions in the
+// metadata. A note says how many frames after the first were left. A file that is
 // damaged, or ends before its last record, is refused.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "gif_writer.h"
 
 #include "bgr_rows.h"
+#include "gif_blocks.h"
 #include "gif_context.h"
 #include "metadata_blocks.h"
 #include "metadata_writer.h"
@@ -154,14 +155,46 @@ ColorMapObject *MapOf(const std::vector<RGBQUAD> &colors)
     return GifMakeMapObject(size, entries.data());
 }
 
-bool Encode(GifFileType *gif, const SectionView &view, const Indexed &indexed)
+// An application extension of `application`, holding `blocks` in blocks
+// of at most 255 bytes; with `raw`, blocks whose lengths are their bytes.
+bool PutApplication(GifFileType *gif, const char *application, const std::string &blocks, bool raw)
+{
+    bool done = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                EGifPutExtensionBlock(gif, static_cast<int>(kGifApplicationBytes), application) == GIF_OK;
+    for (size_t at = 0; done && at < blocks.size();) {
+        const size_t length = raw ? static_cast<unsigned char>(blocks[at]) : std::min<size_t>(255, blocks.size() - at);
+        const size_t from = raw ? at + 1 : at;
+        if (from + length > blocks.size())
+            return false;
+        done = EGifPutExtensionBlock(gif, static_cast<int>(length), blocks.data() + from) == GIF_OK;
+        at = from + length;
+    }
+    return done && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+// The input's profile and XMP packet, unless stripped.
+bool PutMetadata(GifFileType *gif, const SaveOptions &options)
+{
+    if (options.strip)
+        return true;
+    const ImageMetadata &metadata = options.metadata;
+    const bool profile = metadata.profiles.empty() ||
+                         PutApplication(gif, kGifProfileApplication, metadata.profiles.front(), false);
+    return profile && (metadata.blocks().xmp.empty() ||
+                       PutApplication(gif, kGifXmpApplication, GifXmpWithTrailer(metadata.blocks().xmp), true));
+}
+
+bool Encode(GifFileType *gif, const SectionView &view, const Indexed &indexed, const SaveOptions &options)
 {
     ColorMapObject *map = MapOf(indexed.colors);
     if (map == nullptr)
         return false;
-    EGifSetGifVersion(gif, indexed.transparent >= 0);
+    const bool extensions = indexed.transparent >= 0 || (!options.strip && (!options.metadata.profiles.empty() ||
+                                                                            !options.metadata.blocks().xmp.empty()));
+    EGifSetGifVersion(gif, extensions);
     bool done = EGifPutScreenDesc(gif, view.width, view.height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
+    done = done && PutMetadata(gif, options);
     if (done && indexed.transparent >= 0) {
         GraphicsControlBlock control = {};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -204,7 +237,7 @@ bool SaveGif(IStream *stream, const SectionView &view, const SaveOptions &option
     else if (!FromColours(view, options, output, indexed, error, said))
         return false;
     GifWriting writing(stream);
-    if (writing.file() == nullptr || !Encode(writing.file(), view, indexed) || !writing.Close()) {
+    if (writing.file() == nullptr || !Encode(writing.file(), view, indexed, options) || !writing.Close()) {
         const int code = writing.file() != nullptr ? writing.file()->Error : 0;
         const char *text = code != 0 ? GifErrorString(code) : nullptr;
         error = std::string("the GIF library failed (") + (text != nullptr ? text : "cannot write the file") + ")";

@@ -4,8 +4,9 @@
 // Deeper pictures of at most 256 colours (counting "transparent", for
 // 32-bit alpha, as one) are written with exactly those; with more, the
 // colours are reduced to 256 by giflib's median cut and a note says so. A
-// GIF has no place for a resolution, a profile, EXIF or XMP: the notes say
-// what was left.
+// The colour profile and XMP go into the application extensions other
+// programs read them from. A GIF has no place for a resolution or EXIF:
+// the notes say what was left.
 #pragma once
 
 #include "image_files.h"

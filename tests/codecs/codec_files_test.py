@@ -333,10 +333,22 @@ class MetadataTest(Scratch):
         result = self.convert("dpi.png", "out.webp")
         self.assertIn("'out.webp' keeps no resolution", result.stderr.replace(self.dir + os.sep, ""))
 
-    def test_gif_keeps_no_metadata_and_says_so(self):
+    def test_gif_keeps_the_profile_and_xmp_and_notes_the_rest(self):
         self.photo("in.jpg", "JPEG")
+        gradient().quantize(64).save(self.path("in.gif"), "GIF")
+        with open(self.path("srgb.icc"), "wb") as profile:
+            profile.write(srgb_profile())
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=kelpo title",
+                        "-ICC_Profile<=" + self.path("srgb.icc"), self.path("in.gif")], check=True)
+        for source, output in (("in.jpg", "out.gif"), ("in.gif", "out.png"), ("in.gif", "back.gif")):
+            with self.subTest(source=source, output=output):
+                result = self.convert(source, output)
+                tags = exiftool(self.path(output), "-XMP-dc:Title", "-ProfileDescription")
+                self.assertEqual(tags.get("Title"), "kelpo title")
+                self.assertEqual(tags.get("ProfileDescription"), "sRGB built-in")
+                self.assertNotRegex(result.stderr, "keeps no (XMP|colour profile)")
         result = self.convert("in.jpg", "out.gif")
-        for piece in ("resolution", "EXIF", "XMP", "colour profile"):
+        for piece in ("resolution", "EXIF"):
             with self.subTest(piece):
                 self.assertRegex(result.stderr, "out.gif' keeps no " + piece)
 
