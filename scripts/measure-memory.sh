@@ -13,14 +13,14 @@
 #   SIZE=20000 FORMATS="bmp png jpg" scripts/measure-memory.sh
 #
 # The inputs are made in a temporary folder and removed at the end (at
-# 20000 x 20000 about 1.2 GB each for BMP and TIFF). Needs a built tree and
-# libvips' `vips` for the GIF input (kelhost writes no GIF).
+# 20000 x 20000 about 1.2 GB each for BMP and TIFF). Needs a built tree. A
+# GIF is written from an 8-bit BMP, a WebP lossy at the default quality.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}" WINEARCH=win32 WINEDEBUG=-all
 bin="${KELHOST_BIN:-$here/build/mingw/bin}"
 size="${SIZE:-8192}"
-formats="${FORMATS:-bmp png jpg tif gif}"
+formats="${FORMATS:-bmp png jpg tif gif webp}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -79,18 +79,17 @@ for format in $formats; do
   [ "$format" = gif ] && bits=8
   picture=$(( (size * bits / 8 + 3) / 4 * 4 * size ))
   echo "$format: picture $((picture >> 20)) MB"
+  from="$work/in24.bmp"
   if [ "$format" = gif ]; then
-    make_bmp "$work/in8.bmp" "$size" 8
-    vips copy "$work/in8.bmp" "$input"
-    rm "$work/in8.bmp"
-  else
-    echo "  write (convert from BMP): $(ratio "$(peak_kb convert "$work/in24.bmp" -o "$input")" "$base" "$picture")"
+    from="$work/in8.bmp"
+    make_bmp "$from" "$size" 8
   fi
+  echo "  write (convert from BMP): $(ratio "$(peak_kb convert "$from" -o "$input")" "$base" "$picture")"
+  [ "$format" = gif ] && rm "$from"
   [ -f "$input" ] || continue
   echo "  file: $(( $(stat -c %s "$input") >> 20 )) MB"
   echo "  read (convert to BMP):    $(ratio "$(peak_kb convert "$input" -o "$work/out.bmp")" "$base" "$picture")"
   out="$work/out.$format"
-  [ "$format" = gif ] && out="$work/out.png"
   echo "  run EXMPL_RAINT_RED:      $(ratio "$(peak_kb run "$bin/kelexample.dll" EXMPL_RAINT_RED "$input" -o "$out")" "$base" "$picture")"
   rm -f "$input" "$work"/out.*
 done

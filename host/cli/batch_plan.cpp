@@ -21,7 +21,7 @@ std::string WithSeparator(std::string path, char separator)
 }
 
 // The input's own extension when kelhost writes that format, else that of
-// the usual output (for a GIF, which is read but not written: PNG).
+// the usual output (PNG) for a format that is read but not written.
 std::string OutputExtension(const std::optional<ImageFormat> &format, const std::string &input)
 {
     if (format)

@@ -116,8 +116,10 @@ void AddCommonOptions(CLI::App &verb, HostRequest &request)
 // --format, as run and convert take it.
 void AddFormatOption(CLI::App &verb, std::string &format)
 {
+    const std::string unwritten = UsualOutputForUnwritten();
     verb.add_option("--format", format,
-                    "with -O: the outputs' format (default: each input's own; " + UsualOutputForUnwritten() +
+                    "with -O: the outputs' format (default: each input's own" +
+                        (unwritten.empty() ? "" : "; " + unwritten) +
                         "); with -o -: standard output's, which has no default")
         ->check(CLI::IsMember(WrittenFormatWords(), CLI::ignore_case))
         ->option_text(WrittenFormatChoices("|"));
@@ -179,7 +181,9 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->option_text("OUTDIR");
     AddFormatOption(run, raw.format);
     AddBatchOptions(run, request, raw);
-    run.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
+    run.add_option("--quality", request.jpegQuality, "JPEG and WebP quality, 1 to 100 (default 90)")
+        ->check(CLI::Range(1, 100));
+    run.add_flag("--lossless", request.lossless, "WebP outputs lossless (--quality is then not used)");
     run.add_option("--param", raw.params,
                    "integer value for parameter N of the filter, or of every filter of a chain that has one "
                    "(repeatable)")
@@ -360,8 +364,9 @@ void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
     output->excludes(folder);
     AddFormatOption(convert, raw.format);
     AddBatchOptions(convert, request, raw);
-    convert.add_option("--quality", request.jpegQuality, "JPEG quality, 1 to 100 (default 90)")
+    convert.add_option("--quality", request.jpegQuality, "JPEG and WebP quality, 1 to 100 (default 90)")
         ->check(CLI::Range(1, 100));
+    convert.add_flag("--lossless", request.lossless, "WebP outputs lossless (--quality is then not used)");
     convert.add_flag("--auto-orient", request.autoOrient,
                      "turn the picture upright by its EXIF orientation; the output says 1");
     convert.add_flag("--strip", request.strip,

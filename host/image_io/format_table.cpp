@@ -5,13 +5,16 @@
 #include "codec_reader.h"
 #include "codec_writer.h"
 #include "declared_size.h"
+#include "gif_reader.h"
+#include "gif_writer.h"
 #include "jpeg_reader.h"
 #include "jpeg_writer.h"
 #include "png_reader.h"
 #include "png_writer.h"
+#include "webp_reader.h"
+#include "webp_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -28,12 +31,25 @@ bool WriteBmp(IStream *stream, const SectionView &view, const SaveOptions &optio
     return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
 }
 
+// Whether the `length` bytes at `start` begin with `signature`, whose '?'
+// stands for any byte (a WebP's RIFF length).
+bool StartsWith(const char *start, size_t length, const std::string &signature)
+{
+    if (signature.size() > length)
+        return false;
+    for (size_t i = 0; i < signature.size(); ++i)
+        if (signature[i] != '?' && signature[i] != start[i])
+            return false;
+    return true;
+}
+
 const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsTexts;
 
 } // namespace
 
-// BMP is ours; JPEG and PNG go through libjpeg-turbo and libspng; TIFF and
-// GIF through the system's codecs. Every format keeps the resolution.
+// BMP is ours; JPEG, PNG, GIF and WebP go through libjpeg-turbo, libspng,
+// giflib and libwebp; TIFF through the system's codec. Every format but GIF
+// and WebP, which have no place for it outside EXIF, keeps the resolution.
 const std::vector<ImageFormatRow> &ImageFormats()
 {
     static const std::vector<ImageFormatRow> rows = {
@@ -45,8 +61,10 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
          LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
          &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},
-        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadWithCodec, nullptr, 0, &CLSID_WICGifDecoder,
-         &GUID_ContainerFormatGif, nullptr, nullptr},
+        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif, kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, nullptr,
+         nullptr, GifDeclares, GifLeastBytes},
+        {ImageFormat::Webp, "WebP", {"webp"}, {"RIFF????WEBP"}, LoadWebp, SaveWebp,
+         kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp, nullptr, nullptr, nullptr, nullptr},
     };
     return rows;
 }
@@ -68,7 +86,7 @@ const ImageFormatRow *RowOfContents(const ImageSource &source)
         return nullptr;
     for (const ImageFormatRow &row : ImageFormats())
         for (const std::string &signature : row.signatures)
-            if (signature.size() <= length && std::memcmp(start, signature.data(), signature.size()) == 0)
+            if (StartsWith(start, length, signature))
                 return &row;
     return nullptr;
 }

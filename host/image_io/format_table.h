@@ -39,7 +39,7 @@ struct ImageFormatRow {
     ImageFormat format;
     const char *name;                   // "JPEG", as messages and notes call it
     std::vector<std::string> words;     // its extensions, which --format takes too; the first names a batch's outputs
-    std::vector<std::string> signatures; // the first bytes that tell a file of it, whatever its name
+    std::vector<std::string> signatures; // the first bytes that tell a file of it, whatever its name ('?': any byte)
     FormatReader reader;
     FormatWriter writer;                // null: read, never written
     unsigned holds;                     // FormatHolds

@@ -31,7 +31,8 @@ bool LoadStandardInput(LoadedImage &loaded, std::string &error);
 
 struct SaveOptions {
     ImageFormat format = ImageFormat::Bmp;
-    int jpegQuality = 90;
+    int jpegQuality = 90; // a WebP's too, written lossy
+    bool lossless = false; // a WebP, written lossless
     bool alpha = false; // a 32-bit picture's fourth byte is opacity
     // What the input carried beside its pixels, to be kept; with `strip`,
     // only the palette's transparency, which is part of the picture.

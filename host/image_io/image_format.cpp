@@ -146,5 +146,7 @@ std::string UsualOutputForUnwritten()
     for (const ImageFormatRow &row : ImageFormats())
         if (row.writer == nullptr)
             unwritten.push_back(row.name);
+    if (unwritten.empty())
+        return {};
     return std::string(FormatName(kUsualOutput)) + " for " + AsList(unwritten);
 }

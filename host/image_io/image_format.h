@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class ImageFormat { Bmp, Png, Jpeg, Tiff, Gif };
+enum class ImageFormat { Bmp, Png, Jpeg, Tiff, Gif, Webp };
 
 // What a batch writes an input in when its own format is not written, and
 // what a Save dialog offers first.
@@ -37,7 +37,7 @@ const char *ExtensionOf(ImageFormat format);
 // "PNG", for messages and notes.
 const char *FormatName(ImageFormat format);
 
-// The formats read, by name: "BMP, PNG, JPEG, TIFF or GIF".
+// The formats read, by name: "BMP, PNG, JPEG, TIFF, GIF or WebP".
 std::string ReadFormatNames();
 
 // Every word --format takes, in the table's order.
@@ -51,5 +51,6 @@ std::string WrittenFormatChoices(const char *separator);
 // Every written extension: ".bmp, .png, .jpg, .jpeg, .tif or .tiff".
 std::string WrittenExtensions();
 
-// What a batch writes for inputs of the formats not written: "PNG for GIF".
+// What a batch writes for inputs of the formats not written: "PNG for GIF";
+// empty when every format read is written too.
 std::string UsualOutputForUnwritten();

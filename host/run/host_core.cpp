@@ -215,6 +215,7 @@ ExitStatus WriteImageAs(const RunRequest &request, HBITMAP image, const ImageOri
     options.format = toStream ? request.outputFormat.value_or(ImageFormat::Bmp)
                               : FormatOfPath(output).value_or(ImageFormat::Bmp);
     options.jpegQuality = request.jpegQuality;
+    options.lossless = request.lossless;
     options.alpha = origin.alpha;
     options.metadata = origin.metadata;
     options.metadataSource = origin.path;

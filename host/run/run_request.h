@@ -40,6 +40,7 @@ struct RunRequest {
     // of standard output's with -o -, which needs one.
     std::optional<ImageFormat> outputFormat;
     int jpegQuality = 90;            // --quality, 1 to 100
+    bool lossless = false;           // --lossless: WebP outputs lossless
     bool keepPartial = false;        // write what a cancelled filter left
     bool strip = false;              // write none of the input's metadata
     bool autoOrient = false;         // turn the picture upright by its EXIF orientation first

@@ -1,4 +1,4 @@
-"""JPEG and PNG files through kelhost, seen as a user sees them: the pixels
+"""JPEG, PNG, GIF and WebP files through kelhost, seen as a user sees them: the pixels
 another decoder (Pillow) reads, the metadata exiftool reads back, pictures
 turned upright, and damaged files refused.
 
@@ -102,6 +102,23 @@ def make_palette(colours, **options):
     return make
 
 
+def make_gif(colours, **options):
+    return lambda path: gradient().quantize(colours).save(path, "GIF", **options)
+
+
+def make_webp(mode, **options):
+    return lambda path: gradient(mode).save(path, "WEBP", **options)
+
+
+def make_animation(fmt, **options):
+    """Three frames, the first the gradient; Pillow's first frame is the reference."""
+    def make(path):
+        first = gradient().quantize(16) if fmt == "GIF" else gradient()
+        later = [first.transpose(Image.Transpose.ROTATE_180), first.transpose(Image.Transpose.FLIP_LEFT_RIGHT)]
+        first.save(path, fmt, save_all=True, append_images=later, **options)
+    return make
+
+
 def make_magick(*args):
     return lambda path: magick([gradient_file(), *args], path)
 
@@ -147,6 +164,21 @@ READ_KINDS = [
                                                 "+channel", "-depth", "16", "-define", "png:color-type=4"), 1),
     ("png rgb with a transparent colour", "in.png", make_magick("-transparent", "rgb(0,0,6)", "-define",
                                                                 "png:color-type=2"), 0),
+    # Pillow interlaces its GIFs unless told not to.
+    ("gif 256 colours", "in.gif", make_gif(256, interlace=False), 0),
+    ("gif 16 colours", "in.gif", make_gif(16, interlace=False), 0),
+    ("gif 2 colours", "in.gif", make_gif(2, interlace=False), 0),
+    ("gif transparency", "in.gif", make_gif(16, transparency=3, interlace=False), 0),
+    ("gif interlaced", "in.gif", make_gif(200, interlace=True), 0),
+    ("gif animation, its first frame", "in.gif", make_animation("GIF"), 0),
+    ("gif frame smaller than its screen", "in.gif", make_magick("-colors", "16", "-crop", "40x30+7+5"), 0),
+    # Both decoders are libwebp: the lossy pixels are the same too.
+    ("webp lossy", "in.webp", make_webp("RGB", quality=80), 0),
+    ("webp lossy with alpha", "in.webp", make_webp("RGBA", quality=80), 0),
+    ("webp lossless", "in.webp", make_webp("RGB", lossless=True), 0),
+    ("webp lossless with alpha", "in.webp", make_magick("-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel",
+                                                        "-define", "webp:lossless=true"), 0),
+    ("webp animation, its first frame", "in.webp", make_animation("WEBP", lossless=True), 0),
 ]
 
 
@@ -186,6 +218,13 @@ class DamagedFilesTest(Scratch):
         return buffer.getvalue()
 
     @staticmethod
+    def encoded(fmt, **options):
+        buffer = io.BytesIO()
+        picture = gradient().resize((256, 192))
+        (picture.quantize(64) if fmt == "GIF" else picture).save(buffer, fmt, **options)
+        return buffer.getvalue()
+
+    @staticmethod
     def scan_start(jpeg):
         return jpeg.index(b"\xff\xda")
 
@@ -213,6 +252,31 @@ class DamagedFilesTest(Scratch):
             ("png cut before its image data", "in.png", png[:40]),
             ("png with a damaged image chunk", "in.png", bytes(bad_crc)),
             ("png without its end", "in.png", png[:-12]),
+            *self.gif_and_webp_cases(),
+        ]
+
+    def gif_and_webp_cases(self):
+        gif = self.encoded("GIF")
+        lossy, lossless = self.encoded("WEBP", quality=80), self.encoded("WEBP", lossless=True)
+        frame = gif.index(b"\x2c\x00\x00\x00\x00")  # the image descriptor at 0, 0
+        data = frame + 10  # its LZW code size, then the blocks
+        bad_code_size = bytearray(gif)
+        bad_code_size[data] = 12  # above GIF's 8 bits
+        tall = bytearray(gif)
+        tall[frame + 7:frame + 9] = struct.pack("<H", 60000)  # rows the data does not hold
+        bad_lossless = bytearray(lossless)
+        bad_lossless[20] ^= 0xFF  # VP8L's signature byte
+        return [
+            ("gif cut in its image data", "in.gif", gif[:data + (len(gif) - data) // 2]),
+            ("gif cut before its first frame", "in.gif", gif[:frame]),
+            ("gif without its trailer", "in.gif", gif[:-1]),
+            ("gif with a bad code size", "in.gif", bytes(bad_code_size)),
+            ("gif declaring more rows than it holds", "in.gif", bytes(tall)),
+            ("gif of its signature alone", "in.gif", gif[:6]),
+            ("webp cut in its bitstream", "in.webp", lossy[:len(lossy) // 2]),
+            ("webp of its RIFF header alone", "in.webp", lossy[:12]),
+            ("lossless webp cut in its bitstream", "in.webp", lossless[:len(lossless) // 2]),
+            ("lossless webp with a damaged header", "in.webp", bytes(bad_lossless)),
         ]
 
     def test_refused_with_one_line_and_no_file(self):
@@ -238,9 +302,9 @@ class MetadataTest(Scratch):
                         "-XMP-dc:Title=kelpo title", self.path(name)], check=True)
 
     def test_kept_within_and_across_formats(self):
-        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG")):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
             self.photo(source, fmt)
-            for output in ("out.jpg", "out.png"):
+            for output in ("out.jpg", "out.png", "out.webp"):
                 with self.subTest(source=source, output=output):
                     result = self.convert(source, output)
                     # A PNG's text chunks (exiftool puts the make in one too)
@@ -252,15 +316,47 @@ class MetadataTest(Scratch):
                     self.assertEqual(tags.get("Orientation"), 1)
                     self.assertEqual(tags.get("Title"), "kelpo title")
                     self.assertEqual(tags.get("ProfileDescription"), "sRGB built-in")
+                    if source.endswith(".webp") or output.endswith(".webp"):
+                        continue  # a WebP's resolution is its EXIF's: see test_webp_resolution_is_the_exifs
                     if output.endswith(".png"):
                         self.assertEqual(tags.get("PixelsPerUnitX"), round(300 / 0.0254))
                     else:
                         self.assertEqual(tags.get("XResolution"), 300)
 
+    def test_webp_resolution_is_the_exifs(self):
+        gradient().save(self.path("in.webp"), "WEBP", lossless=True)
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-EXIF:XResolution=240", "-EXIF:YResolution=240",
+                        "-EXIF:ResolutionUnit#=2", self.path("in.webp")], check=True)
+        self.convert("in.webp", "out.png")
+        self.assertEqual(exiftool(self.path("out.png"), "-PixelsPerUnitX").get("PixelsPerUnitX"), round(240 / 0.0254))
+        # A resolution from a PNG's pHYs has no place in a WebP without EXIF.
+        gradient().save(self.path("dpi.png"), dpi=(300, 300))
+        result = self.convert("dpi.png", "out.webp")
+        self.assertIn("'out.webp' keeps no resolution", result.stderr.replace(self.dir + os.sep, ""))
+
+    def test_gif_keeps_the_profile_and_xmp_and_notes_the_rest(self):
+        self.photo("in.jpg", "JPEG")
+        gradient().quantize(64).save(self.path("in.gif"), "GIF")
+        with open(self.path("srgb.icc"), "wb") as profile:
+            profile.write(srgb_profile())
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=kelpo title",
+                        "-ICC_Profile<=" + self.path("srgb.icc"), self.path("in.gif")], check=True)
+        for source, output in (("in.jpg", "out.gif"), ("in.gif", "out.png"), ("in.gif", "back.gif")):
+            with self.subTest(source=source, output=output):
+                result = self.convert(source, output)
+                tags = exiftool(self.path(output), "-XMP-dc:Title", "-ProfileDescription")
+                self.assertEqual(tags.get("Title"), "kelpo title")
+                self.assertEqual(tags.get("ProfileDescription"), "sRGB built-in")
+                self.assertNotRegex(result.stderr, "keeps no (XMP|colour profile)")
+        result = self.convert("in.jpg", "out.gif")
+        for piece in ("resolution", "EXIF"):
+            with self.subTest(piece):
+                self.assertRegex(result.stderr, "out.gif' keeps no " + piece)
+
     def test_strip_writes_none(self):
-        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG")):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
             self.photo(source, fmt)
-            for output in ("out.jpg", "out.png"):
+            for output in ("out.jpg", "out.png", "out.webp"):
                 with self.subTest(source=source, output=output):
                     self.convert(source, output, "--strip")
                     tags = exiftool(self.path(output), "-EXIF:all", "-XMP:all", "-ICC_Profile:all",
@@ -269,15 +365,15 @@ class MetadataTest(Scratch):
                     self.assertIn(tags.get("ResolutionUnit", 0), (0, None))
 
     def test_auto_orient_turns_all_eight_and_says_one(self):
-        for source, fmt in (("in.jpg", "PNG"), ("in.png", "PNG")):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
             for orientation in range(1, 9):
                 with self.subTest(source=source, orientation=orientation):
                     # The JPEG is a lossless container here: its pixels are
                     # compared as Pillow reads them.
-                    gradient().save(self.path(source), "JPEG" if source.endswith("jpg") else "PNG", quality=100)
+                    gradient().save(self.path(source), fmt, quality=100, lossless=True)
                     subprocess.run(["exiftool", "-q", "-overwrite_original", f"-Orientation#={orientation}",
                                     self.path(source)], check=True)
-                    for output in ("out.png", "out.jpg"):
+                    for output in ("out.png", "out.jpg", "out.webp"):
                         self.convert(source, output, "--auto-orient")
                         self.assertEqual(exiftool(self.path(output), "-Orientation").get("Orientation"), 1)
                     with Image.open(self.path(source)) as original, Image.open(self.path("out.png")) as ours:
@@ -332,6 +428,93 @@ class MetadataTest(Scratch):
         self.convert("in.png", "out.png")
         chunks = dict(png_chunks(file_bytes(self.path("out.png"))))
         self.assertEqual(chunks["tRNS"][3], 0)
+
+    def test_gif_transparency_round_trip(self):
+        make_palette(16, transparency=3)(self.path("in.png"))
+        make_gif(16, transparency=3)(self.path("in.gif"))
+        for source, output in (("in.png", "out.gif"), ("in.gif", "out.gif"), ("in.gif", "out.png"),
+                               ("in.gif", "out.webp")):
+            with self.subTest(source=source, output=output):
+                self.convert(source, output, "--lossless")
+                with Image.open(self.path(source)) as original, Image.open(self.path(output)) as ours:
+                    if output.endswith(".gif"):
+                        self.assertEqual(ours.info.get("transparency"), 3)
+                    self.assertEqual(list(ours.convert("RGBA").getdata()), list(original.convert("RGBA").getdata()))
+
+
+class FramesTest(Scratch):
+    def test_the_frames_left_are_noted(self):
+        for source, fmt in (("in.gif", "GIF"), ("in.webp", "WEBP")):
+            with self.subTest(source):
+                make_animation(fmt)(self.path(source))
+                result = self.convert(source, "out.png")
+                self.assertIn("in." + fmt.lower() + "' has 3 frames: kelhost reads the first and leaves the other 2",
+                              result.stderr)
+                gradient().save(self.path("one." + fmt.lower()), fmt)
+                self.assertNotIn("frames", self.convert("one." + fmt.lower(), "one.png").stderr)
+
+
+class GifWriterTest(Scratch):
+    def test_colours_kept_up_to_256_and_reduced_with_a_note_beyond(self):
+        few = gradient().quantize(200).convert("RGB")
+        few.save(self.path("few.png"))
+        result = self.convert("few.png", "few.gif")
+        self.assertNotIn("colours", result.stderr)
+        with Image.open(self.path("few.gif")) as ours:
+            self.assertEqual(list(ours.convert("RGB").getdata()), list(few.getdata()))
+        gradient().save(self.path("many.png"))
+        result = self.convert("many.png", "many.gif")
+        self.assertIn("reduced from the picture's more than 256", result.stderr)
+        with Image.open(self.path("many.gif")) as ours:
+            self.assertEqual(ours.size, (WIDTH, HEIGHT))
+            self.assertLessEqual(len(ours.convert("RGB").getcolors(1 << 16)), 256)
+
+    def test_transparent_pixels_of_a_32_bit_picture_stay_transparent(self):
+        picture = gradient().quantize(100).convert("RGBA")
+        picture.putdata([(0, 0, 0, 0) if i % WIDTH < 10 else p for i, p in enumerate(picture.getdata())])
+        picture.save(self.path("in.png"))
+        self.convert("in.png", "out.gif")
+        with Image.open(self.path("out.gif")) as ours:
+            got = list(ours.convert("RGBA").getdata())
+        expected = list(picture.getdata())
+        self.assertEqual([p[3] for p in got], [p[3] for p in expected])
+        self.assertEqual([p for p in got if p[3]], [p for p in expected if p[3]])
+
+
+class WebpWriterTest(Scratch):
+    @staticmethod
+    def chunk_kinds(path):
+        data, kinds, at = file_bytes(path), [], 12
+        while at < len(data):
+            kind, length = struct.unpack("<4sI", data[at:at + 8])
+            kinds.append(kind.decode("latin-1"))
+            at += 8 + length + (length & 1)
+        return kinds
+
+    def test_quality(self):
+        gradient().save(self.path("in.png"))
+        sizes = {}
+        for quality in (10, 50, 90, 100):
+            self.convert("in.png", f"q{quality}.webp", "--quality", str(quality))
+            sizes[quality] = os.path.getsize(self.path(f"q{quality}.webp"))
+            self.assertEqual(self.chunk_kinds(self.path(f"q{quality}.webp")), ["VP8 "])
+        self.assertEqual(sorted(sizes.values()), [sizes[q] for q in (10, 50, 90, 100)])
+        self.assertEqual(len(set(sizes.values())), 4, sizes)
+        self.convert("in.png", "default.webp")
+        self.assertEqual(file_bytes(self.path("default.webp")), file_bytes(self.path("q90.webp")))
+
+    def test_lossless_keeps_every_pixel_and_reaches_a_batchs_workers(self):
+        picture = gradient("RGBA")
+        picture.putalpha(Image.linear_gradient("L").resize((WIDTH, HEIGHT)))
+        picture.save(self.path("in.png"))
+        self.convert("in.png", "out.webp", "--lossless")
+        result = run_kelhost("convert", self.path("in.png"), "-O", self.path("batch"), "--format", "webp", "--lossless")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for output in ("out.webp", os.path.join("batch", "in.webp")):
+            with self.subTest(output):
+                self.assertIn("VP8L", self.chunk_kinds(self.path(output)))
+                with Image.open(self.path(output)) as ours:
+                    self.assertEqual(list(ours.getdata()), list(picture.getdata()))
 
 
 class JpegWriterTest(Scratch):

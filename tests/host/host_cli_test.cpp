@@ -196,7 +196,7 @@ TEST(HostUsage, BadCommandLinesGiveOneLineWithAHintAndStatus2)
         {"-o and -O", {"run", HostTestPlugin(), "0", "a.bmp", "-o", "out.bmp", "-O", "dir"}, "cannot be used together"},
         {"no output", {"run", HostTestPlugin(), "0", "a.bmp"}, "run needs an output: -o OUTPUT or -O OUTDIR"},
         {"--format without -O", {"run", HostTestPlugin(), "0", "a.bmp", "-o", "o.bmp", "--format", "png"}, "go with -O"},
-        {"unknown --format", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--format", "gif"}, "--format"},
+        {"unknown --format", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--format", "pcx"}, "--format"},
         {"--dialog in a batch", {"run", HostTestPlugin(), "1", "a.bmp", "-O", "dir", "--dialog"}, "need a single run"},
         {"--shard past its count", {"run", HostTestPlugin(), "0", "a.bmp", "-O", "dir", "--shard", "4/3"},
          "--shard '4/3': expected K/N with 1 <= K <= N"},

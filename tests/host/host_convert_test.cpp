@@ -17,7 +17,7 @@ BYTE Level(int x, int y)
     return BYTE(25 * x + 3 * y);
 }
 
-// The grey picture as a GIF, which kelhost reads but does not write.
+// The grey picture as a GIF, made by the system's codec.
 void WriteGreyGif(const std::string &path)
 {
     CodecPicture picture;
@@ -65,7 +65,7 @@ std::vector<BYTE> ExpectedLevels()
 TEST(HostConvert, EveryFormatReadToEveryFormatWritten)
 {
     const char *sources[] = {"in.bmp", "in.png", "in.tif", "in.gif", "in.jpg"};
-    const char *targets[] = {"out.bmp", "out.png", "out.tif", "out.jpg"};
+    const char *targets[] = {"out.bmp", "out.png", "out.tif", "out.gif", "out.jpg"};
     ScratchDir scratch;
     WriteGreyImageFile(scratch.path("in.bmp"), kWidth, kHeight, Level);
     WriteGreyGif(scratch.path("in.gif"));
@@ -104,7 +104,7 @@ TEST(HostConvert, AFolderKeepsEachInputsFormatUnlessOneIsNamed)
         std::vector<std::string> options;
         std::vector<std::string> outputs; // in the folder, in order
     } cases[] = {
-        {"each its own (GIF becomes PNG)", {}, {"a.bmp", "b.png", "c.png"}},
+        {"each its own", {}, {"a.bmp", "b.png", "c.gif"}},
         {"--format tif", {"--format", "tif"}, {"a.tif", "b.tif", "c.tif"}},
     };
     for (const auto &test : cases) {
@@ -146,7 +146,7 @@ TEST(HostConvert, CommandLinesItTurnsDown)
         {"no output", {"convert", a}, "convert needs -o OUTPUT or -O OUTDIR"},
         {"-o for two", {"convert", a, a, "-o", scratch.path("x.png")}, "-o takes one input; use -O OUTDIR for 2"},
         {"--format with -o", {"convert", a, "-o", scratch.path("x.png"), "--format", "tif"}, "--format goes with -O"},
-        {"unknown output type", {"convert", a, "-o", scratch.path("x.webp")}, "unknown image type"},
+        {"unknown output type", {"convert", a, "-o", scratch.path("x.pcx")}, "unknown image type"},
         {"batch options with -o", {"convert", a, "-o", scratch.path("x.png"), "-j", "2", "--json"},
          "-j, -r, --json, --quiet, --dry-run and --shard go with -O OUTDIR"},
         {"a shard past the count", {"convert", a, "-O", out, "--shard", "3/2"}, "--shard '3/2': expected K/N"},

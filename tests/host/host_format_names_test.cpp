@@ -19,10 +19,18 @@ BYTE Diagonal(int x, int y)
     return static_cast<BYTE>((x * 29 + y * 7) & 0xFF);
 }
 
+// A signature's '?' stands for any byte.
 bool StartsWithSignatureOf(const std::string &bytes, const ImageFormatRow &row)
 {
-    return std::any_of(row.signatures.begin(), row.signatures.end(),
-                       [&](const std::string &signature) { return bytes.compare(0, signature.size(), signature) == 0; });
+    const auto matches = [&bytes](const std::string &signature) {
+        if (bytes.size() < signature.size())
+            return false;
+        for (size_t i = 0; i < signature.size(); ++i)
+            if (signature[i] != '?' && signature[i] != bytes[i])
+                return false;
+        return true;
+    };
+    return std::any_of(row.signatures.begin(), row.signatures.end(), matches);
 }
 
 std::string Upper(std::string word)

@@ -1,5 +1,8 @@
-// Reading a large PNG or JPEG holds the picture once, in the section: the
-// libraries decode a row at a time straight into it (4000 x 3000: 36 MB).
+// Reading a large PNG, JPEG, GIF or lossy WebP holds the picture once, in
+// the section: the libraries decode a row at a time straight into it (36
+// MB: 4000 x 3000 in colour, 12000 x 3000 for the GIF's 8 bits). A
+// lossless WebP is not held to it: libwebp's decoder keeps the whole
+// picture at 32 bits of its own (2.3 times a 24-bit picture, measured).
 // The limit allows the section and a tenth more, for the libraries' own
 // rows and tables: a whole copy of the picture anywhere, of the file's 16
 // bits a channel too, exceeds it. And a picture as large as the address
@@ -21,14 +24,18 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-// A smooth picture, quick to encode, of `samples` samples of `bits` bits.
+// A smooth picture, quick to encode, of three samples of `bits` bits a
+// pixel, or for an 8-bit paletted one three times as wide.
 CodecPicture Gradient(const GUID &format, int bits)
 {
+    const bool paletted = format == GUID_WICPixelFormat8bppIndexed;
     CodecPicture picture;
     picture.format = format;
-    picture.width = kWidth;
+    picture.width = paletted ? 3 * kWidth : kWidth;
     picture.height = kHeight;
     picture.stride = UINT(kWidth * 3 * bits / 8);
+    for (UINT level = 0; paletted && level < 256; ++level)
+        picture.palette.push_back(0xFF000000u | level << 16 | (255 - level) << 8 | level);
     picture.rows.resize(size_t(picture.stride) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (size_t i = 0; i < picture.stride; ++i)
@@ -36,7 +43,7 @@ CodecPicture Gradient(const GUID &format, int bits)
     return picture;
 }
 
-TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
+TEST(HostMemory, ReadingALargePictureHoldsItOnce)
 {
     const struct {
         const char *name;
@@ -44,10 +51,13 @@ TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
         GUID container;
         GUID format;
         int bits;
+        const char *converted; // made by kelhost from the file, for a format the system's codecs do not write
     } cases[] = {
-        {"PNG, 8 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8},
-        {"PNG, 16 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB, 16},
-        {"JPEG", "large.jpg", GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 8},
+        {"PNG, 8 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8, nullptr},
+        {"PNG, 16 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB, 16, nullptr},
+        {"JPEG", "large.jpg", GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 8, nullptr},
+        {"GIF", "large.gif", GUID_ContainerFormatGif, GUID_WICPixelFormat8bppIndexed, 8, nullptr},
+        {"WebP, lossy", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8, "large.webp"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -55,8 +65,14 @@ TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
         CodecPicture file = Gradient(test.format, test.bits);
         file.container = test.container;
         WriteCodecFile(scratch.path(test.file), file);
+        std::string read = scratch.path(test.file);
+        if (test.converted != nullptr) {
+            read = scratch.path(test.converted);
+            const ProcessResult made = RunHost({"convert", scratch.path(test.file), "-o", read});
+            ASSERT_EQ(made.exitCode, 0u) << made.err;
+        }
         const ProcessResult result =
-            RunProgramIn(std::string(), BuildOutputDir() + "read_peak.exe", {scratch.path(test.file)});
+            RunProgramIn(std::string(), BuildOutputDir() + "read_peak.exe", {read});
         ASSERT_EQ(result.exitCode, 0u) << result.err;
         std::istringstream figures(result.out);
         double growth = 0;

@@ -137,7 +137,7 @@ const RefusedCase kRefusedCases[] = {
     {"no picture on standard input", "not a picture", {"convert", "-", "-o", "@out.png"},
      "'standard input' is not an image kelhost can read"},
     {"-o - without --format", "", {"convert", "@in.bmp", "-o", "-"},
-     "-o - (standard output) needs its format named: --format bmp, png, jpg or tif"},
+     "-o - (standard output) needs its format named: --format bmp, png, jpg, tif, gif or webp"},
     {"run -o - without --format", "", {"run", "PLUGIN", "EXMPL_ROT_90_DEG", "@in.bmp", "-o", "-"},
      "-o - (standard output) needs its format named"},
     {"two '-'", "", {"convert", "-", "-", "-o", "@out.png"}, "'-' (standard input) can be read only once"},

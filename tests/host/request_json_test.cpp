@@ -58,6 +58,7 @@ HostRequest EveryFieldSet()
     request.shardIndex = 2;
     request.shardCount = 5;
     request.jpegQuality = 55;
+    request.lossless = true;
     request.keepPartial = true;
     request.strip = true;
     request.autoOrient = true;

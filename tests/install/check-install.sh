@@ -70,9 +70,10 @@ expect_lines "list FOLDER" "$listing" \
   good.dll "KELPO test plug-in" $'0\tTEST_FILTER\t*' "" \
   notes.dll "not listed: cannot load *: it is not a Windows DLL at all"
 
-# Each format to each (GIF is read, not written): every output decodes, and
-# between lossless formats the picture comes back byte for byte. The
-# GIF comes from ImageMagick as its package installs it (scripts/setup.sh).
+# Each format to each: every output decodes, and between lossless formats
+# the picture comes back byte for byte, but for the resolution: a GIF gives
+# none, which the system's TIFF codec writes as 96 dpi. The GIF comes from
+# ImageMagick as its package installs it (scripts/setup.sh).
 mkdir src
 cp "$here/samples/sample8.bmp" src/bmp.bmp
 /usr/bin/convert "$here/samples/sample8.png" src/gif.gif
@@ -88,7 +89,8 @@ done
 for from in bmp png jpg tif gif; do
   for to in png jpg tif; do
     [[ $from == jpg || $to == jpg ]] && continue
-    cmp -s "to-bmp/$from.bmp" "back-$to/$from.bmp" || fail "$from to $to changed the picture"
+    cmp -s -n 38 "to-bmp/$from.bmp" "back-$to/$from.bmp" && cmp -s -i 46 "to-bmp/$from.bmp" "back-$to/$from.bmp" ||
+      fail "$from to $to changed the picture"
   done
 done
 

@@ -214,6 +214,7 @@ class FilesTest(WorkbenchTest):
         sample = os.path.join(SAMPLES, "sample24.png")
         for extension in ("jpg", "tif", "gif"):
             run(["convert", sample, self.path("sample." + extension)])
+        run(["convert", sample, "-define", "webp:lossless=true", self.path("sample.webp")])
         shutil.copy(os.path.join(SAMPLES, "sample24.bmp"), self.path("sample.bmp"))
         shutil.copy(sample, self.path("sample.png"))
         # name, input, output, the largest difference allowed in a channel
@@ -223,9 +224,12 @@ class FilesTest(WorkbenchTest):
             ("JPEG in", "sample.jpg", "from_jpg.png", 8),  # two decoders may round differently
             ("TIFF in", "sample.tif", "from_tif.png", 0),
             ("GIF in", "sample.gif", "from_gif.png", 0),
+            ("WebP in", "sample.webp", "from_webp.png", 0),
             ("BMP out", "sample.png", "out.bmp", 0),
             ("JPEG out", "sample.png", "out.jpg", 8.0),  # lossy at quality 90: a mean difference
             ("TIFF out", "sample.png", "out.tif", 0),
+            ("GIF out", "sample.gif", "out.gif", 0),
+            ("WebP out", "sample.png", "out.webp", 8.0),  # lossy at quality 90
         ]
         script = "".join("open %s\nsave %s\n" % (source, target) for _, source, target, _ in cases)
         workbench = WorkbenchRun(self.folder, script)
@@ -237,10 +241,10 @@ class FilesTest(WorkbenchTest):
 
     def test_a_format_that_is_not_written_is_refused_and_nothing_written(self):
         shutil.copy(os.path.join(SAMPLES, "sample24.bmp"), self.path("sample.bmp"))
-        workbench = WorkbenchRun(self.folder, "open sample.bmp\nsave out.gif\n")
+        workbench = WorkbenchRun(self.folder, "open sample.bmp\nsave out.pcx\n")
         self.assertEqual(workbench.status, 2, workbench.text())
-        self.assertIn("error (status 2): cannot write 'out.gif'", workbench.text())
-        self.assertFalse(os.path.exists(self.path("out.gif")))
+        self.assertIn("error (status 2): cannot write 'out.pcx'", workbench.text())
+        self.assertFalse(os.path.exists(self.path("out.pcx")))
 
 
 class FiltersTest(WorkbenchTest):
