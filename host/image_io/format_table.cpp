@@ -3,12 +3,13 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "codec_reader.h"
-#include "codec_writer.h"
 #include "declared_size.h"
 #include "jpeg_reader.h"
 #include "jpeg_writer.h"
 #include "png_reader.h"
 #include "png_writer.h"
+#include "tiff_reader.h"
+#include "tiff_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,8 +33,8 @@ const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExi
 
 } // namespace
 
-// BMP is ours; JPEG and PNG go through libjpeg-turbo and libspng; TIFF and
-// GIF through the system's codecs. Every format keeps the resolution.
+// BMP is ours; JPEG, PNG and TIFF go through libjpeg-turbo, libspng and
+// libtiff; GIF through the system's codecs. Every format keeps the resolution.
 const std::vector<ImageFormatRow> &ImageFormats()
 {
     static const std::vector<ImageFormatRow> rows = {
@@ -41,10 +42,10 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, nullptr,
          nullptr, PngDeclares, PngLeastBytes},
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
-         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
+         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
-         LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
-         &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},
+         LoadTiff, SaveTiff, kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, nullptr, nullptr, TiffDeclares,
+         TiffLeastBytes},
         {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadWithCodec, nullptr, 0, &CLSID_WICGifDecoder,
          &GUID_ContainerFormatGif, nullptr, nullptr},
     };

@@ -22,6 +22,7 @@
 struct EmbeddedBlocks {
     std::string exif;
     std::string xmp;
+    std::string iptc; // IPTC-IIM records, as a JPEG's 8BIM resource 1028 and a TIFF's tag 33723 hold them
     struct Text {
         std::string keyword;
         std::string text; // UTF-8
