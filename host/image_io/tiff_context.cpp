@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -12,7 +13,9 @@ std::string Worded(const char *module, const char *format, va_list arguments)
 {
     char text[1024];
     std::vsnprintf(text, sizeof(text), format, arguments);
-    return module != nullptr && *module != '\0' ? std::string(module) + ": " + text : std::string(text);
+    // The library puts the file's name first, and the handles have none.
+    const char *message = std::strncmp(text, ": ", 2) == 0 ? text + 2 : text;
+    return module != nullptr && *module != '\0' ? std::string(module) + ": " + message : std::string(message);
 }
 
 // The library's process-wide handlers would print to standard error, for a

@@ -321,6 +321,8 @@ std::string ExifOfTiff(TIFF *tiff, TIFF *exifReader)
         std::vector<unsigned char> bytes(2);
         exif_set_short(bytes.data(), EXIF_BYTE_ORDER_INTEL, orientation);
         Add(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION, EXIF_FORMAT_SHORT, 1, bytes);
+        // A JPEG or PNG made from the picture shows it the same way up.
+        any = true;
     }
     uint64_t place = 0;
     if (exifReader != nullptr && TIFFGetField(tiff, TIFFTAG_EXIFIFD, &place) && place != 0 &&
@@ -337,7 +339,7 @@ std::string ExifOfTiff(TIFF *tiff, TIFF *exifReader)
         }
     }
     if (!any)
-        return {}; // an orientation alone is the tag's, and needs no block
+        return {};
     unsigned char *saved = nullptr;
     unsigned int size = 0;
     exif_data_save_data(data.get(), &saved, &size);

@@ -196,23 +196,25 @@ BYTE Unpremultiplied(BYTE level, BYTE alpha)
     return alpha == 0 ? 0 : static_cast<BYTE>(std::min(255u, (level * 255u + alpha / 2u) / alpha));
 }
 
-// One row of the file's samples into a section row. `planes` holds the
-// row of each plane (one plane when the samples are interleaved).
-void Place(const Layout &layout, const SampleRow &samples, const std::vector<const BYTE *> &planes, BYTE *row)
+// `count` pixels of the file's samples into a section row, from x =
+// `first` on. `planes` holds each plane's samples of those pixels (one
+// plane when the samples are interleaved).
+void Place(const Layout &layout, const SampleRow &samples, const std::vector<const BYTE *> &planes, uint32_t first,
+           uint32_t count, BYTE *row)
 {
     const bool inverted = layout.photometric == PHOTOMETRIC_MINISWHITE;
     const size_t step = layout.planar ? 1 : layout.samples;
     // Sample s of pixel x, as an 8-bit level.
-    const auto level = [&](uint32_t x, unsigned s) {
-        return layout.planar ? samples.Level(planes[s], x) : samples.Level(planes[0], x * step + s);
+    const auto level = [&](uint32_t i, unsigned s) {
+        return layout.planar ? samples.Level(planes[s], i) : samples.Level(planes[0], i * step + s);
     };
-    for (uint32_t x = 0; x < layout.width; ++x) {
+    for (uint32_t i = 0, x = first; i < count; ++i, ++x) {
         if (layout.kind == Kind::Indexed) {
-            PutIndex(row, layout.sectionBits, x, samples.Raw(planes[0], x * step));
+            PutIndex(row, layout.sectionBits, x, samples.Raw(planes[0], i * step));
             continue;
         }
         if (layout.kind == Kind::Grey) {
-            const BYTE grey = level(x, 0);
+            const BYTE grey = level(i, 0);
             row[x] = inverted ? BYTE(255 - grey) : grey;
             continue;
         }
@@ -220,21 +222,21 @@ void Place(const Layout &layout, const SampleRow &samples, const std::vector<con
         if (layout.photometric == PHOTOMETRIC_SEPARATED) {
             // No ink is 0: full cyan, magenta, yellow or black takes its
             // light away.
-            const unsigned k = 255u - level(x, 3);
-            bgr[0] = static_cast<BYTE>(((255u - level(x, 2)) * k + 127) / 255);
-            bgr[1] = static_cast<BYTE>(((255u - level(x, 1)) * k + 127) / 255);
-            bgr[2] = static_cast<BYTE>(((255u - level(x, 0)) * k + 127) / 255);
+            const unsigned k = 255u - level(i, 3);
+            bgr[0] = static_cast<BYTE>(((255u - level(i, 2)) * k + 127) / 255);
+            bgr[1] = static_cast<BYTE>(((255u - level(i, 1)) * k + 127) / 255);
+            bgr[2] = static_cast<BYTE>(((255u - level(i, 0)) * k + 127) / 255);
         } else if (layout.photometric == PHOTOMETRIC_RGB) {
-            bgr[0] = level(x, 2), bgr[1] = level(x, 1), bgr[2] = level(x, 0);
+            bgr[0] = level(i, 2), bgr[1] = level(i, 1), bgr[2] = level(i, 0);
         } else {
-            const BYTE grey = inverted ? BYTE(255 - level(x, 0)) : level(x, 0);
+            const BYTE grey = inverted ? BYTE(255 - level(i, 0)) : level(i, 0);
             bgr[0] = bgr[1] = bgr[2] = grey;
         }
         if (layout.kind == Kind::Colour) {
             std::memcpy(row + 3 * x, bgr, 3);
             continue;
         }
-        const BYTE alpha = level(x, static_cast<unsigned>(layout.alphaSample));
+        const BYTE alpha = level(i, static_cast<unsigned>(layout.alphaSample));
         BYTE *pixel = row + 4 * x;
         for (int c = 0; c < 3; ++c)
             pixel[c] = layout.premultiplied ? Unpremultiplied(bgr[c], alpha) : bgr[c];
@@ -272,30 +274,25 @@ std::vector<RGBQUAD> ColorsFor(TIFF *tiff, const Layout &layout)
     return colors;
 }
 
-// Delivers the file's rows top first, each plane's, from strips a row at a
-// time (a planar file's planes through handles of their own, each reading
-// its strips in order) or from a row of tiles at a time.
+// Delivers a strip file's rows top first, each plane's, a row at a time: a
+// planar file's planes through handles of their own, each reading its
+// strips in order.
 class RowReader {
 public:
     RowReader(const ImageSource &source, TiffFile &file, const Layout &layout)
-        : source_(source), file_(file), layout_(layout), planes_(layout.planar ? layout.samples : 1)
+        : file_(file), buffers_(layout.planar ? layout.samples : 1)
     {
+        for (auto &buffer : buffers_)
+            buffer.resize(static_cast<size_t>(TIFFScanlineSize64(file.get())));
+        for (size_t s = 1; s < buffers_.size(); ++s)
+            readers_.push_back(std::make_unique<TiffFile>(source));
     }
 
     // False with the library's reason.
     bool Read(uint32_t y, std::vector<const BYTE *> &rows, std::string &why)
     {
-        if (layout_.tiled)
-            return ReadFromTiles(y, rows, why);
-        if (buffers_.empty()) {
-            buffers_.resize(planes_);
-            for (auto &buffer : buffers_)
-                buffer.resize(static_cast<size_t>(TIFFScanlineSize64(file_.get())));
-            for (unsigned s = 1; s < planes_; ++s)
-                readers_.push_back(std::make_unique<TiffFile>(source_));
-        }
-        rows.resize(planes_);
-        for (unsigned s = 0; s < planes_; ++s) {
+        rows.resize(buffers_.size());
+        for (size_t s = 0; s < buffers_.size(); ++s) {
             TiffFile &from = s == 0 ? file_ : *readers_[s - 1];
             if (from.get() == nullptr || TIFFReadScanline(from.get(), buffers_[s].data(), y, static_cast<uint16_t>(s)) < 0 ||
                 !from.error().empty()) {
@@ -319,47 +316,53 @@ public:
     }
 
 private:
-    bool ReadFromTiles(uint32_t y, std::vector<const BYTE *> &rows, std::string &why)
-    {
-        const uint32_t bandTop = y / layout_.tileHeight * layout_.tileHeight;
-        const size_t perPixel = layout_.planar ? 1 : layout_.samples;
-        const size_t rowBytes = (size_t(layout_.width) * perPixel * layout_.bits + 7) / 8;
-        const size_t tileRowBytes = (size_t(layout_.tileWidth) * perPixel * layout_.bits + 7) / 8;
-        if (buffers_.empty()) {
-            buffers_.assign(planes_, std::vector<BYTE>(rowBytes * layout_.tileHeight));
-            tile_.resize(static_cast<size_t>(TIFFTileSize64(file_.get())));
-            band_ = UINT32_MAX;
-        }
-        if (band_ != bandTop) {
-            for (unsigned s = 0; s < planes_; ++s)
-                for (uint32_t left = 0, column = 0; left < layout_.width; left += layout_.tileWidth, ++column) {
-                    if (TIFFReadTile(file_.get(), tile_.data(), left, bandTop, 0, static_cast<uint16_t>(s)) < 0 ||
-                        !file_.error().empty()) {
-                        why = file_.error().empty() ? "a tile could not be read" : file_.error();
-                        return false;
-                    }
-                    const size_t at = column * tileRowBytes;
-                    const size_t bytes = std::min(tileRowBytes, rowBytes - at);
-                    for (uint32_t r = 0; r < layout_.tileHeight; ++r)
-                        std::memcpy(buffers_[s].data() + rowBytes * r + at, tile_.data() + tileRowBytes * r, bytes);
-                }
-            band_ = bandTop;
-        }
-        rows.resize(planes_);
-        for (unsigned s = 0; s < planes_; ++s)
-            rows[s] = buffers_[s].data() + rowBytes * (y - bandTop);
-        return true;
-    }
-
-    const ImageSource &source_;
     TiffFile &file_;
-    const Layout &layout_;
-    unsigned planes_;
-    std::vector<std::vector<BYTE>> buffers_; // a row (or a band of tiles' rows) of each plane
+    std::vector<std::vector<BYTE>> buffers_; // a row of each plane
     std::vector<std::unique_ptr<TiffFile>> readers_; // the other planes'
-    std::vector<BYTE> tile_;
-    uint32_t band_ = 0;
 };
+
+bool ReadStrips(const ImageSource &source, TiffFile &file, const Layout &layout, const SectionView &view,
+                std::vector<std::string> &warnings, std::string &why)
+{
+    const SampleRow samples(layout);
+    RowReader reader(source, file, layout);
+    std::vector<const BYTE *> rows;
+    for (uint32_t y = 0; y < layout.height; ++y) {
+        if (!reader.Read(y, rows, why))
+            return false;
+        Place(layout, samples, rows, 0, layout.width, view.pictureRow(static_cast<int>(y)));
+    }
+    warnings = reader.Warnings();
+    return true;
+}
+
+// A tile at a time (each plane's), its rows put straight into the
+// section's.
+bool ReadTiles(TiffFile &file, const Layout &layout, const SectionView &view, std::string &why)
+{
+    const SampleRow samples(layout);
+    const unsigned planes = layout.planar ? layout.samples : 1;
+    const size_t tileRowBytes = (size_t(layout.tileWidth) * (layout.planar ? 1 : layout.samples) * layout.bits + 7) / 8;
+    std::vector<std::vector<BYTE>> tiles(planes, std::vector<BYTE>(static_cast<size_t>(TIFFTileSize64(file.get()))));
+    std::vector<const BYTE *> rows(planes);
+    for (uint32_t top = 0; top < layout.height; top += layout.tileHeight)
+        for (uint32_t left = 0; left < layout.width; left += layout.tileWidth) {
+            for (unsigned s = 0; s < planes; ++s)
+                if (TIFFReadTile(file.get(), tiles[s].data(), left, top, 0, static_cast<uint16_t>(s)) < 0 ||
+                    !file.error().empty()) {
+                    why = file.error().empty() ? "a tile could not be read" : file.error();
+                    return false;
+                }
+            const uint32_t width = std::min(layout.tileWidth, layout.width - left);
+            const uint32_t height = std::min(layout.tileHeight, layout.height - top);
+            for (uint32_t r = 0; r < height; ++r) {
+                for (unsigned s = 0; s < planes; ++s)
+                    rows[s] = tiles[s].data() + tileRowBytes * r;
+                Place(layout, samples, rows, left, width, view.pictureRow(static_cast<int>(top + r)));
+            }
+        }
+    return true;
+}
 
 std::string Damaged(const ImageSource &source, const std::string &why)
 {
@@ -411,15 +414,12 @@ bool LoadTiff(const ImageSource &source, LoadedImage &loaded, std::string &error
     SectionView view;
     if (!image || !ViewSection(image.get(), view))
         return false;
-    const SampleRow samples(layout);
-    RowReader reader(source, file, layout);
-    std::vector<const BYTE *> rows;
-    for (uint32_t y = 0; y < layout.height; ++y) {
-        if (!reader.Read(y, rows, why)) {
-            error = Damaged(source, why);
-            return false;
-        }
-        Place(layout, samples, rows, view.pictureRow(static_cast<int>(y)));
+    std::vector<std::string> warnings;
+    const bool read = layout.tiled ? ReadTiles(file, layout, view, why)
+                                   : ReadStrips(source, file, layout, view, warnings, why);
+    if (!read) {
+        error = Damaged(source, why);
+        return false;
     }
     const int pages = TIFFNumberOfDirectories(file.get());
     ImageMetadata metadata;
@@ -431,7 +431,9 @@ bool LoadTiff(const ImageSource &source, LoadedImage &loaded, std::string &error
     if (!TakeImage(std::move(image), colors, layout.kind == Kind::Alpha, source.name(), loaded, error))
         return false;
     loaded.metadata = std::move(metadata);
-    for (const std::string &warning : reader.Warnings())
+    if (layout.tiled)
+        warnings = file.warnings();
+    for (const std::string &warning : warnings)
         loaded.notes.push_back(Quoted(source) + ": " + warning);
     if (pages > 1)
         loaded.notes.push_back(Quoted(source) + " holds " + std::to_string(pages) +

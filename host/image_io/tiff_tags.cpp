@@ -70,10 +70,10 @@ bool SetTiffTags(TIFF *tiff, const SaveOptions &options)
     if (dpiX > 0 && dpiY > 0)
         set = TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpiX) &&
               TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpiY);
-    // The orientation the pixels are stored in, unless they were turned
-    // upright: then the default, 1, needs no tag.
-    if (set && !metadata.turnedUpright && metadata.orientation >= 2 && metadata.orientation <= 8)
-        set = TIFFSetField(tiff, TIFFTAG_ORIENTATION, metadata.orientation) != 0;
+    // The orientation the pixels are stored in: 1 once they were turned
+    // upright by it.
+    if (set && metadata.orientation >= 1 && metadata.orientation <= 8)
+        set = TIFFSetField(tiff, TIFFTAG_ORIENTATION, metadata.turnedUpright ? 1 : metadata.orientation) != 0;
     if (set && !metadata.profiles.empty())
         set = SetBytes(tiff, TIFFTAG_ICCPROFILE, metadata.profiles.front());
     const EmbeddedBlocks &blocks = metadata.blocks();

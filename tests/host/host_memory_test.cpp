@@ -1,4 +1,4 @@
-// Reading a large PNG or JPEG holds the picture once, in the section: the
+// Reading a large PNG, JPEG or TIFF holds the picture once, in the section: the
 // libraries decode a row at a time straight into it (4000 x 3000: 36 MB).
 // The limit allows the section and a tenth more, for the libraries' own
 // rows and tables: a whole copy of the picture anywhere, of the file's 16
@@ -36,7 +36,7 @@ CodecPicture Gradient(const GUID &format, int bits)
     return picture;
 }
 
-TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
+TEST(HostMemory, ReadingALargePngJpegOrTiffHoldsThePictureOnce)
 {
     const struct {
         const char *name;
@@ -48,6 +48,8 @@ TEST(HostMemory, ReadingALargePngOrJpegHoldsThePictureOnce)
         {"PNG, 8 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8},
         {"PNG, 16 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB, 16},
         {"JPEG", "large.jpg", GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 8},
+        {"TIFF, 8 bits a channel", "large.tif", GUID_ContainerFormatTiff, GUID_WICPixelFormat24bppBGR, 8},
+        {"TIFF, 16 bits a channel", "large.tif", GUID_ContainerFormatTiff, GUID_WICPixelFormat48bppRGB, 16},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
