@@ -2,11 +2,11 @@
 // where the output's format, and its writer, can hold it. What cannot be
 // kept is said in a note, never lost without a word.
 //
-// JPEG and PNG are read and written by the imaging libraries linked in,
-// which keep EXIF, XMP, the colour profile, the resolution and a palette's
-// transparency, across the two formats too. TIFF and GIF still go through
-// the system's codecs: under the Wine this is tested on, they read colour
-// profiles and metadata blocks but write neither. The table in docs/host.md
+// JPEG, PNG and TIFF are read and written by the imaging libraries linked
+// in, which keep EXIF, XMP, IPTC (JPEG and TIFF), the colour profile, the
+// orientation, the resolution and a palette's transparency (PNG), across
+// the formats too. GIF still goes through the system's codec, which reads
+// metadata blocks that no writer of ours copies. The table in docs/host.md
 // says what each format keeps.
 #pragma once
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 // The EXIF block (from its byte-order mark on, see exif_block.h), the XMP
-// packet and a PNG's other text chunks, as the JPEG and PNG readers find
-// them, for any output that can hold them.
+// packet, the IPTC records and a PNG's other text chunks, as the readers
+// find them, for any output that can hold them.
 struct EmbeddedBlocks {
     std::string exif;
     std::string xmp;
