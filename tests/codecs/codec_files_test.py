@@ -16,7 +16,7 @@ import tempfile
 import unittest
 import zlib
 
-from PIL import Image, ImageCms
+from PIL import Image, ImageCms, TiffImagePlugin
 
 KELHOST = os.environ["KELHOST"]
 WINE_RUN = os.environ["WINE_RUN"]
@@ -227,6 +227,16 @@ class ReadersTest(Scratch):
                       result.stderr)
         with Image.open(self.path("out.png")) as ours:
             self.assertEqual(list(ours.convert("RGB").getdata()), list(gradient().getdata()))
+
+    def test_the_librarys_warnings_are_notes(self):
+        private = TiffImagePlugin.ImageFileDirectory_v2()
+        private[65000] = "kelpo"  # a tag libtiff does not know, which it warns of
+        private.tagtype[65000] = 2
+        gradient().save(self.path("in.tif"), "TIFF", tiffinfo=private)
+        result = self.convert("in.tif", "out.png")
+        self.assertEqual(result.stderr.splitlines(),
+                         ["kelhost: note: '" + self.path("in.tif") +
+                          "': TIFFReadDirectory: Unknown field with tag 65000 (0xfde8) encountered"])
 
     def test_sixteen_bit_grey_is_rounded_to_eight(self):
         for source, options in (("in.png", ["-define", "png:color-type=0"]), ("in.tif", ["-colorspace", "Gray"])):
@@ -485,6 +495,30 @@ class MetadataTest(Scratch):
         self.convert("in.png", "out.png")
         chunks = dict(png_chunks(file_bytes(self.path("out.png"))))
         self.assertEqual(chunks["tRNS"][3], 0)
+
+
+class TiffWriterTest(Scratch):
+    def test_each_kind_is_written_deflated_with_its_pixels(self):
+        # (the input, what the TIFF holds: exiftool's photometric
+        # interpretation and bits a sample)
+        cases = (
+            ("rgb", make_png("RGB"), 2, "8 8 8"),
+            ("rgba", make_png("RGBA"), 2, "8 8 8 8"),
+            ("palette 16", make_palette(16), 3, 4),
+            ("palette 256", make_palette(256), 3, 8),
+            ("grey", make_png("L"), 1, 8),
+            ("black and white", make_png("1"), 1, 1),
+        )
+        for name, make, photometric, bits in cases:
+            with self.subTest(name):
+                make(self.path("in.png"))
+                self.convert("in.png", "out.tif")
+                tags = exiftool(self.path("out.tif"), "-Compression", "-PhotometricInterpretation", "-BitsPerSample")
+                self.assertEqual(tags.get("Compression"), 8)  # deflate
+                self.assertEqual(tags.get("PhotometricInterpretation"), photometric)
+                self.assertEqual(tags.get("BitsPerSample"), bits)
+                with Image.open(self.path("in.png")) as original, Image.open(self.path("out.tif")) as ours:
+                    self.assertEqual(list(ours.convert("RGBA").getdata()), list(original.convert("RGBA").getdata()))
 
 
 class JpegWriterTest(Scratch):
