@@ -321,8 +321,9 @@ std::string ExifOfTiff(TIFF *tiff, TIFF *exifReader)
         std::vector<unsigned char> bytes(2);
         exif_set_short(bytes.data(), EXIF_BYTE_ORDER_INTEL, orientation);
         Add(data.get(), EXIF_IFD_0, EXIF_TAG_ORIENTATION, EXIF_FORMAT_SHORT, 1, bytes);
-        // A JPEG or PNG made from the picture shows it the same way up.
-        any = true;
+        // A JPEG or PNG made from the picture shows it the same way up;
+        // orientation 1 alone needs no block, being what none says.
+        any = any || orientation != 1;
     }
     uint64_t place = 0;
     if (exifReader != nullptr && TIFFGetField(tiff, TIFFTAG_EXIFIFD, &place) && place != 0 &&

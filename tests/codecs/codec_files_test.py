@@ -437,7 +437,11 @@ class MetadataTest(Scratch):
                                     self.path(source)], check=True)
                     for output in ("out.png", "out.jpg", "out.tif"):
                         self.convert(source, output, "--auto-orient")
-                        self.assertEqual(exiftool(self.path(output), "-Orientation").get("Orientation"), 1)
+                        said = exiftool(self.path(output), "-Orientation").get("Orientation")
+                        # A TIFF that says 1 and has no other EXIF gives a
+                        # JPEG or PNG none, which means 1.
+                        upright_already = kind == "TIFF" and orientation == 1 and not output.endswith(".tif")
+                        self.assertEqual(said, None if upright_already else 1)
                     # Pillow turns a TIFF upright as it reads it.
                     with Image.open(self.path(source)) as original:
                         upright = original.convert("RGB")
