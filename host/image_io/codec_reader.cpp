@@ -2,7 +2,6 @@
 
 #include "declared_size.h"
 #include "imaging_factory.h"
-#include "jpeg_in_tiff.h"
 #include "section_view.h"
 #include "spilled_rows.h"
 
@@ -325,17 +324,9 @@ ImageMetadata MetadataOf(IWICImagingFactory *factory, IWICBitmapDecoder *decoder
     return metadata;
 }
 
-std::string JpegInTiffLine(const std::string &path)
-{
-    return "'" + path + "' is a JPEG-compressed TIFF, which this system's TIFF codec cannot read; "
-           "save it with LZW, ZIP or no compression";
-}
-
 // The codec knew the file and failed on its pixels.
 std::string DecodeFailure(const ImageSource &source, HRESULT result)
 {
-    if (IsJpegCompressedTiff(source))
-        return JpegInTiffLine(source.name());
     return "cannot decode the pixels of '" + source.name() + "': the file is damaged or truncated (" +
            DescribeResult(result) + ")";
 }
@@ -344,8 +335,6 @@ std::string DecodeFailure(const ImageSource &source, HRESULT result)
 std::string WhyNotDecoded(const ImageSource &source, HRESULT result)
 {
     const std::string &path = source.name();
-    if (IsJpegCompressedTiff(source))
-        return JpegInTiffLine(path);
     if (result == WINCODEC_ERR_COMPONENTNOTFOUND)
         return "'" + path + "' is not an image kelhost can read (" + ReadFormatNames() + ")";
     return "'" + path + "' cannot be read: the file is damaged or truncated (" + DescribeResult(result) + ")";

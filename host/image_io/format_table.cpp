@@ -3,7 +3,6 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "codec_reader.h"
-#include "codec_writer.h"
 #include "declared_size.h"
 #include "gif_reader.h"
 #include "gif_writer.h"
@@ -11,6 +10,8 @@
 #include "jpeg_writer.h"
 #include "png_reader.h"
 #include "png_writer.h"
+#include "tiff_reader.h"
+#include "tiff_writer.h"
 #include "webp_reader.h"
 #include "webp_writer.h"
 
@@ -47,9 +48,9 @@ const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExi
 
 } // namespace
 
-// BMP is ours; JPEG, PNG, GIF and WebP go through libjpeg-turbo, libspng,
-// giflib and libwebp; TIFF through the system's codec. Every format but GIF
-// and WebP, which have no place for it outside EXIF, keeps the resolution.
+// BMP is ours; JPEG, PNG, TIFF, GIF and WebP go through libjpeg-turbo,
+// libspng, libtiff, giflib and libwebp. Every format but GIF and WebP,
+// which have no place for it outside EXIF, keeps the resolution.
 const std::vector<ImageFormatRow> &ImageFormats()
 {
     static const std::vector<ImageFormatRow> rows = {
@@ -57,10 +58,10 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, nullptr,
          nullptr, PngDeclares, PngLeastBytes},
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
-         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
+         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
-         LoadWithCodec, SaveWithCodec, kHoldsProfile | kHoldsOwnBlocks, &CLSID_WICTiffDecoder,
-         &GUID_ContainerFormatTiff, nullptr, TiffLeastBytes},
+         LoadTiff, SaveTiff, kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, nullptr, nullptr, TiffDeclares,
+         TiffLeastBytes},
         {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif, kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, nullptr,
          nullptr, GifDeclares, GifLeastBytes},
         {ImageFormat::Webp, "WebP", {"webp"}, {"RIFF????WEBP"}, LoadWebp, SaveWebp,

@@ -16,12 +16,13 @@
 // What an output of the format keeps beside its pixels, as kelhost writes it.
 enum FormatHolds : unsigned {
     kHoldsPaletteAlpha = 1 << 0, // each palette entry's opacity
-    kHoldsProfile = 1 << 1,      // an ICC colour profile (tried through the system's codec for TIFF)
+    kHoldsProfile = 1 << 1,      // an ICC colour profile
     kHoldsExif = 1 << 2,
     kHoldsXmp = 1 << 3,
     kHoldsTexts = 1 << 4,        // a PNG's text chunks
     kHoldsOwnBlocks = 1 << 5,    // the system codec's blocks, copied from an input of the same format
     kHoldsWholeDpi = 1 << 6,     // a resolution in whole dots per inch only
+    kHoldsIptc = 1 << 7,         // IPTC-IIM records
 };
 
 // The size a file's header declares.

@@ -2,13 +2,11 @@
 // where the output's format, and its writer, can hold it. What cannot be
 // kept is said in a note, never lost without a word.
 //
-// JPEG, PNG and WebP are read and written by the imaging libraries linked
-// in, which keep EXIF, XMP, the colour profile, the resolution and a
-// palette's transparency, across the formats too; a GIF keeps its
-// transparency alone. TIFF still goes through the system's codec: under
-// the Wine this is tested on, it reads colour profiles and metadata blocks
-// but writes neither. The table in docs/host.md says what each format
-// keeps.
+// Every format is read and written by the imaging libraries linked in
+// (BMP by our own code), which keep EXIF, XMP, IPTC, the colour profile,
+// the orientation, the resolution and a palette's transparency wherever
+// the output's format has a place for them, across the formats too. The
+// table in docs/host.md says what each format keeps.
 #pragma once
 
 #include <windows.h>
@@ -18,11 +16,12 @@
 #include <vector>
 
 // The EXIF block (from its byte-order mark on, see exif_block.h), the XMP
-// packet and a PNG's other text chunks, as the JPEG, PNG and WebP readers
+// packet, the IPTC records and a PNG's other text chunks, as the readers
 // find them, for any output that can hold them.
 struct EmbeddedBlocks {
     std::string exif;
     std::string xmp;
+    std::string iptc; // IPTC-IIM records, as a JPEG's 8BIM resource 1028 and a TIFF's tag 33723 hold them
     struct Text {
         std::string keyword;
         std::string text; // UTF-8

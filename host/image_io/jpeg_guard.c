@@ -143,6 +143,7 @@ int kel_jpeg_read_header(j_decompress_ptr decoder, KelJpegRead read, void *conte
         decoder->src = &source->manager;
         jpeg_save_markers(decoder, JPEG_APP0 + 1, 0xFFFF);
         jpeg_save_markers(decoder, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_save_markers(decoder, JPEG_APP0 + 13, 0xFFFF);
         (void)jpeg_read_header(decoder, TRUE);
     });
 }

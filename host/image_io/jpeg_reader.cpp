@@ -2,6 +2,7 @@
 
 #include "declared_size.h"
 #include "exif_block.h"
+#include "iptc_resource.h"
 #include "jpeg_guard.h"
 #include "section_view.h"
 
@@ -88,9 +89,11 @@ void KeepMetadata(jpeg_decompress_struct &info, ImageMetadata &metadata)
 {
     EmbeddedBlocks blocks;
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        const char *data = reinterpret_cast<const char *>(marker->data);
+        if (marker->marker == JPEG_APP0 + 13 && blocks.iptc.empty())
+            blocks.iptc = IptcInImageResources(std::string(data, marker->data_length));
         if (marker->marker != JPEG_APP0 + 1)
             continue;
-        const char *data = reinterpret_cast<const char *>(marker->data);
         if (blocks.exif.empty() && StartsWith(marker, kExifHeader, kExifHeaderBytes))
             blocks.exif.assign(data + kExifHeaderBytes, marker->data_length - kExifHeaderBytes);
         else if (blocks.xmp.empty() && StartsWith(marker, kXmpHeader, sizeof(kXmpHeader)))
@@ -109,7 +112,7 @@ void KeepMetadata(jpeg_decompress_struct &info, ImageMetadata &metadata)
         ResolutionInExif(blocks.exif, metadata.dpiX, metadata.dpiY);
     }
     metadata.orientation = OrientationInExif(blocks.exif);
-    if (!blocks.exif.empty() || !blocks.xmp.empty())
+    if (!blocks.exif.empty() || !blocks.xmp.empty() || !blocks.iptc.empty())
         metadata.embedded = std::make_shared<const EmbeddedBlocks>(std::move(blocks));
 }
 

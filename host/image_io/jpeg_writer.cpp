@@ -2,6 +2,7 @@
 
 #include "bgr_rows.h"
 #include "exif_block.h"
+#include "iptc_resource.h"
 #include "jpeg_guard.h"
 #include "metadata_blocks.h"
 
@@ -78,7 +79,7 @@ bool WriteMarker(jpeg_compress_struct &info, int marker, const char *header, siz
                                  static_cast<unsigned>(data.size())) != 0;
 }
 
-// EXIF, XMP and the colour profile, each where a reader looks for it; a
+// EXIF, XMP, IPTC and the colour profile, each where a reader looks for it; a
 // piece too large for its marker is noted instead.
 bool WriteMetadataMarkers(jpeg_compress_struct &info, const SaveOptions &options, const std::string &output,
                           std::vector<std::string> &notes)
@@ -95,6 +96,12 @@ bool WriteMetadataMarkers(jpeg_compress_struct &info, const SaveOptions &options
     if (xmp.size() + sizeof(kXmpHeader) > 65533)
         notes.push_back("'" + output + "' keeps no XMP: the input's is larger than a JPEG marker can hold");
     else if (!xmp.empty() && !WriteMarker(info, JPEG_APP0 + 1, kXmpHeader, sizeof(kXmpHeader), xmp))
+        return false;
+    const std::string &iptc = metadata.blocks().iptc;
+    const std::string resources = iptc.empty() ? std::string() : ImageResourcesOfIptc(iptc);
+    if (resources.size() > 65533)
+        notes.push_back("'" + output + "' keeps no IPTC: the input's is larger than a JPEG marker can hold");
+    else if (!resources.empty() && !WriteMarker(info, JPEG_APP0 + 13, resources.data(), resources.size(), ""))
         return false;
     if (metadata.profiles.empty())
         return true;

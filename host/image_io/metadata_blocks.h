@@ -1,4 +1,4 @@
-// The metadata the JPEG and PNG writers put in, beside what they cannot.
+// The metadata the JPEG, PNG and TIFF writers put in, beside what they cannot.
 #pragma once
 
 #include "image_files.h"
@@ -11,6 +11,6 @@
 std::string ExifToWrite(const ImageMetadata &metadata);
 
 // A note for the metadata blocks that the system's codec reads (from a
-// TIFF), which the other writers cannot copy, and for a PNG's text chunks,
+// GIF), which no writer of ours can copy, and for a PNG's text chunks,
 // which only a PNG holds.
 void NoteBlocksNotCopied(const SaveOptions &options, const std::string &output, std::vector<std::string> &notes);

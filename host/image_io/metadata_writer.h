@@ -1,11 +1,8 @@
-// Puts what the input carried beside its pixels into an output being
-// encoded, as far as the output's format and the system's codec for it
-// allow, and notes each piece that could not be kept.
+// What of the input's metadata an output is given, and the notes for each
+// piece its format cannot hold.
 #pragma once
 
 #include "image_files.h"
-
-#include <wincodec.h>
 
 #include <string>
 #include <vector>
@@ -19,14 +16,9 @@ void ResolutionToWrite(const SaveOptions &options, double &dpiX, double &dpiY);
 // palette and the output can hold opacities (a PNG); otherwise empty.
 std::vector<BYTE> PaletteAlphaToWrite(const SectionView &view, const SaveOptions &options);
 
-// The colour profiles and metadata blocks, into `frame` (of the codec for
-// `container`) after its pixel format is set. `output` names the file in
-// the notes.
-void WriteMetadata(IWICImagingFactory *factory, IWICBitmapFrameEncode *frame, const GUID &container,
-                   const SaveOptions &options, const std::string &output, std::vector<std::string> &notes);
-
 // What the output's format cannot hold at all, as the table of formats
-// says: a palette's transparency outside PNG, EXIF and XMP outside JPEG and
-// PNG, and colour profiles and metadata blocks in BMP.
+// says: a palette's transparency outside PNG, EXIF and XMP outside JPEG,
+// PNG and TIFF, IPTC outside JPEG and TIFF, and colour profiles and
+// metadata blocks in BMP.
 void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, const std::string &output,
                        std::vector<std::string> &notes);

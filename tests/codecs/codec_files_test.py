@@ -1,4 +1,4 @@
-"""JPEG, PNG, GIF and WebP files through kelhost, seen as a user sees them: the pixels
+"""JPEG, PNG, TIFF, GIF and WebP files through kelhost, seen as a user sees them: the pixels
 another decoder (Pillow) reads, the metadata exiftool reads back, pictures
 turned upright, and damaged files refused.
 
@@ -16,7 +16,7 @@ import tempfile
 import unittest
 import zlib
 
-from PIL import Image, ImageCms, ImageOps
+from PIL import Image, ImageCms, TiffImagePlugin
 
 KELHOST = os.environ["KELHOST"]
 WINE_RUN = os.environ["WINE_RUN"]
@@ -92,6 +92,10 @@ def make_jpeg(mode, **options):
 
 def make_png(mode, **options):
     return lambda path: gradient(mode).save(path, "PNG", **options)
+
+
+def make_tiff(mode, **options):
+    return lambda path: gradient(mode).save(path, "TIFF", **options)
 
 
 def make_palette(colours, **options):
@@ -179,6 +183,45 @@ READ_KINDS = [
     ("webp lossless with alpha", "in.webp", make_magick("-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel",
                                                         "-define", "webp:lossless=true"), 0),
     ("webp animation, its first frame", "in.webp", make_animation("WEBP", lossless=True), 0),
+    ("tiff rgb", "in.tif", make_tiff("RGB"), 0),
+    ("tiff lzw", "in.tif", make_tiff("RGB", compression="tiff_lzw"), 0),
+    ("tiff deflate", "in.tif", make_tiff("RGB", compression="tiff_adobe_deflate"), 0),
+    ("tiff packbits", "in.tif", make_tiff("RGB", compression="packbits"), 0),
+    ("tiff jpeg", "in.tif", make_tiff("RGB", compression="jpeg"), 0),
+    ("tiff jpeg grey", "in.tif", make_magick("-colorspace", "Gray", "-compress", "jpeg"), 0),
+    ("tiff g3", "in.tif", make_tiff("1", compression="group3"), 0),
+    ("tiff g4", "in.tif", make_tiff("1", compression="group4"), 0),
+    ("tiff rgba", "in.tif", make_tiff("RGBA", compression="tiff_lzw"), 0),
+    ("tiff premultiplied alpha", "in.tif", make_magick("-alpha", "set", "-channel", "A", "-fx", "j/h", "+channel",
+                                                       "-define", "tiff:alpha=associated"), 1),
+    ("tiff grey 8", "in.tif", make_tiff("L"), 0),
+    ("tiff grey alpha", "in.tif", make_tiff("LA"), 0),
+    ("tiff grey 4", "in.tif", make_magick("-colorspace", "Gray", "-depth", "4"), 0),
+    ("tiff grey 2", "in.tif", make_magick("-colorspace", "Gray", "-depth", "2"), 0),
+    ("tiff white is zero", "in.tif", make_magick("-colorspace", "Gray", "-define", "tiff:photometric=min-is-white"), 0),
+    ("tiff palette 256", "in.tif", lambda path: gradient().quantize(256).save(path, "TIFF"), 1),
+    ("tiff palette 16", "in.tif", make_magick("-colors", "16", "-type", "palette", "-depth", "4"), 1),
+    ("tiff cmyk", "in.tif", make_tiff("CMYK"), 1),
+    ("tiff cmyk 16", "in.tif", make_magick("-colorspace", "cmyk", "-depth", "16"), 1),
+    ("tiff planar", "in.tif", make_magick("-interlace", "plane", "-compress", "lzw"), 0),
+    ("tiff tiles", "in.tif", make_magick("-define", "tiff:tile-geometry=16x16", "-compress", "zip"), 0),
+    ("tiff planar tiles", "in.tif", make_magick("-define", "tiff:tile-geometry=16x16", "-interlace", "plane"), 0),
+    ("tiff one strip of rows", "in.tif", make_magick("-define", "tiff:rows-per-strip=45", "-compress", "lzw"), 0),
+    ("tiff rgb 16, big-endian", "in.tif", make_magick("-depth", "16", "-endian", "MSB"), 1),
+    ("tiff rgb 16, little-endian", "in.tif", make_magick("-depth", "16", "-endian", "LSB", "-compress", "zip"), 1),
+    ("tiff rgba 16", "in.tif", make_magick("-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth", "16"), 1),
+    ("tiff predictor", "in.tif", make_magick("-compress", "lzw", "-define", "tiff:predictor=2"), 0),
+]
+
+# Kinds Pillow reads otherwise (16-bit grey it clips at 255, floating-point
+# grey it takes as 0 to 255): ImageMagick is the other decoder.
+MAGICK_READ_KINDS = [
+    ("tiff grey 16, big-endian", make_magick("-colorspace", "Gray", "-depth", "16", "-endian", "MSB"), 1),
+    ("tiff grey 16, little-endian", make_magick("-colorspace", "Gray", "-depth", "16", "-endian", "LSB"), 1),
+    ("tiff grey 12", make_magick("-colorspace", "Gray", "-depth", "12"), 1),
+    ("tiff float rgb", make_magick("-define", "quantum:format=floating-point", "-depth", "32"), 1),
+    ("tiff float grey", make_magick("-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "32"), 1),
+    ("tiff double grey", make_magick("-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "64"), 1),
 ]
 
 
@@ -195,15 +238,48 @@ class ReadersTest(Scratch):
                 worst = max(max(abs(a - b) for a, b in zip(e, g)) for e, g in zip(expected, got))
                 self.assertLessEqual(worst, tolerance)
 
-    def test_sixteen_bit_grey_is_rounded_to_eight(self):
-        magick(["-size", f"{WIDTH}x{HEIGHT}", "gradient:", "-depth", "16", "-define", "png:color-type=0"],
-               self.path("in.png"))
-        self.convert("in.png", "out.png")
-        wide = grey16_values(self.path("in.png"))
-        self.assertTrue(any(v % 257 for v in wide), "the fixture has values that truncating would get wrong")
+    def test_pixels_match_imagemagick(self):
+        for name, make, tolerance in MAGICK_READ_KINDS:
+            with self.subTest(name):
+                make(self.path("in.tif"))
+                magick([self.path("in.tif"), "-depth", "8"], self.path("expected.png"))
+                self.convert("in.tif", "out.png")
+                with Image.open(self.path("expected.png")) as original, Image.open(self.path("out.png")) as ours:
+                    self.assertEqual(ours.size, original.size)
+                    expected = list(original.convert("RGBA").getdata())
+                    got = list(ours.convert("RGBA").getdata())
+                worst = max(max(abs(a - b) for a, b in zip(e, g)) for e, g in zip(expected, got))
+                self.assertLessEqual(worst, tolerance)
+
+    def test_first_page_of_several_with_a_note(self):
+        gradient().save(self.path("in.tif"), "TIFF", save_all=True,
+                        append_images=[gradient("L"), gradient().resize((10, 10))])
+        result = self.convert("in.tif", "out.png")
+        self.assertIn("'" + self.path("in.tif") + "' holds 3 pages: kelhost read the first and left the other 2",
+                      result.stderr)
         with Image.open(self.path("out.png")) as ours:
-            got = list(ours.convert("L").getdata())
-        self.assertEqual(got, [(v * 255 + 32767) // 65535 for v in wide])
+            self.assertEqual(list(ours.convert("RGB").getdata()), list(gradient().getdata()))
+
+    def test_the_librarys_warnings_are_notes(self):
+        private = TiffImagePlugin.ImageFileDirectory_v2()
+        private[65000] = "kelpo"  # a tag libtiff does not know, which it warns of
+        private.tagtype[65000] = 2
+        gradient().save(self.path("in.tif"), "TIFF", tiffinfo=private)
+        result = self.convert("in.tif", "out.png")
+        self.assertEqual(result.stderr.splitlines(),
+                         ["kelhost: note: '" + self.path("in.tif") +
+                          "': TIFFReadDirectory: Unknown field with tag 65000 (0xfde8) encountered"])
+
+    def test_sixteen_bit_grey_is_rounded_to_eight(self):
+        for source, options in (("in.png", ["-define", "png:color-type=0"]), ("in.tif", ["-colorspace", "Gray"])):
+            with self.subTest(source):
+                magick(["-size", f"{WIDTH}x{HEIGHT}", "gradient:", "-depth", "16", *options], self.path(source))
+                self.convert(source, "out.png")
+                wide = grey16_values(self.path(source))
+                self.assertTrue(any(v % 257 for v in wide), "the fixture has values that truncating would get wrong")
+                with Image.open(self.path("out.png")) as ours:
+                    got = list(ours.convert("L").getdata())
+                self.assertEqual(got, [(v * 255 + 32767) // 65535 for v in wide])
 
 
 class DamagedFilesTest(Scratch):
@@ -216,6 +292,46 @@ class DamagedFilesTest(Scratch):
         buffer = io.BytesIO()
         gradient().resize((256, 192)).save(buffer, "PNG")
         return buffer.getvalue()
+
+    def tiff(self, **options):
+        buffer = io.BytesIO()
+        gradient().resize((256, 192)).save(buffer, "TIFF", **options)
+        return buffer.getvalue()
+
+    @staticmethod
+    def tiff_tag(tiff, tag):
+        """Where the value of a tag of the first directory stands, and its type."""
+        directory = struct.unpack("<I", tiff[4:8])[0]
+        for entry in range(struct.unpack("<H", tiff[directory:directory + 2])[0]):
+            at = directory + 2 + 12 * entry
+            number, kind = struct.unpack("<HH", tiff[at:at + 4])
+            if number == tag:
+                return at + 8, kind
+        raise KeyError(tag)
+
+    def tiff_cases(self):
+        # Pillow writes an uncompressed TIFF's directory before its pixels,
+        # and a compressed one's after them.
+        plain, deflated, lzw = self.tiff(), self.tiff(compression="tiff_adobe_deflate"), self.tiff(compression="tiff_lzw")
+        strip_at, _ = self.tiff_tag(plain, 273)
+        pixels = struct.unpack("<I", plain[strip_at:strip_at + 4])[0]
+        tall = bytearray(plain)
+        height_at, kind = self.tiff_tag(plain, 257)
+        tall[height_at:height_at + 4] = struct.pack("<I" if kind == 4 else "<HH", *((192 * 8,) if kind == 4 else (192 * 8, 0)))
+        # The first strip's second half garbled: deflate's codes go wrong.
+        with Image.open(io.BytesIO(deflated)) as strips:
+            middle = strips.tag_v2[273][0] + strips.tag_v2[279][0] // 2
+            end = strips.tag_v2[273][0] + strips.tag_v2[279][0]
+        garbled = bytearray(deflated)
+        garbled[middle:end] = bytes(b ^ 0x5A for b in deflated[middle:end])
+        return [
+            ("tiff cut in its pixels", "in.tif", plain[:pixels + (len(plain) - pixels) // 2]),
+            ("tiff declaring more rows than it holds", "in.tif", bytes(tall)),
+            ("tiff with damaged deflate data", "in.tif", bytes(garbled)),
+            ("tiff cut in its directory", "in.tif", lzw[:-30]),
+            ("tiff of its header alone", "in.tif", plain[:8]),
+            ("tiff of its signature alone", "in.tif", plain[:4]),
+        ]
 
     @staticmethod
     def encoded(fmt, **options):
@@ -253,6 +369,7 @@ class DamagedFilesTest(Scratch):
             ("png with a damaged image chunk", "in.png", bytes(bad_crc)),
             ("png without its end", "in.png", png[:-12]),
             *self.gif_and_webp_cases(),
+            *self.tiff_cases(),
         ]
 
     def gif_and_webp_cases(self):
@@ -284,7 +401,7 @@ class DamagedFilesTest(Scratch):
             with self.subTest(name):
                 with open(self.path(source), "wb") as file:
                     file.write(data)
-                for output in (f"out{number}.png", f"out{number}.jpg"):
+                for output in (f"out{number}.png", f"out{number}.jpg", f"out{number}.tif"):
                     result = run_kelhost("convert", self.path(source), "-o", self.path(output))
                     self.assertEqual(result.returncode, 2, result.stderr)
                     lines = result.stderr.strip().splitlines()
@@ -293,27 +410,36 @@ class DamagedFilesTest(Scratch):
                     self.assertFalse(os.path.exists(self.path(output)))
 
 
+# What turns a picture of each EXIF orientation upright.
+TURNS_UPRIGHT = {2: Image.Transpose.FLIP_LEFT_RIGHT, 3: Image.Transpose.ROTATE_180, 4: Image.Transpose.FLIP_TOP_BOTTOM,
+                 5: Image.Transpose.TRANSPOSE, 6: Image.Transpose.ROTATE_270, 7: Image.Transpose.TRANSVERSE,
+                 8: Image.Transpose.ROTATE_90}
+
+
 class MetadataTest(Scratch):
     def photo(self, name, fmt, orientation=1):
         """A picture with EXIF (a camera's make, an orientation), XMP, an ICC
         profile and 300 dpi."""
         gradient().save(self.path(name), fmt, dpi=(300, 300), icc_profile=srgb_profile())
         subprocess.run(["exiftool", "-q", "-overwrite_original", "-Make=Kelpo Camera", f"-Orientation#={orientation}",
-                        "-XMP-dc:Title=kelpo title", self.path(name)], check=True)
+                        "-ExposureTime=1/250", "-ISO=200", "-XMP-dc:Title=kelpo title", self.path(name)], check=True)
 
     def test_kept_within_and_across_formats(self):
-        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP"), ("in.tif", "TIFF")):
             self.photo(source, fmt)
-            for output in ("out.jpg", "out.png", "out.webp"):
+            for output in ("out.jpg", "out.png", "out.webp", "out.tif"):
                 with self.subTest(source=source, output=output):
                     result = self.convert(source, output)
                     # A PNG's text chunks (exiftool puts the make in one too)
                     # are noted in a JPEG; nothing else may be.
                     self.assertNotRegex(result.stderr, "keeps no (EXIF|XMP|colour profile)")
-                    tags = exiftool(self.path(output), "-Make", "-Orientation", "-XMP-dc:Title", "-ProfileDescription",
-                                    "-JFIF:XResolution", "-PixelsPerUnitX")
+                    resolution = "-IFD0:XResolution" if output.endswith(".tif") else "-JFIF:XResolution"
+                    tags = exiftool(self.path(output), "-Make", "-Orientation", "-ExposureTime", "-ISO", "-XMP-dc:Title",
+                                    "-ProfileDescription", resolution, "-PixelsPerUnitX")
                     self.assertEqual(tags.get("Make"), "Kelpo Camera")
                     self.assertEqual(tags.get("Orientation"), 1)
+                    self.assertAlmostEqual(tags.get("ExposureTime"), 1 / 250)
+                    self.assertEqual(tags.get("ISO"), 200)
                     self.assertEqual(tags.get("Title"), "kelpo title")
                     self.assertEqual(tags.get("ProfileDescription"), "sRGB built-in")
                     if source.endswith(".webp") or output.endswith(".webp"):
@@ -354,32 +480,73 @@ class MetadataTest(Scratch):
                 self.assertRegex(result.stderr, "out.gif' keeps no " + piece)
 
     def test_strip_writes_none(self):
-        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP"), ("in.tif", "TIFF")):
             self.photo(source, fmt)
-            for output in ("out.jpg", "out.png", "out.webp"):
+            for output in ("out.jpg", "out.png", "out.webp", "out.tif"):
                 with self.subTest(source=source, output=output):
                     self.convert(source, output, "--strip")
-                    tags = exiftool(self.path(output), "-EXIF:all", "-XMP:all", "-ICC_Profile:all",
-                                    "-PixelsPerUnitX", "-JFIF:ResolutionUnit")
+                    tags = exiftool(self.path(output), "-ExifIFD:all", "-Make", "-Orientation", "-IFD0:XResolution",
+                                    "-XMP:all", "-IPTC:all", "-ICC_Profile:all", "-PixelsPerUnitX",
+                                    "-JFIF:ResolutionUnit")
                     self.assertEqual(set(tags) - {"SourceFile", "ResolutionUnit"}, set())
                     self.assertIn(tags.get("ResolutionUnit", 0), (0, None))
 
+    def test_iptc_kept_where_the_output_has_a_place_for_it(self):
+        for source, fmt in (("in.jpg", "JPEG"), ("in.tif", "TIFF")):
+            gradient().save(self.path(source), fmt)
+            subprocess.run(["exiftool", "-q", "-overwrite_original", "-IPTC:Keywords=kelp", "-IPTC:Keywords=tide",
+                            "-IPTC:City=Tidewater", "-IPTC:Caption-Abstract=" + "a long caption " * 20,
+                            self.path(source)], check=True)
+            for output in ("out.jpg", "out.tif"):
+                with self.subTest(source=source, output=output):
+                    result = self.convert(source, output)
+                    self.assertNotIn("IPTC", result.stderr)
+                    tags = exiftool(self.path(output), "-IPTC:Keywords", "-IPTC:City", "-IPTC:Caption-Abstract")
+                    self.assertEqual(tags.get("Keywords"), ["kelp", "tide"])
+                    self.assertEqual(tags.get("City"), "Tidewater")
+                    self.assertEqual(tags.get("Caption-Abstract"), "a long caption " * 20)
+            with self.subTest(source=source, output="out.png"):
+                result = self.convert(source, "out.png")
+                self.assertIn("'" + self.path("out.png") + "' keeps no IPTC: kelhost writes PNG files without it",
+                              result.stderr)
+
+    def test_a_tiff_orientation_is_kept_without_auto_orient(self):
+        for source, fmt in (("in.tif", "TIFF"), ("in.jpg", "JPEG")):
+            gradient().save(self.path(source), fmt)
+            subprocess.run(["exiftool", "-q", "-overwrite_original", "-Orientation#=6", self.path(source)], check=True)
+            for output in ("out.tif", "out.jpg", "out.png"):
+                with self.subTest(source=source, output=output):
+                    self.convert(source, output)
+                    self.assertEqual(exiftool(self.path(output), "-Orientation").get("Orientation"), 6)
+                    with Image.open(self.path(output)) as ours:
+                        self.assertEqual(ours.size, (WIDTH, HEIGHT))
+
     def test_auto_orient_turns_all_eight_and_says_one(self):
-        for source, fmt in (("in.jpg", "JPEG"), ("in.png", "PNG"), ("in.webp", "WEBP")):
+        for source in ("in.jpg", "in.png", "in.webp", "in.tif"):
             for orientation in range(1, 9):
                 with self.subTest(source=source, orientation=orientation):
                     # The JPEG is a lossless container here: its pixels are
                     # compared as Pillow reads them.
-                    gradient().save(self.path(source), fmt, quality=100, lossless=True)
+                    kind = {".jpg": "JPEG", ".png": "PNG", ".tif": "TIFF", "webp": "WEBP"}[source[-4:]]
+                    gradient().save(self.path(source), kind, quality=100, lossless=True)
                     subprocess.run(["exiftool", "-q", "-overwrite_original", f"-Orientation#={orientation}",
                                     self.path(source)], check=True)
-                    for output in ("out.png", "out.jpg", "out.webp"):
+                    for output in ("out.png", "out.jpg", "out.webp", "out.tif"):
                         self.convert(source, output, "--auto-orient")
-                        self.assertEqual(exiftool(self.path(output), "-Orientation").get("Orientation"), 1)
-                    with Image.open(self.path(source)) as original, Image.open(self.path("out.png")) as ours:
-                        upright = ImageOps.exif_transpose(original).convert("RGB")
-                        self.assertEqual(ours.size, upright.size)
-                        self.assertEqual(list(ours.convert("RGB").getdata()), list(upright.getdata()))
+                        said = exiftool(self.path(output), "-Orientation").get("Orientation")
+                        # A TIFF that says 1 and has no other EXIF gives a
+                        # JPEG or PNG none, which means 1.
+                        upright_already = kind == "TIFF" and orientation == 1 and not output.endswith(".tif")
+                        self.assertEqual(said, None if upright_already else 1)
+                    # Pillow turns a TIFF upright as it reads it.
+                    with Image.open(self.path(source)) as original:
+                        upright = original.convert("RGB")
+                        if orientation != 1 and kind != "TIFF":
+                            upright = upright.transpose(TURNS_UPRIGHT[orientation])
+                    for output in ("out.png", "out.tif"):
+                        with Image.open(self.path(output)) as ours:
+                            self.assertEqual(ours.size, upright.size)
+                            self.assertEqual(list(ours.convert("RGB").getdata()), list(upright.getdata()))
 
     def test_resolution_only_where_given(self):
         gradient().save(self.path("none.png"))
@@ -515,6 +682,30 @@ class WebpWriterTest(Scratch):
                 self.assertIn("VP8L", self.chunk_kinds(self.path(output)))
                 with Image.open(self.path(output)) as ours:
                     self.assertEqual(list(ours.getdata()), list(picture.getdata()))
+
+
+class TiffWriterTest(Scratch):
+    def test_each_kind_is_written_deflated_with_its_pixels(self):
+        # (the input, what the TIFF holds: exiftool's photometric
+        # interpretation and bits a sample)
+        cases = (
+            ("rgb", make_png("RGB"), 2, "8 8 8"),
+            ("rgba", make_png("RGBA"), 2, "8 8 8 8"),
+            ("palette 16", make_palette(16), 3, 4),
+            ("palette 256", make_palette(256), 3, 8),
+            ("grey", make_png("L"), 1, 8),
+            ("black and white", make_png("1"), 1, 1),
+        )
+        for name, make, photometric, bits in cases:
+            with self.subTest(name):
+                make(self.path("in.png"))
+                self.convert("in.png", "out.tif")
+                tags = exiftool(self.path("out.tif"), "-Compression", "-PhotometricInterpretation", "-BitsPerSample")
+                self.assertEqual(tags.get("Compression"), 8)  # deflate
+                self.assertEqual(tags.get("PhotometricInterpretation"), photometric)
+                self.assertEqual(tags.get("BitsPerSample"), bits)
+                with Image.open(self.path("in.png")) as original, Image.open(self.path("out.tif")) as ours:
+                    self.assertEqual(list(ours.convert("RGBA").getdata()), list(original.convert("RGBA").getdata()))
 
 
 class JpegWriterTest(Scratch):

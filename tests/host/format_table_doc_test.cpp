@@ -102,8 +102,10 @@ TEST(FormatTableDoc, WhatEachFormatKeepsIsWhatTheTableHolds)
         FormatHolds holds;
     } pieces[] = {
         {"palette transparency", kHoldsPaletteAlpha},
+        {"colour profile (ICC)", kHoldsProfile},
         {"EXIF", kHoldsExif},
         {"XMP", kHoldsXmp},
+        {"IPTC", kHoldsIptc},
         {"a PNG's text chunks", kHoldsTexts},
     };
     for (const auto &piece : pieces) {

@@ -8,7 +8,6 @@
 // cancelled: that outcome has no place here.
 #include "host_process.h"
 #include "image_file.h"
-#include "tiff_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +37,6 @@ const Outcome kOutcomes[] = {
     {"ended the process", "exit.bmp", 3, "the plug-in tried to end the process (ExitProcess)"},
     {"timed out", "hang.bmp", 6, "timed out after 2 s"},
     {"error", "error.bmp", 2, "is not an image kelhost can read", NotAnImage}, // the host cannot read it
-    // The codec crashes while reading it: the file cannot be read, as above,
-    // and the worker that fell is replaced.
-    {"decoder crashed", "cut.tif", 2, "the decoder failed on '", TiffWithStripSizesPastItsEnd},
     {"cancelled", "cancel.bmp", 5, "cancelled at cancel query 1"},
     {"refused", "refuse.bmp", 1, "refused the image"},
     {"done", "done.bmp", 0, ": done"},

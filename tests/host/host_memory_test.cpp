@@ -1,8 +1,8 @@
-// Reading a large PNG, JPEG, GIF or lossy WebP holds the picture once, in
-// the section: the libraries decode a row at a time straight into it (36
-// MB: 4000 x 3000 in colour, 12000 x 3000 for the GIF's 8 bits). A
-// lossless WebP is not held to it: libwebp's decoder keeps the whole
-// picture at 32 bits of its own (2.3 times a 24-bit picture, measured).
+// Reading a large PNG, JPEG, TIFF, GIF or lossy WebP holds the picture
+// once, in the section: the libraries decode a row at a time straight
+// into it (36 MB: 4000 x 3000 in colour, 12000 x 3000 for the GIF's 8
+// bits). A lossless WebP is not held to it: libwebp's decoder keeps the
+// whole picture at 32 bits of its own (2.3 times a 24-bit picture, measured).
 // The limit allows the section and a tenth more, for the libraries' own
 // rows and tables: a whole copy of the picture anywhere, of the file's 16
 // bits a channel too, exceeds it. And a picture as large as the address
@@ -56,6 +56,8 @@ TEST(HostMemory, ReadingALargePictureHoldsItOnce)
         {"PNG, 8 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8, nullptr},
         {"PNG, 16 bits a channel", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB, 16, nullptr},
         {"JPEG", "large.jpg", GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 8, nullptr},
+        {"TIFF, 8 bits a channel", "large.tif", GUID_ContainerFormatTiff, GUID_WICPixelFormat24bppBGR, 8, nullptr},
+        {"TIFF, 16 bits a channel", "large.tif", GUID_ContainerFormatTiff, GUID_WICPixelFormat48bppRGB, 16, nullptr},
         {"GIF", "large.gif", GUID_ContainerFormatGif, GUID_WICPixelFormat8bppIndexed, 8, nullptr},
         {"WebP, lossy", "large.png", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 8, "large.webp"},
     };

@@ -1,7 +1,7 @@
 // --auto-orient: a photo whose EXIF orientation says how to turn it upright
 // is turned before the filter, at every orientation; without the option
 // the pixels stay as the file stores them. The photos are TIFFs, whose
-// orientation tag this runtime's codec reads (its JPEG codec shows none).
+// orientation is a tag of the first directory.
 #include "host_process.h"
 #include "image_file.h"
 #include "tiff_bytes.h"

@@ -87,8 +87,8 @@ unsigned UnequalBytes(int x, int y)
     return (x + y) % 2 ? 0xE666u : 0x199Au;
 }
 
-// A 16-bit sample narrowed to 8 bits by rounding, as a PNG's are: 0x199A is
-// 26, where its high byte is 25.
+// A 16-bit sample narrowed to 8 bits by rounding, as a PNG's and a TIFF's
+// are: 0x199A is 26, where its high byte is 25.
 int Rounded(unsigned sample)
 {
     return int((sample * 255u + 32767u) / 65535u);
@@ -147,7 +147,7 @@ std::vector<PixelKindCase> Cases()
         {"16-bit grey PNG, bytes unequal", ".png", {}, 8,
          [&](int x, int y) { return grey(Rounded(UnequalBytes(x, y))); }, 0, UnequalBytesPng()},
         {"16-bit grey TIFF, bytes unequal", ".tif", {}, 8,
-         [&](int x, int y) { return grey(int(UnequalBytes(x, y) >> 8)); }, 0, UnequalBytesTiff()},
+         [&](int x, int y) { return grey(Rounded(UnequalBytes(x, y))); }, 0, UnequalBytesTiff()},
         {"48-bit RGB PNG", ".png", Picture(png, GUID_WICPixelFormat48bppRGB, 3, 16,
                                            [](int x, int y, int s) { return (s == 0 ? Level(x, y) : s == 1 ? 200u : 7u) * 257; }),
          24, [](int x, int y) { return Rgba{int(Level(x, y)), 200, 7, 255}; }, 1},
@@ -208,18 +208,22 @@ TEST(HostPixelKinds, EachKindIsReadAndWrittenBackWithItsPixels)
     }
 }
 
-// A TIFF whose one strip is a JPEG stream (compression 7), as scanners and
-// cameras write them; the JPEG comes from the codec.
-std::string JpegInTiff(uint32_t photometric)
+std::string SmallJpeg()
 {
-    const std::string jpeg = CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
-                                                    [](int x, int, int s) { return unsigned(40 * x + 60 * s); }));
+    return CodecFileBytes(Picture(GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 3, 8,
+                                  [](int x, int, int s) { return unsigned(40 * x + 60 * s); }));
+}
+
+// A YCbCr TIFF whose one strip is a JPEG stream (compression 7), as
+// scanners and cameras write them.
+std::string JpegInTiff(const std::string &jpeg)
+{
     const uint32_t samplesAt = TiffDataOffset(10), stripAt = samplesAt + 6;
     return TiffBytes({{256, 3, 1, kWidth},                  // width
                       {257, 3, 1, kHeight},                 // height
                       {258, 3, 3, samplesAt},               // 8 bits a sample
                       {259, 3, 1, 7},                       // JPEG compression
-                      {262, 3, 1, photometric},             // RGB or YCbCr
+                      {262, 3, 1, 6},                       // YCbCr
                       {273, 4, 1, stripAt},                 // where the strip is
                       {277, 3, 1, 3},                       // three samples a pixel
                       {278, 3, 1, kHeight},                 // one strip
@@ -252,15 +256,10 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         std::string bytes;
         const char *says;
     } cases[] = {
-        {"JPEG-compressed RGB TIFF", "photo.tif", JpegInTiff(2), "is a JPEG-compressed TIFF"},
-        {"JPEG-compressed YCbCr TIFF", "scan.tif", JpegInTiff(6), "is a JPEG-compressed TIFF"},
         {"truncated JPEG", "cut.jpg", truncated, "damaged or truncated"},
         {"JPEG declaring 20000 x 20000", "vast.jpg", vast, "declares 20000 x 20000 pixels in "},
         {"PNG declaring 20000 x 20000", "vast.png", vastPng, "declares 20000 x 20000 pixels in "},
         {"no image at all", "notes.png", "just some text\n", "is not an image kelhost can read"},
-        // The codec crashes on it: the file's fault, not the plug-in's or kelhost's.
-        {"TIFF that crashes the decoder", "cut.tif", TiffWithStripSizesPastItsEnd(),
-         "kelhost: the decoder failed on '"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -272,6 +271,42 @@ TEST(HostPixelKinds, FilesThisRuntimeCannotReadAreRefusedWithTheirReason)
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
     }
+}
+
+// The pixels of a BMP, after its headers.
+std::string BmpPixels(const std::string &bmp)
+{
+    if (bmp.size() < 14)
+        return {};
+    const uint32_t start = uint8_t(bmp[10]) | uint8_t(bmp[11]) << 8 | uint8_t(bmp[12]) << 16 | uint32_t(uint8_t(bmp[13])) << 24;
+    return start <= bmp.size() ? bmp.substr(start) : std::string();
+}
+
+TEST(HostPixelKinds, AJpegCompressedTiffReadsAsItsJpeg)
+{
+    ScratchDir scratch;
+    const std::string jpeg = SmallJpeg();
+    WriteTextFile(scratch.path("scan.tif"), JpegInTiff(jpeg));
+    WriteTextFile(scratch.path("scan.jpg"), jpeg);
+    const ProcessResult tiff = PassThrough(scratch.path("scan.tif"), scratch.path("tiff.bmp"));
+    const ProcessResult alone = PassThrough(scratch.path("scan.jpg"), scratch.path("jpeg.bmp"));
+    ASSERT_EQ(tiff.exitCode, 0u) << tiff.err;
+    ASSERT_EQ(alone.exitCode, 0u) << alone.err;
+    const std::string pixels = BmpPixels(FileBytes(scratch.path("jpeg.bmp")));
+    EXPECT_FALSE(pixels.empty());
+    EXPECT_EQ(BmpPixels(FileBytes(scratch.path("tiff.bmp"))), pixels);
+}
+
+// A list of strip sizes that runs past the file's end, where one strip's
+// size is all the picture needs: libtiff trims the list and reads the
+// picture, as other readers do.
+TEST(HostPixelKinds, ATiffWhoseStripSizesRunPastItsEndIsRead)
+{
+    ScratchDir scratch;
+    WriteTextFile(scratch.path("cut.tif"), TiffWithStripSizesPastItsEnd());
+    const ProcessResult result = PassThrough(scratch.path("cut.tif"), scratch.path("out.bmp"));
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_TRUE(FileExists(scratch.path("out.bmp")));
 }
 
 } // namespace

@@ -23,7 +23,6 @@ uint32_t TiffDataOffset(size_t entries);
 std::string TiffBytes(const std::vector<TiffEntry> &entries, const std::string &extra, const std::string &strip);
 
 // A 3 x 2 RGB TIFF whose list of strip sizes claims 65535 entries, running
-// far past the end of the file: damaged as a cut copy can be. This Wine's
-// TIFF codec reads through a null pointer on it, which is how a decoder's
-// crash is tested.
+// far past the end of the file: damaged as a cut copy can be, though its
+// one strip is whole.
 std::string TiffWithStripSizesPastItsEnd();

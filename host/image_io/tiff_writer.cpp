@@ -1,0 +1,125 @@
+#include "tiff_writer.h"
+
+#include "bgr_rows.h"
+#include "metadata_blocks.h"
+#include "tiff_context.h"
+#include "tiff_tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum class Layout { Palette, Grey, Rgb, Rgba };
+
+// Whether the colour table is the grey ramp of the picture's depth, as a
+// grey input gives it: written as grey, which every reader takes as such.
+bool IsGreyRamp(const SectionView &view)
+{
+    const size_t levels = size_t(1) << view.bitsPerPixel;
+    if (view.colors.size() != levels)
+        return false;
+    for (size_t i = 0; i < levels; ++i) {
+        const BYTE level = static_cast<BYTE>(i * 255 / (levels - 1));
+        const RGBQUAD &c = view.colors[i];
+        if (c.rgbRed != level || c.rgbGreen != level || c.rgbBlue != level)
+            return false;
+    }
+    return true;
+}
+
+Layout LayoutOf(const SectionView &view, bool alpha)
+{
+    if (view.bitsPerPixel <= 8)
+        return IsGreyRamp(view) ? Layout::Grey : Layout::Palette;
+    return view.bitsPerPixel == 32 && alpha && !view.bitFields ? Layout::Rgba : Layout::Rgb;
+}
+
+bool SetLayout(TIFF *tiff, const SectionView &view, Layout layout)
+{
+    const bool indexes = layout == Layout::Palette || layout == Layout::Grey;
+    const uint16_t samples = layout == Layout::Rgba ? 4 : layout == Layout::Rgb ? 3 : 1;
+    const uint16_t bits = indexes ? static_cast<uint16_t>(view.bitsPerPixel) : 8;
+    const uint16_t photometric = layout == Layout::Palette ? PHOTOMETRIC_PALETTE
+                                 : layout == Layout::Grey  ? PHOTOMETRIC_MINISBLACK
+                                                           : PHOTOMETRIC_RGB;
+    // Strips of about 64 KB: deflate packs them nearly as well as one, and
+    // a reader holds one at a time.
+    const size_t rowBytes = (size_t(view.width) * samples * bits + 7) / 8;
+    const uint32_t rowsPerStrip =
+        static_cast<uint32_t>(std::min<size_t>(view.height, std::max<size_t>(1, 65536 / rowBytes)));
+    bool set = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(view.width)) &&
+               TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(view.height)) &&
+               TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+               TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric) &&
+               TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+               TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+               TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // The predictor works on whole samples: 8-bit grey and colour.
+    if (set && bits == 8 && layout != Layout::Palette)
+        set = TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) != 0;
+    if (set && layout == Layout::Rgba) {
+        const uint16_t kinds[] = {EXTRASAMPLE_UNASSALPHA};
+        set = TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kinds) != 0;
+    }
+    if (set && layout == Layout::Palette) {
+        const size_t entries = size_t(1) << view.bitsPerPixel;
+        std::vector<uint16_t> red(entries), green(entries), blue(entries);
+        for (size_t i = 0; i < entries && i < view.colors.size(); ++i) {
+            red[i] = static_cast<uint16_t>(view.colors[i].rgbRed * 257);
+            green[i] = static_cast<uint16_t>(view.colors[i].rgbGreen * 257);
+            blue[i] = static_cast<uint16_t>(view.colors[i].rgbBlue * 257);
+        }
+        set = TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data()) != 0;
+    }
+    return set;
+}
+
+// Row `y` as the TIFF holds it, at `out` (or the section's own row, for
+// palette pictures, whose packing TIFF shares).
+BYTE *TiffRow(const SectionView &view, Layout layout, int y, BYTE *out)
+{
+    if (layout == Layout::Palette || layout == Layout::Grey)
+        return view.pictureRow(y);
+    if (layout == Layout::Rgba) {
+        const BYTE *bgra = view.pictureRow(y);
+        for (int x = 0; x < 4 * view.width; x += 4)
+            out[x] = bgra[x + 2], out[x + 1] = bgra[x + 1], out[x + 2] = bgra[x], out[x + 3] = bgra[x + 3];
+        return out;
+    }
+    ToBgrRow(view, y, out);
+    for (int x = 0; x < view.width; ++x)
+        std::swap(out[3 * x], out[3 * x + 2]);
+    return out;
+}
+
+} // namespace
+
+bool SaveTiff(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
+              std::string &error, std::vector<std::string> &notes)
+{
+    TiffFile file(stream);
+    TIFF *tiff = file.get();
+    const Layout layout = LayoutOf(view, options.alpha);
+    bool done = tiff != nullptr && SetLayout(tiff, view, layout) && SetTiffTags(tiff, options);
+    std::vector<BYTE> row(layout == Layout::Rgba ? size_t(view.width) * 4 : size_t(view.width) * 3);
+    // libtiff's packing of a row may write into it: palette rows go
+    // through a copy too.
+    std::vector<BYTE> copy(view.stride);
+    for (int y = 0; done && y < view.height; ++y) {
+        BYTE *bytes = TiffRow(view, layout, y, row.data());
+        if (bytes == view.pictureRow(y)) {
+            std::memcpy(copy.data(), bytes, view.stride);
+            bytes = copy.data();
+        }
+        done = TIFFWriteScanline(tiff, bytes, static_cast<uint32_t>(y), 0) >= 0;
+    }
+    done = done && TIFFWriteDirectory(tiff) && WriteTiffExif(tiff, options);
+    done = file.Close() && done;
+    if (!done) {
+        error = "the TIFF library failed (" + (file.error().empty() ? std::string("no reason given") : file.error()) + ")";
+        return false;
+    }
+    NoteBlocksNotCopied(options, output, notes);
+    return true;
+}
