@@ -476,9 +476,9 @@ bool ParseCommandLine(int argc, char **argv, HostRequest &request, int &exitCode
     CLI::App *run = app.add_subcommand("run", "run a filter on one image (-o) or on several (-O)");
     AddCommonOptions(*run, request);
     AddRunOptions(*run, request, raw);
-    run->footer("Kept from input to output: the resolution (every format), a palette's transparency (PNG), and "
-                "colour profiles and EXIF/XMP/IPTC blocks where the system's codec writes them (blocks only into "
-                "the input's own format; BMP holds neither). A note on stderr names each piece not kept.");
+    run->footer("Kept from input to output, wherever the output's format has a place for them: the resolution, "
+                "orientation, colour profile, EXIF, XMP and IPTC, and a palette's transparency (docs/host.md "
+                "has the table). A note on stderr names each piece not kept.");
     CLI::App *convert = app.add_subcommand("convert", "convert image files to another format, with no plug-in");
     AddConvertOptions(*convert, request, raw);
     CLI::App *check = app.add_subcommand("check", "check a plug-in against the filter interface's contract");

@@ -2,7 +2,6 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
-#include "codec_reader.h"
 #include "declared_size.h"
 #include "gif_reader.h"
 #include "gif_writer.h"
@@ -54,18 +53,17 @@ const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExi
 const std::vector<ImageFormatRow> &ImageFormats()
 {
     static const std::vector<ImageFormatRow> rows = {
-        {ImageFormat::Bmp, "BMP", {"bmp"}, {"BM"}, LoadBmp, WriteBmp, 0, nullptr, nullptr, nullptr, nullptr},
-        {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, nullptr,
-         nullptr, PngDeclares, PngLeastBytes},
+        {ImageFormat::Bmp, "BMP", {"bmp"}, {"BM"}, LoadBmp, WriteBmp, 0, nullptr, nullptr},
+        {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, PngDeclares,
+         PngLeastBytes},
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
-         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsWholeDpi, nullptr, nullptr, JpegDeclares, JpegLeastBytes},
+         kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsWholeDpi, JpegDeclares, JpegLeastBytes},
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
-         LoadTiff, SaveTiff, kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, nullptr, nullptr, TiffDeclares,
-         TiffLeastBytes},
-        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif, kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, nullptr,
-         nullptr, GifDeclares, GifLeastBytes},
+         LoadTiff, SaveTiff, kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, TiffDeclares, TiffLeastBytes},
+        {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif,
+         kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, GifDeclares, GifLeastBytes},
         {ImageFormat::Webp, "WebP", {"webp"}, {"RIFF????WEBP"}, LoadWebp, SaveWebp,
-         kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp, nullptr, nullptr, nullptr, nullptr},
+         kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp, nullptr, nullptr},
     };
     return rows;
 }

@@ -20,7 +20,6 @@ enum FormatHolds : unsigned {
     kHoldsExif = 1 << 2,
     kHoldsXmp = 1 << 3,
     kHoldsTexts = 1 << 4,        // a PNG's text chunks
-    kHoldsOwnBlocks = 1 << 5,    // the system codec's blocks, copied from an input of the same format
     kHoldsWholeDpi = 1 << 6,     // a resolution in whole dots per inch only
     kHoldsIptc = 1 << 7,         // IPTC-IIM records
 };
@@ -44,11 +43,6 @@ struct ImageFormatRow {
     FormatReader reader;
     FormatWriter writer;                // null: read, never written
     unsigned holds;                     // FormatHolds
-    // The system codec's decoder and container, for a format read (or
-    // written) through it; null for the formats of our own code and the
-    // imaging libraries.
-    const CLSID *systemDecoder;
-    const GUID *systemContainer;
     // What the header declares, false when it is not understood; null when
     // the format's reader is not checked against it.
     bool (*declares)(const ImageSource &source, DeclaredPixels &declared);

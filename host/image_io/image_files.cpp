@@ -1,7 +1,6 @@
 #include "image_files.h"
 
 #include "checked_file_stream.h"
-#include "codec_reader.h"
 #include "format_table.h"
 #include "memory_stream.h"
 #include "metadata_writer.h"
@@ -22,12 +21,15 @@ bool Exists(const std::string &path)
 }
 
 // Each file by its contents, whatever its name says: the reader of the
-// format whose signature it starts with, else the system's codecs, which
-// may know it still and otherwise say it is no picture.
+// format whose signature it starts with.
 bool LoadFrom(const ImageSource &source, LoadedImage &loaded, std::string &error)
 {
     const ImageFormatRow *row = RowOfContents(source);
-    return row != nullptr ? row->reader(source, loaded, error) : LoadWithCodec(source, loaded, error);
+    if (row == nullptr) {
+        error = "'" + source.name() + "' is not an image kelhost can read (" + ReadFormatNames() + ")";
+        return false;
+    }
+    return row->reader(source, loaded, error);
 }
 
 } // namespace

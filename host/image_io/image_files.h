@@ -1,7 +1,7 @@
 // The one way the host reads and writes image files, whatever their format.
 //
 // Reading gives a bottom-up section at the file's own depth with its
-// palette (see bmp_reader.h and codec_reader.h for what each format gives),
+// palette (see format_table.h for the formats and their readers),
 // from a file or from standard input. Writing picks the format by the
 // output's extension and replaces the target only once the new file is
 // complete, or makes the whole file in memory for standard output.

@@ -35,11 +35,6 @@ struct ImageMetadata {
     std::vector<std::string> profiles; // ICC colour profiles, as the file holds them
     std::vector<RGBQUAD> paletteColors; // the palette whose opacities these are
     std::vector<BYTE> paletteAlpha;     // each entry's opacity; empty when all are opaque
-    unsigned metadataBlocks = 0;        // EXIF, XMP, IPTC and the like, as the system's decoder counts them
-    // The input's bytes, when it has blocks and no file they can be read
-    // from again (it came on standard input); null otherwise.
-    std::shared_ptr<const std::vector<BYTE>> blockSource;
-    GUID container = {};                // the codec's format that holds them; none from a BMP
     int orientation = 0;                // EXIF orientation, 1 to 8; 0: the file gives none
     bool turnedUpright = false;         // the pixels were turned by it, so the output says 1
     // Shared, not copied, by every output made from the picture; null when

@@ -6,7 +6,7 @@
 
 #include "kernel_handle.h"
 
-#include <wincodec.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,9 +34,6 @@ public:
     // Exactly `count` bytes from `offset`; false when there are fewer.
     bool ReadAt(uint64_t offset, void *into, uint64_t count) const;
 
-    // The decoder of the system's codec that knows the picture.
-    HRESULT CreateDecoder(IWICImagingFactory *factory, WICDecodeOptions options, IWICBitmapDecoder **decoder) const;
-
 private:
     std::string name_;
     KernelHandle file_;
@@ -44,7 +41,3 @@ private:
     uint64_t size_ = 0;
     DWORD openError_ = 0;
 };
-
-// The decoder of the system's codec for a picture held in memory.
-HRESULT CreateDecoderInMemory(IWICImagingFactory *factory, const std::vector<BYTE> &bytes, WICDecodeOptions options,
-                              IWICBitmapDecoder **decoder);

@@ -1,4 +1,4 @@
-// The metadata the JPEG, PNG and TIFF writers put in, beside what they cannot.
+// The metadata the writers put in, beside what they cannot.
 #pragma once
 
 #include "image_files.h"
@@ -10,7 +10,5 @@
 // the pixels were turned upright by it; empty with --strip.
 std::string ExifToWrite(const ImageMetadata &metadata);
 
-// A note for the metadata blocks that the system's codec reads (from a
-// GIF), which no writer of ours can copy, and for a PNG's text chunks,
-// which only a PNG holds.
+// A note for a PNG's text chunks, which only a PNG holds.
 void NoteBlocksNotCopied(const SaveOptions &options, const std::string &output, std::vector<std::string> &notes);

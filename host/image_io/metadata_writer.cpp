@@ -63,8 +63,8 @@ void NoteWhatIsNotKept(const SectionView &view, const SaveOptions &options, cons
         notes.push_back(Quoted(output) + " keeps no IPTC: kelhost writes " + format + " files without it");
     if (!Holds(options.format, kHoldsProfile) && !options.metadata.profiles.empty())
         notes.push_back(Quoted(output) + " keeps no colour profile: kelhost writes " + format + " files without one");
-    const bool holdsBlocks = Holds(options.format, FormatHolds(kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsTexts | kHoldsOwnBlocks));
-    if (!holdsBlocks && (options.metadata.metadataBlocks != 0 || !options.metadata.blocks().texts.empty()))
+    const bool holdsBlocks = Holds(options.format, FormatHolds(kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsTexts));
+    if (!holdsBlocks && !options.metadata.blocks().texts.empty())
         notes.push_back(Quoted(output) + " keeps none of the input's metadata blocks: a " + format +
                         " file cannot hold them");
 }
