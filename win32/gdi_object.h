@@ -2,61 +2,31 @@
 // a memory device context, and an object's selection into one.
 #pragma once
 
+#include "unique_any.h"
+
 #include <windows.h>
 
-#include <utility>
+inline void DeleteGdiObject(HGDIOBJ object)
+{
+    DeleteObject(object);
+}
 
 template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() { reset(); }
-
-    GdiObject(GdiObject &&other) noexcept : handle_(other.release()) {}
-    GdiObject &operator=(GdiObject &&other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    GdiObject(const GdiObject &) = delete;
-    GdiObject &operator=(const GdiObject &) = delete;
-
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-    Handle release() { return std::exchange(handle_, nullptr); }
-    void reset(Handle handle = nullptr)
-    {
-        if (handle_ != nullptr)
-            DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
+using GdiObject = UniqueAny<Handle, DeleteGdiObject>;
 
 using BitmapObject = GdiObject<HBITMAP>;
 using PaletteObject = GdiObject<HPALETTE>;
 
+inline void DeleteDeviceContext(HDC dc)
+{
+    DeleteDC(dc);
+}
+
 // A memory device context, which reading a section's pixels or colour table
 // through GDI needs; null when none could be made.
-class MemoryDC {
+class MemoryDC : public UniqueAny<HDC, DeleteDeviceContext> {
 public:
-    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDC()
-    {
-        if (dc_ != nullptr)
-            DeleteDC(dc_);
-    }
-    MemoryDC(const MemoryDC &) = delete;
-    MemoryDC &operator=(const MemoryDC &) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
+    MemoryDC() : UniqueAny(CreateCompatibleDC(nullptr)) {}
 };
 
 // Keeps an object selected into a device context while it lives, then puts

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Hooks carry no user data, so the watcher of each thread is found here.
+// The newest watcher of each thread, the one that answers.
 thread_local MessageBoxWatcher *t_activeWatcher = nullptr;
 
 struct IconSearch {
@@ -32,25 +32,18 @@ bool ShowsWarningIcon(HWND window)
 } // namespace
 
 MessageBoxWatcher::MessageBoxWatcher(int answer, Listener listener)
-    : previous_(t_activeWatcher), answer_(answer), listener_(std::move(listener))
+    : previous_(t_activeWatcher), answer_(answer), listener_(std::move(listener)),
+      events_([this](int code, WPARAM wParam, LPARAM) {
+          if (code == HCBT_ACTIVATE && t_activeWatcher == this)
+              OnActivate(reinterpret_cast<HWND>(wParam));
+      })
 {
     t_activeWatcher = this;
-    hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
 }
 
 MessageBoxWatcher::~MessageBoxWatcher()
 {
-    if (hook_ != nullptr)
-        UnhookWindowsHookEx(hook_);
     t_activeWatcher = previous_;
-}
-
-LRESULT CALLBACK MessageBoxWatcher::HookProc(int code, WPARAM wParam, LPARAM lParam)
-{
-    MessageBoxWatcher *watcher = t_activeWatcher;
-    if (code == HCBT_ACTIVATE && watcher != nullptr)
-        watcher->OnActivate(reinterpret_cast<HWND>(wParam));
-    return CallNextHookEx(watcher != nullptr ? watcher->hook_ : nullptr, code, wParam, lParam);
 }
 
 void MessageBoxWatcher::OnActivate(HWND window)

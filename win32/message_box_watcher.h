@@ -1,8 +1,11 @@
 // Watches for the message boxes that a plug-in shows on this thread and, by
 // default, answers each one itself. The boxes are real system message boxes:
-// a CBT hook sees each one as it is activated, reads its title, text, owner
-// and icon, and ends it with the chosen answer.
+// each is seen as it is activated (through the thread's window events), its
+// title, text, owner and icon read, and it is ended with the chosen answer.
+// Watchers nest: the newest on a thread is the one that watches.
 #pragma once
+
+#include "thread_window_events.h"
 
 #include <windows.h>
 
@@ -33,13 +36,12 @@ public:
     void Clear() { boxes_.clear(); }
 
 private:
-    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
     void OnActivate(HWND window);
 
-    HHOOK hook_ = nullptr;
     HWND lastBox_ = nullptr;
     MessageBoxWatcher *previous_ = nullptr;
     int answer_;
     Listener listener_;
     std::vector<CaughtMessageBox> boxes_;
+    ThreadWindowEvents events_; // last: it hears nothing before the rest is made
 };

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Hooks carry no user data, so the closer of each thread is found here.
+// The newest closer of each thread, the one that closes and the one the
+// functions below act on.
 thread_local WindowCloser *t_activeCloser = nullptr;
 
 bool Holds(const std::vector<HWND> &windows, HWND window)
@@ -18,27 +19,26 @@ bool Holds(const std::vector<HWND> &windows, HWND window)
 } // namespace
 
 WindowCloser::WindowCloser(bool closing, Listener listener)
-    : previous_(t_activeCloser), closing_(closing), listener_(std::move(listener))
+    : previous_(t_activeCloser), closing_(closing), listener_(std::move(listener)),
+      events_([this](int code, WPARAM wParam, LPARAM) {
+          if (t_activeCloser == this)
+              OnWindowEvent(code, reinterpret_cast<HWND>(wParam));
+      })
 {
     t_activeCloser = this;
-    hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
 }
 
 WindowCloser::~WindowCloser()
 {
-    if (hook_ != nullptr)
-        UnhookWindowsHookEx(hook_);
     t_activeCloser = previous_;
 }
 
-LRESULT CALLBACK WindowCloser::HookProc(int code, WPARAM wParam, LPARAM lParam)
+void WindowCloser::OnWindowEvent(int code, HWND window)
 {
-    WindowCloser *closer = t_activeCloser;
-    if (code == HCBT_CREATEWND && closer != nullptr && closer->closing_)
-        closer->opened_.push_back(reinterpret_cast<HWND>(wParam));
-    if (code == HCBT_ACTIVATE && closer != nullptr)
-        closer->Close(reinterpret_cast<HWND>(wParam));
-    return CallNextHookEx(closer != nullptr ? closer->hook_ : nullptr, code, wParam, lParam);
+    if (code == HCBT_CREATEWND && closing_)
+        opened_.push_back(window);
+    if (code == HCBT_ACTIVATE)
+        Close(window);
 }
 
 void WindowCloser::Close(HWND window)

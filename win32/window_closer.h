@@ -5,6 +5,8 @@
 // name. Dialogs end with IDCANCEL; other windows get WM_CLOSE.
 #pragma once
 
+#include "thread_window_events.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -28,10 +30,9 @@ class WindowCloser {
     friend void ExemptFromClosing(HWND window);
     friend std::vector<std::string> TakeClosedWindows();
 
-    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
+    void OnWindowEvent(int code, HWND window);
     void Close(HWND window);
 
-    HHOOK hook_ = nullptr;
     WindowCloser *previous_ = nullptr;
     bool closing_;
     Listener listener_;
@@ -39,6 +40,7 @@ class WindowCloser {
     std::vector<HWND> exempt_;
     std::vector<HWND> closed_;
     std::vector<std::string> titles_;
+    ThreadWindowEvents events_; // last: it hears nothing before the rest is made
 };
 
 // The functions below act on this thread's closer, and do nothing without one.

@@ -65,7 +65,8 @@ public:
         : workbench_(workbench), window_(window), boxes_(boxes)
     {
     }
-    StepResult Carry(const ScriptStep &step, bool &quit);
+    // Does what the step says; `quit` is set by the step that ends the script.
+    StepResult RunStep(const ScriptStep &step, bool &quit);
 
 private:
     StepResult Filter(const ScriptStep &step);
@@ -129,7 +130,7 @@ StepResult ScriptRun::About(const ScriptStep &step)
     return plugin ? workbench_.About(*plugin) : missing;
 }
 
-StepResult ScriptRun::Carry(const ScriptStep &step, bool &quit)
+StepResult ScriptRun::RunStep(const ScriptStep &step, bool &quit)
 {
     switch (step.verb) {
     case ScriptVerb::Open: return window_.OpenFile(step.text);
@@ -192,7 +193,7 @@ int RunScript(const std::string &path, Workbench &workbench, MainWindow &window)
         } else {
             PrintLine("> " + line);
             window.HandleMessagesFor(0);
-            result = run.Carry(*step, quit);
+            result = run.RunStep(*step, quit);
             if (window.TakeClosedMenu())
                 result.line += "; closed a menu left open, which would have held the script";
         }

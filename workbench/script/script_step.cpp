@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kCommands[] =
-    "open, select, filter, choose, repeat, about, undo, redo, save, zoom, view, linger, cancel at, wait, quit";
-
 std::string Trim(const std::string &text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -132,6 +129,36 @@ bool ParseArgument(ScriptStep &step, const std::string &verb, const std::string 
     }
 }
 
+// The verb that a row's script words start with: "cancel" of "cancel at".
+std::string VerbOf(const CommandRow &row)
+{
+    const std::string words = row.scriptWords;
+    return words.substr(0, words.find(' '));
+}
+
+const CommandRow *FindScriptRow(const std::string &verb)
+{
+    for (const CommandRow &row : CommandRows())
+        if (row.scriptWords != nullptr && VerbOf(row) == verb)
+            return &row;
+    return nullptr;
+}
+
+std::string UnknownCommand(const std::string &verb)
+{
+    std::vector<std::string> names;
+    std::string listed;
+    for (const CommandRow &row : CommandRows()) {
+        if (row.scriptWords == nullptr)
+            continue;
+        names.push_back(VerbOf(row));
+        listed += (listed.empty() ? "" : ", ") + std::string(row.scriptWords);
+    }
+    const std::string nearest = NearestWord(verb, names);
+    return "unknown command '" + verb + "'" + (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
+           " (commands: " + listed + ")";
+}
+
 } // namespace
 
 bool ParseScriptLine(const std::string &line, std::optional<ScriptStep> &step, std::string &error)
@@ -143,29 +170,15 @@ bool ParseScriptLine(const std::string &line, std::optional<ScriptStep> &step, s
     const size_t space = text.find_first_of(" \t");
     const std::string verb = text.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : Trim(text.substr(space));
-    static const std::pair<const char *, ScriptVerb> kVerbs[] = {
-        {"open", ScriptVerb::Open},     {"select", ScriptVerb::Select}, {"filter", ScriptVerb::Filter},
-        {"choose", ScriptVerb::Choose}, {"repeat", ScriptVerb::Repeat}, {"about", ScriptVerb::About},
-        {"undo", ScriptVerb::Undo},
-        {"redo", ScriptVerb::Redo},     {"save", ScriptVerb::Save},     {"zoom", ScriptVerb::Zoom},
-        {"view", ScriptVerb::View},     {"linger", ScriptVerb::Linger}, {"cancel", ScriptVerb::CancelAt},
-        {"wait", ScriptVerb::Wait},     {"quit", ScriptVerb::Quit},
-    };
-    for (const auto &[name, value] : kVerbs) {
-        if (verb != name)
-            continue;
-        ScriptStep parsed;
-        parsed.verb = value;
-        if (!ParseArgument(parsed, verb, rest, error))
-            return false;
-        step = parsed;
-        return true;
+    const CommandRow *row = FindScriptRow(verb);
+    if (row == nullptr) {
+        error = UnknownCommand(verb);
+        return false;
     }
-    std::vector<std::string> names;
-    for (const auto &known : kVerbs)
-        names.push_back(known.first);
-    const std::string nearest = NearestWord(verb, names);
-    error = "unknown command '" + verb + "'" + (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
-            " (commands: " + kCommands + ")";
-    return false;
+    ScriptStep parsed;
+    parsed.verb = row->verb;
+    if (!ParseArgument(parsed, verb, rest, error))
+        return false;
+    step = parsed;
+    return true;
 }

@@ -1,5 +1,5 @@
 // One line of a workbench script, read into the command it names. A script
-// drives the same commands as the menus:
+// drives the same commands as the menus (its verbs are the command table's):
 //
 //   open PATH                      the rest of the line is the path
 //   select X,Y,W,H | all | none
@@ -19,15 +19,13 @@
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
+#include "command_table.h"
 #include "run_request.h"
 #include "workbench.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-enum class ScriptVerb { Open, Select, SelectAll, SelectNone, Filter, Choose, Repeat, About, Undo, Redo, Save, Zoom,
-                        View, Linger, CancelAt, Wait, Quit };
 
 struct ScriptStep {
     ScriptVerb verb = ScriptVerb::Quit;

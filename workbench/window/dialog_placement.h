@@ -5,18 +5,21 @@
 // box the user moved stays where it was put.
 #pragma once
 
+#include "thread_window_events.h"
+
 #include <windows.h>
+
+#include <memory>
 
 class DialogPlacement {
 public:
-    DialogPlacement() = default;
-    ~DialogPlacement();
-    DialogPlacement(const DialogPlacement &) = delete;
-    DialogPlacement &operator=(const DialogPlacement &) = delete;
-
-    // Places the thread's dialogs over `window` from now on.
+    // Places the thread's dialogs over `window` from now on; false when the
+    // thread's window events cannot be heard.
     bool Install(HWND window);
 
 private:
-    HHOOK hook_ = nullptr;
+    void OnWindowEvent(int code, HWND window);
+
+    HWND window_ = nullptr;
+    std::unique_ptr<ThreadWindowEvents> events_;
 };

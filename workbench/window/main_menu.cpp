@@ -5,35 +5,26 @@
 
 namespace {
 
-enum TopMenu { kFileMenu, kEditMenu, kFiltersMenu, kViewMenu, kHelpMenu };
-constexpr int kRecentPosition = 4; // in File: Open, Save, Save As, separator, Recent Files
-
 void Add(HMENU menu, WORD command, const wchar_t *text)
 {
     AppendMenuW(menu, MF_STRING, command, text);
 }
 
-HMENU FileMenu()
+// The table's items of `name`, in their order.
+HMENU MenuOfRows(MenuName name)
 {
     HMENU menu = CreatePopupMenu();
-    Add(menu, kOpen, L"&Open...\tCtrl+O");
-    Add(menu, kSave, L"&Save\tCtrl+S");
-    Add(menu, kSaveAs, L"Save &As...\tCtrl+Shift+S");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Recent Files");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    Add(menu, kExit, L"E&xit");
-    return menu;
-}
-
-HMENU EditMenu()
-{
-    HMENU menu = CreatePopupMenu();
-    Add(menu, kUndo, L"&Undo\tCtrl+Z");
-    Add(menu, kRedo, L"&Redo\tCtrl+Y");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    Add(menu, kSelectAll, L"Select &All\tCtrl+A");
-    Add(menu, kSelectNone, L"Select &None\tCtrl+D");
+    for (const CommandRow &row : CommandRows()) {
+        if (row.menu != name)
+            continue;
+        if (row.above == Above::RecentFiles) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Recent Files");
+        }
+        if (row.above != Above::Nothing)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        Add(menu, row.id, row.menuText);
+    }
     return menu;
 }
 
@@ -42,10 +33,10 @@ std::wstring PluginLabel(const ShelfPlugin &plugin, const std::string &before)
     return PluginMenuLabel(before, Utf8FromCodePage(plugin.library->header().name), plugin.name + ".dll");
 }
 
+// After the table's items of Filters and a separator, a submenu per plug-in.
 HMENU FiltersMenu(PluginShelf &shelf)
 {
-    HMENU menu = CreatePopupMenu();
-    Add(menu, kRepeatLast, L"&Repeat Last\tCtrl+F");
+    HMENU menu = MenuOfRows(MenuName::Filters);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     for (size_t p = 0; p < shelf.plugins().size() && p < kMaxPlugins; ++p) {
         const PluginLibrary &library = *shelf.plugins()[p].library;
@@ -60,21 +51,19 @@ HMENU FiltersMenu(PluginShelf &shelf)
     return menu;
 }
 
-HMENU ViewMenu()
+// The position of the first plug-in's submenu in Filters.
+UINT FirstPluginPosition()
 {
-    HMENU menu = CreatePopupMenu();
-    Add(menu, kZoomFit, L"&Fit\tCtrl+0");
-    Add(menu, kZoomActual, L"&100%\tCtrl+1");
-    Add(menu, kZoomIn, L"Zoom &In\tCtrl++");
-    Add(menu, kZoomOut, L"Zoom &Out\tCtrl+-");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    Add(menu, kShowBefore, L"&Before the Last Step\tCtrl+B");
-    return menu;
+    UINT items = 0;
+    for (const CommandRow &row : CommandRows())
+        if (row.menu == MenuName::Filters)
+            items += row.above == Above::Nothing ? 1 : row.above == Above::Separator ? 2 : 3;
+    return items + 1; // past the separator
 }
 
 HMENU HelpMenu(PluginShelf &shelf)
 {
-    HMENU menu = CreatePopupMenu();
+    HMENU menu = MenuOfRows(MenuName::Help);
     for (size_t p = 0; p < shelf.plugins().size() && p < kMaxPlugins; ++p)
         Add(menu, static_cast<WORD>(kAboutFirst + p), PluginLabel(shelf.plugins()[p], "About ").c_str());
     if (shelf.plugins().empty())
@@ -82,44 +71,56 @@ HMENU HelpMenu(PluginShelf &shelf)
     return menu;
 }
 
+HMENU TopMenu(HMENU bar, MenuName name)
+{
+    return GetSubMenu(bar, static_cast<int>(name));
+}
+
+HMENU RecentFilesMenu(HMENU bar)
+{
+    const HMENU file = TopMenu(bar, MenuName::File);
+    for (int position = 0; position < GetMenuItemCount(file); ++position)
+        if (const HMENU submenu = GetSubMenu(file, position))
+            return submenu;
+    return nullptr;
+}
+
 } // namespace
 
 HMENU CreateMainMenu(PluginShelf &shelf)
 {
     HMENU bar = CreateMenu();
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(FileMenu()), L"&File");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(EditMenu()), L"&Edit");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(MenuOfRows(MenuName::File)), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(MenuOfRows(MenuName::Edit)), L"&Edit");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(FiltersMenu(shelf)), L"F&ilters");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(ViewMenu()), L"&View");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(MenuOfRows(MenuName::View)), L"&View");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(HelpMenu(shelf)), L"&Help");
     return bar;
 }
 
 HACCEL CreateShortcuts()
 {
-    ACCEL keys[] = {
-        {FCONTROL | FVIRTKEY, 'O', kOpen},
-        {FCONTROL | FVIRTKEY, 'S', kSave},
-        {FCONTROL | FSHIFT | FVIRTKEY, 'S', kSaveAs},
-        {FCONTROL | FVIRTKEY, 'Z', kUndo},
-        {FCONTROL | FVIRTKEY, 'Y', kRedo},
-        {FCONTROL | FVIRTKEY, 'A', kSelectAll},
-        {FCONTROL | FVIRTKEY, 'D', kSelectNone},
-        {FCONTROL | FVIRTKEY, 'F', kRepeatLast},
-        {FCONTROL | FVIRTKEY, '0', kZoomFit},
-        {FCONTROL | FVIRTKEY, '1', kZoomActual},
-        {FCONTROL | FVIRTKEY, VK_OEM_PLUS, kZoomIn},
-        {FCONTROL | FVIRTKEY, VK_ADD, kZoomIn},
-        {FCONTROL | FVIRTKEY, VK_OEM_MINUS, kZoomOut},
-        {FCONTROL | FVIRTKEY, VK_SUBTRACT, kZoomOut},
-        {FCONTROL | FVIRTKEY, 'B', kShowBefore},
-    };
-    return CreateAcceleratorTableW(keys, static_cast<int>(sizeof(keys) / sizeof(keys[0])));
+    std::vector<ACCEL> keys;
+    for (const CommandRow &row : CommandRows())
+        for (const Shortcut &key : row.keys)
+            if (key.key != 0)
+                keys.push_back({static_cast<BYTE>(key.modifiers | FVIRTKEY), key.key, row.id});
+    return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+void UpdateMenuItems(HMENU menu, const Workbench &workbench)
+{
+    for (const CommandRow &row : CommandRows()) {
+        if (row.enabled != nullptr)
+            EnableMenuItem(menu, row.id, MF_BYCOMMAND | (row.enabled(workbench) ? MF_ENABLED : MF_GRAYED));
+        if (row.checked != nullptr)
+            CheckMenuItem(menu, row.id, MF_BYCOMMAND | (row.checked(workbench) ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 void SetRecentFiles(HMENU menu, const std::vector<std::string> &paths)
 {
-    HMENU recent = GetSubMenu(GetSubMenu(menu, kFileMenu), kRecentPosition);
+    HMENU recent = RecentFilesMenu(menu);
     while (GetMenuItemCount(recent) > 0)
         DeleteMenu(recent, 0, MF_BYPOSITION);
     for (size_t i = 0; i < paths.size() && i < kRecentCount; ++i)
@@ -128,10 +129,10 @@ void SetRecentFiles(HMENU menu, const std::vector<std::string> &paths)
         AppendMenuW(recent, MF_STRING | MF_GRAYED, 0, L"(none)");
 }
 
-// The plug-in's submenu under Filters (after Repeat Last and a separator)
-// and its About item.
+// The plug-in's submenu under Filters and its About item.
 void DisablePluginMenus(HMENU menu, size_t plugin)
 {
-    EnableMenuItem(GetSubMenu(menu, kFiltersMenu), static_cast<UINT>(plugin + 2), MF_BYPOSITION | MF_GRAYED);
-    EnableMenuItem(GetSubMenu(menu, kHelpMenu), static_cast<UINT>(kAboutFirst + plugin), MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(TopMenu(menu, MenuName::Filters), static_cast<UINT>(FirstPluginPosition() + plugin),
+                   MF_BYPOSITION | MF_GRAYED);
+    EnableMenuItem(TopMenu(menu, MenuName::Help), static_cast<UINT>(kAboutFirst + plugin), MF_BYCOMMAND | MF_GRAYED);
 }

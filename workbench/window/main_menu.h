@@ -1,8 +1,10 @@
-// The main window's menus and keyboard shortcuts. Filters has one submenu
-// per plug-in, each listing its filters by name; Help has an About item per
-// plug-in. A plug-in that crashed is greyed out in both.
+// The main window's menus and keyboard shortcuts, from the command table.
+// Filters has one submenu per plug-in, each listing its filters by name;
+// Help has an About item per plug-in. A plug-in that crashed is greyed out
+// in both.
 #pragma once
 
+#include "command_table.h"
 #include "plugin_shelf.h"
 
 #include <windows.h>
@@ -10,26 +12,6 @@
 #include <string>
 #include <vector>
 
-enum Command : WORD {
-    kOpen = 100,
-    kSave,
-    kSaveAs,
-    kExit,
-    kUndo,
-    kRedo,
-    kSelectAll,
-    kSelectNone,
-    kRepeatLast,
-    kZoomFit,
-    kZoomActual,
-    kZoomIn,
-    kZoomOut,
-    kShowBefore,
-    kCancelRun,
-    kRecentFirst = 200,  // one per recent file
-    kAboutFirst = 300,   // one per plug-in
-    kFilterFirst = 1000, // kFilterFirst + plug-in * kFiltersPerPlugin + filter
-};
 constexpr WORD kRecentCount = 8;
 constexpr WORD kFiltersPerPlugin = 256; // a plug-in's filters past these are not offered
 constexpr size_t kMaxPlugins = 100;
@@ -37,6 +19,8 @@ constexpr size_t kMaxPlugins = 100;
 // The menu bar, with the shelf's plug-ins.
 HMENU CreateMainMenu(PluginShelf &shelf);
 HACCEL CreateShortcuts();
+// Greys out, and checks, the items the table says, for the workbench as it is.
+void UpdateMenuItems(HMENU menu, const Workbench &workbench);
 
 void SetRecentFiles(HMENU menu, const std::vector<std::string> &paths);
 void DisablePluginMenus(HMENU menu, size_t plugin);

@@ -326,25 +326,8 @@ void MainWindow::OnCommand(WORD command)
             ShowFileResult(OpenFile(recent[command - kRecentFirst]));
         return;
     }
-    switch (command) {
-    case kOpen:
-        if (const std::optional<std::string> path = AskFileToOpen(window_))
-            ShowFileResult(OpenFile(*path));
-        break;
-    case kSave: Save(workbench_.path().empty() || !FormatOfPath(workbench_.path())); break;
-    case kSaveAs: Save(true); break;
-    case kExit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
-    case kUndo: ShowResult(workbench_.Undo()); break;
-    case kRedo: ShowResult(workbench_.Redo()); break;
-    case kSelectAll: ShowResult(workbench_.Select({0, 0, LONG_MAX, LONG_MAX})); break;
-    case kSelectNone: workbench_.SelectNone(); break;
-    case kRepeatLast: ShowResult(workbench_.RepeatLast(DialogAnswers())); break;
-    case kShowBefore: workbench_.ShowBefore(!workbench_.showingBefore()); break;
-    case kZoomFit:
-    case kZoomActual:
-    case kZoomIn:
-    case kZoomOut: Zoom(static_cast<Command>(command)); break;
-    }
+    if (const CommandRow *row = FindCommandRow(command))
+        row->action(*this);
 }
 
 void MainWindow::RunMenuFilter(WORD command)
@@ -355,9 +338,23 @@ void MainWindow::RunMenuFilter(WORD command)
         ShowResult(workbench_.RunFilter(plugin, filter, {}, DialogAnswers()));
 }
 
-// Save keeps the picture's file and format; a picture read from a format
-// that is not written (GIF) asks for a name, as Save As does.
-void MainWindow::Save(bool askName)
+void MainWindow::AskAndOpen()
+{
+    if (const std::optional<std::string> path = AskFileToOpen(window_))
+        ShowFileResult(OpenFile(*path));
+}
+
+void MainWindow::Save()
+{
+    SaveAsked(workbench_.path().empty() || !FormatOfPath(workbench_.path()));
+}
+
+void MainWindow::SaveAs()
+{
+    SaveAsked(true);
+}
+
+void MainWindow::SaveAsked(bool askName)
 {
     if (!workbench_.hasPicture())
         return;
@@ -413,19 +410,7 @@ void MainWindow::UpdatePictureStatus()
 
 void MainWindow::UpdateMenus()
 {
-    const bool picture = workbench_.hasPicture();
-    const auto enable = [this](WORD command, bool enabled) {
-        EnableMenuItem(menu_, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-    };
-    enable(kSave, picture);
-    enable(kSaveAs, picture);
-    enable(kUndo, workbench_.history().undoSteps() > 0);
-    enable(kRedo, workbench_.history().redoSteps() > 0);
-    enable(kSelectAll, picture);
-    enable(kSelectNone, workbench_.selection().has_value());
-    enable(kRepeatLast, picture && workbench_.canRepeat());
-    enable(kShowBefore, workbench_.history().before() != nullptr);
-    CheckMenuItem(menu_, kShowBefore, MF_BYCOMMAND | (workbench_.showingBefore() ? MF_CHECKED : MF_UNCHECKED));
+    UpdateMenuItems(menu_, workbench_);
 }
 
 void MainWindow::OnPointer(const std::optional<POINT> &point)

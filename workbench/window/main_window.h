@@ -38,6 +38,16 @@ public:
     // Opens a picture and remembers it among the recent files.
     StepResult OpenFile(const std::string &path);
     void ShowLine(const std::string &text) { status_.SetLine(text); }
+
+    // What the menus' commands do (see command_table.h).
+    Workbench &workbench() { return workbench_; }
+    void ShowResult(const StepResult &result);
+    // Asks for a picture to open.
+    void AskAndOpen();
+    // Into the picture's file, in its format; a picture read from a format
+    // that is not written (GIF) asks for a name, as Save As does.
+    void Save();
+    void SaveAs();
     void Zoom(Command command);
     // The next run's Cancel button is pressed once a progress report reaches
     // `row`, after the window has shown that progress for `holdMilliseconds`.
@@ -62,8 +72,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(WORD command);
     void RunMenuFilter(WORD command);
-    void Save(bool askName);
-    void ShowResult(const StepResult &result);
+    void SaveAsked(bool askName);
     void ShowFileResult(const StepResult &result);
     void Layout();
     void UpdateTitle();
