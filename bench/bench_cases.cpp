@@ -1,11 +1,11 @@
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
-#include "bench_context.h"
-#include "bench_image.h"
-#include "cache_eviction.h"
-#include "gdi_object.h"
+#include "bench/bench_context.h"
+#include "bench/bench_image.h"
+#include "bench/cache_eviction.h"
+#include "bench/stopwatch.h"
 #include "kernels/fresh_pages.h"
-#include "stopwatch.h"
+#include "win32/gdi_object.h"
 
 #include <cstring>
 #include <functional>

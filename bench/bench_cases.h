@@ -2,7 +2,7 @@
 // against the plain operation on the same bytes that bounds it.
 #pragma once
 
-#include "plugin_library.h"
+#include "run/plugin_library.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "bench_context.h"
+#include "bench/bench_context.h"
 
 namespace {
 

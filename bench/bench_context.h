@@ -6,9 +6,9 @@
 // can be timed apart from a message box it shows before its rows.
 #pragma once
 
-#include "filter_call.h"
-#include "kelpo_plugin.h"
-#include "stopwatch.h"
+#include "bench/stopwatch.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/filter_call.h"
 
 #include <optional>
 #include <vector>

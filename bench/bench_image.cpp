@@ -1,6 +1,6 @@
-#include "bench_image.h"
+#include "bench/bench_image.h"
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <algorithm>
 #include <cstring>

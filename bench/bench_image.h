@@ -3,7 +3,7 @@
 // its own work and not the system's first touch of the host's memory.
 #pragma once
 
-#include "gdi_object.h"
+#include "win32/gdi_object.h"
 
 #include <windows.h>
 

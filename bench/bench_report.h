@@ -7,7 +7,7 @@
 // "from": side, "to": side, "ratio": r, "goal": 1.3, "met": bool}, ...]}
 #pragma once
 
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "cache_eviction.h"
+#include "bench/cache_eviction.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
 // kelbench: measures a filter plug-in's filters the way a host runs them,
 // each against the plain memory operation that bounds it in this process.
-#include "bench_cases.h"
-#include "bench_options.h"
-#include "bench_report.h"
-#include "message_box_watcher.h"
-#include "plugin_library.h"
-#include "plugin_loader.h"
+#include "bench/bench_cases.h"
+#include "bench/bench_options.h"
+#include "bench/bench_report.h"
+#include "run/plugin_library.h"
+#include "win32/message_box_watcher.h"
+#include "win32/plugin_loader.h"
 
 #include <windows.h>
 

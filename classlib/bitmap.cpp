@@ -1,7 +1,7 @@
-#include "bitmap.h"
+#include "classlib/bitmap.h"
 
-#include "palette_copy.h"
-#include "section_order.h"
+#include "classlib/palette_copy.h"
+#include "classlib/section_order.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 // is deleted with it, and no other.
 #pragma once
 
-#include "bitmap_error.h"
+#include "classlib/bitmap_error.h"
 #include "kernels/section_description.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
-#include "palette_copy.h"
+#include "classlib/palette_copy.h"
 
-#include "bitmap_error.h"
+#include "classlib/bitmap_error.h"
 #include "kernels/color_table.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "section_order.h"
+#include "classlib/section_order.h"
 
-#include "bitmap_error.h"
+#include "classlib/bitmap_error.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // palette the object works on a copy of the image, and the copy is what the
 // host gets back. The selection comes in its list form; every row is
 // reported and may be cancelled (any nonzero answer) before it is painted.
-#include "bitmap.h"
+#include "classlib/bitmap.h"
 #include "kelpo/column_span.h"
 #include "kelpo/filter_descriptor.h"
 #include "kelpo/filter_entry.h"

@@ -1,18 +1,18 @@
 // kelhost: a reference host for KELPO filter plug-ins. It lists a plug-in's
 // filters, shows its About box, and runs a filter on image files.
-#include "batch_run.h"
-#include "batch_worker.h"
-#include "case_request.h"
-#include "check_command.h"
-#include "command_line.h"
-#include "convert_command.h"
-#include "crash_report.h"
-#include "host_core.h"
-#include "listing.h"
-#include "plugin_loader.h"
-#include "report_line.h"
-#include "standard_streams.h"
-#include "utf8_arguments.h"
+#include "check/case_request.h"
+#include "check/runner/check_command.h"
+#include "cli/batch_run.h"
+#include "cli/batch_worker.h"
+#include "cli/command_line.h"
+#include "cli/convert_command.h"
+#include "cli/listing.h"
+#include "run/crash_report.h"
+#include "run/host_core.h"
+#include "run/report_line.h"
+#include "win32/plugin_loader.h"
+#include "win32/standard_streams.h"
+#include "win32/utf8_arguments.h"
 
 #include <fcntl.h>
 #include <io.h>

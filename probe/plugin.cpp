@@ -1,16 +1,16 @@
 // kelprobe: a plug-in that checks the host that loads it. Its header, table
 // of filters and entry points come from the glue every plug-in shares, each
 // entry point counted as a call; its About box shows what it has found.
-#include "call_scope.h"
+#include "probe/calls/call_scope.h"
 
 #define KELPO_PLUGIN_NAME "KELPO host probe"
 #define KELPO_ON_ENTRY_POINT(name) const CallScope call(CallKind::EntryPoint, std::string())
-#include "filter_list.h"
+#include "probe/filter_list.h"
 #include "kelpo/kelpo_plugin_table.h"
 
 #include "kelpo/filter_descriptor.h"
-#include "probe_report.h"
-#include "report_box.h"
+#include "probe/report/probe_report.h"
+#include "probe/report/report_box.h"
 
 #include <windows.h>
 

@@ -5,10 +5,10 @@
 // and answers as the interface says, whatever it found.
 #pragma once
 
-#include "call_scope.h"
-#include "image_watch.h"
 #include "kelpo/kelpo_plugin.h"
-#include "probe_report.h"
+#include "probe/calls/call_scope.h"
+#include "probe/calls/image_watch.h"
+#include "probe/report/probe_report.h"
 
 using ProbeJob = int32_t (*)(kelFilterContext &context, const char *filter);
 

@@ -1,4 +1,4 @@
-#include "checked_call.h"
+#include "win32/checked_call.h"
 
 // The thunk is written in assembly because only there can the stack pointer,
 // the callee-saved registers and the flags be compared across a call that

@@ -1,8 +1,8 @@
-#include "child_process.h"
+#include "win32/child_process.h"
 
-#include "inherited_handles.h"
-#include "kernel_handle.h"
-#include "wide_text.h"
+#include "win32/inherited_handles.h"
+#include "win32/kernel_handle.h"
+#include "win32/wide_text.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // COM library kept initialised on a thread while an owner of it lives.
 #pragma once
 
-#include "unique_any.h"
+#include "win32/unique_any.h"
 
 #include <objbase.h>
 

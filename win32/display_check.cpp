@@ -1,4 +1,4 @@
-#include "display_check.h"
+#include "win32/display_check.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "folder_files.h"
+#include "win32/folder_files.h"
 
 #include <algorithm>
 #include <memory>

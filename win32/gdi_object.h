@@ -2,7 +2,7 @@
 // a memory device context, and an object's selection into one.
 #pragma once
 
-#include "unique_any.h"
+#include "win32/unique_any.h"
 
 #include <windows.h>
 

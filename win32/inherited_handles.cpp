@@ -1,4 +1,4 @@
-#include "inherited_handles.h"
+#include "win32/inherited_handles.h"
 
 #include <algorithm>
 

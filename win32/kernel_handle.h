@@ -3,7 +3,7 @@
 // since the system answers failures with either, depending on the call.
 #pragma once
 
-#include "unique_any.h"
+#include "win32/unique_any.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "lower_case.h"
+#include "win32/lower_case.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "message_box_watcher.h"
+#include "win32/message_box_watcher.h"
 
-#include "window_kind.h"
-#include "window_text.h"
+#include "win32/window_kind.h"
+#include "win32/window_text.h"
 
 namespace {
 

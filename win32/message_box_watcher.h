@@ -5,7 +5,7 @@
 // Watchers nest: the newest on a thread is the one that watches.
 #pragma once
 
-#include "thread_window_events.h"
+#include "win32/thread_window_events.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "nearest_word.h"
+#include "win32/nearest_word.h"
 
-#include "lower_case.h"
+#include "win32/lower_case.h"
 
 #include <algorithm>
 

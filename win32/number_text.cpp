@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "win32/number_text.h"
 
 #include <cerrno>
 #include <cstdlib>

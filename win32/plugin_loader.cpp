@@ -1,4 +1,4 @@
-#include "plugin_loader.h"
+#include "win32/plugin_loader.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "readable_memory.h"
+#include "win32/readable_memory.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "standard_streams.h"
+#include "win32/standard_streams.h"
 
-#include "kernel_handle.h"
-#include "system_error_text.h"
+#include "win32/kernel_handle.h"
+#include "win32/system_error_text.h"
 
 #include <io.h>
 

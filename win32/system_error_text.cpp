@@ -1,6 +1,6 @@
-#include "system_error_text.h"
+#include "win32/system_error_text.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "temporary_file.h"
+#include "win32/temporary_file.h"
 
-#include "folder_files.h"
-#include "path_parts.h"
+#include "win32/folder_files.h"
+#include "win32/path_parts.h"
 
 #include <bcrypt.h>
 

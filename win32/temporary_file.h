@@ -9,7 +9,7 @@
 // No other name is ever opened, so nothing can be slipped in between.
 #pragma once
 
-#include "kernel_handle.h"
+#include "win32/kernel_handle.h"
 
 #include <windows.h>
 

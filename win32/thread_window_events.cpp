@@ -1,4 +1,4 @@
-#include "thread_window_events.h"
+#include "win32/thread_window_events.h"
 
 #include <algorithm>
 #include <vector>

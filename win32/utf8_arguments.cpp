@@ -1,6 +1,6 @@
-#include "utf8_arguments.h"
+#include "win32/utf8_arguments.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "whole_file_read.h"
+#include "win32/whole_file_read.h"
 
-#include "kernel_handle.h"
+#include "win32/kernel_handle.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "window_closer.h"
+#include "win32/window_closer.h"
 
-#include "window_kind.h"
-#include "window_text.h"
+#include "win32/window_kind.h"
+#include "win32/window_text.h"
 
 #include <algorithm>
 

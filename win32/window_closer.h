@@ -5,7 +5,7 @@
 // name. Dialogs end with IDCANCEL; other windows get WM_CLOSE.
 #pragma once
 
-#include "thread_window_events.h"
+#include "win32/thread_window_events.h"
 
 #include <windows.h>
 

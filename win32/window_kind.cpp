@@ -1,4 +1,4 @@
-#include "window_kind.h"
+#include "win32/window_kind.h"
 
 bool IsDialogWindow(HWND window)
 {

@@ -1,4 +1,4 @@
-#include "window_text.h"
+#include "win32/window_text.h"
 
 std::string WindowText(HWND window)
 {

@@ -3,15 +3,15 @@
 // progress, cancel, undo and save. The same host core as kelhost, with a
 // window around it; `--script FILE` drives the same commands for tests and
 // macros.
-#include "com_ptr.h"
-#include "crash_guard.h"
-#include "crash_report.h"
-#include "main_window.h"
-#include "plugin_loader.h"
-#include "plugin_shelf.h"
-#include "script_runner.h"
-#include "utf8_arguments.h"
-#include "workbench.h"
+#include "commands/workbench.h"
+#include "plugins/crash_guard.h"
+#include "plugins/plugin_shelf.h"
+#include "run/crash_report.h"
+#include "script/script_runner.h"
+#include "win32/com_ptr.h"
+#include "win32/plugin_loader.h"
+#include "win32/utf8_arguments.h"
+#include "window/main_window.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "case_request.h"
+#include "check/case_request.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "finding.h"
+#include "check/finding.h"
 
 std::optional<FindingSeverity> SeverityFromName(const std::string &name)
 {

@@ -2,7 +2,7 @@
 // process to the checker as one JSON line, and out in the report.
 #pragma once
 
-#include "finding_codes.h"
+#include "check/finding_codes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "finding_codes.h"
+#include "check/finding_codes.h"
 
 const FindingCodeInfo kFindingCodes[] = {
     {FindingCode::LoadFailed, "load-failed", FindingSeverity::Error,

@@ -1,10 +1,10 @@
-#include "batch_inputs.h"
+#include "cli/batch_inputs.h"
 
-#include "folder_files.h"
-#include "folders.h"
-#include "image_format.h"
-#include "lower_case.h"
-#include "wide_text.h"
+#include "cli/folders.h"
+#include "image_io/image_format.h"
+#include "win32/folder_files.h"
+#include "win32/lower_case.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "batch_notes.h"
+#include "cli/batch_notes.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "batch_plan.h"
+#include "cli/batch_plan.h"
 
-#include "display_check.h"
-#include "folders.h"
-#include "image_format.h"
-#include "wide_text.h"
+#include "cli/folders.h"
+#include "image_io/image_format.h"
+#include "win32/display_check.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

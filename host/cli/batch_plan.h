@@ -5,9 +5,9 @@
 // agrees on the outputs and a clash is found at once.
 #pragma once
 
-#include "batch_inputs.h"
-#include "folders.h"
-#include "image_format.h"
+#include "cli/batch_inputs.h"
+#include "cli/folders.h"
+#include "image_io/image_format.h"
 
 #include <optional>
 

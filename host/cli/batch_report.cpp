@@ -1,4 +1,4 @@
-#include "batch_report.h"
+#include "cli/batch_report.h"
 
 #include <nlohmann/json.hpp>
 

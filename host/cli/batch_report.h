@@ -7,9 +7,9 @@
 // each file's lines stay together.
 #pragma once
 
-#include "batch_notes.h"
-#include "batch_plan.h"
-#include "exit_status.h"
+#include "cli/batch_notes.h"
+#include "cli/batch_plan.h"
+#include "run/exit_status.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "batch_run.h"
+#include "cli/batch_run.h"
 
-#include "batch_inputs.h"
-#include "batch_plan.h"
-#include "batch_report.h"
-#include "child_process.h"
-#include "report_line.h"
-#include "worker_slot.h"
+#include "cli/batch_inputs.h"
+#include "cli/batch_plan.h"
+#include "cli/batch_report.h"
+#include "cli/worker_slot.h"
+#include "run/report_line.h"
+#include "win32/child_process.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 // same batch with no filter: its workers load no plug-in.
 #pragma once
 
-#include "exit_status.h"
-#include "host_request.h"
+#include "cli/host_request.h"
+#include "run/exit_status.h"
 
 ExitStatus RunBatch(const HostRequest &request);

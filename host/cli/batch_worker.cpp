@@ -1,9 +1,9 @@
-#include "batch_worker.h"
+#include "cli/batch_worker.h"
 
-#include "convert_command.h"
-#include "host_core.h"
-#include "report_line.h"
-#include "request_json.h"
+#include "cli/convert_command.h"
+#include "cli/request_json.h"
+#include "run/host_core.h"
+#include "run/report_line.h"
 
 #include <windows.h>
 

@@ -20,7 +20,7 @@
 // (Wine counts no GDI objects: there only memory and files recycle.)
 #pragma once
 
-#include "host_request.h"
+#include "cli/host_request.h"
 
 #include <string>
 #include <vector>

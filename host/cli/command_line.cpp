@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "display_check.h"
-#include "exit_status.h"
-#include "nearest_word.h"
-#include "number_text.h"
-#include "plugin_search.h"
-#include "wide_text.h"
+#include "run/exit_status.h"
+#include "run/plugin_search.h"
+#include "win32/display_check.h"
+#include "win32/nearest_word.h"
+#include "win32/number_text.h"
+#include "win32/wide_text.h"
 
 #include <CLI/CLI.hpp>
 

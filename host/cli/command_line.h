@@ -2,7 +2,7 @@
 // into a HostRequest.
 #pragma once
 
-#include "host_request.h"
+#include "cli/host_request.h"
 
 // True when the request should be carried out. False when the command line
 // was fully handled here (help or version printed on stdout: `exitCode` 0)

@@ -1,7 +1,7 @@
-#include "convert_command.h"
+#include "cli/convert_command.h"
 
-#include "host_core.h"
-#include "orientation.h"
+#include "image_io/orientation.h"
+#include "run/host_core.h"
 
 ExitStatus ConvertFile(const HostRequest &request)
 {

@@ -5,7 +5,7 @@
 // convert each file here.
 #pragma once
 
-#include "exit_status.h"
-#include "host_request.h"
+#include "cli/host_request.h"
+#include "run/exit_status.h"
 
 ExitStatus ConvertFile(const HostRequest &request);

@@ -1,10 +1,10 @@
-#include "folder_listing.h"
+#include "cli/folder_listing.h"
 
-#include "child_process.h"
-#include "folder_files.h"
-#include "folders.h"
-#include "report_line.h"
-#include "wide_text.h"
+#include "cli/folders.h"
+#include "run/report_line.h"
+#include "win32/child_process.h"
+#include "win32/folder_files.h"
+#include "win32/wide_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,8 +10,8 @@
 // listing of one file has them, or {"file": ..., "error": REASON}.
 #pragma once
 
-#include "exit_status.h"
-#include "host_request.h"
+#include "cli/host_request.h"
+#include "run/exit_status.h"
 
 // Done even where some files are not plug-ins; BadInput for a folder with no
 // DLL in it at all.

@@ -1,6 +1,6 @@
-#include "folders.h"
+#include "cli/folders.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <shlobj.h>
 

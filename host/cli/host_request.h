@@ -3,8 +3,8 @@
 // know of. The command line fills it; the host core takes its run.
 #pragma once
 
-#include "check_request.h"
-#include "run_request.h"
+#include "check/check_request.h"
+#include "run/run_request.h"
 
 #include <string>
 

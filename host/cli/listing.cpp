@@ -1,9 +1,9 @@
-#include "listing.h"
+#include "cli/listing.h"
 
-#include "folder_listing.h"
-#include "folders.h"
-#include "host_core.h"
-#include "wide_text.h"
+#include "cli/folder_listing.h"
+#include "cli/folders.h"
+#include "run/host_core.h"
+#include "win32/wide_text.h"
 
 #include <nlohmann/json.hpp>
 

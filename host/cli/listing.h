@@ -6,7 +6,7 @@
 //    "dialogHooks": false}]}
 #pragma once
 
-#include "exit_status.h"
-#include "host_request.h"
+#include "cli/host_request.h"
+#include "run/exit_status.h"
 
 ExitStatus ListFilters(const HostRequest &request);

@@ -1,6 +1,6 @@
-#include "request_json.h"
+#include "cli/request_json.h"
 
-#include "field_count.h"
+#include "cli/field_count.h"
 
 #include <nlohmann/json.hpp>
 

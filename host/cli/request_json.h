@@ -4,7 +4,7 @@
 // gains reaches the workers with no code of its own.
 #pragma once
 
-#include "host_request.h"
+#include "cli/host_request.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "worker_slot.h"
+#include "cli/worker_slot.h"
 
-#include "batch_worker.h"
+#include "cli/batch_worker.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -5,10 +5,10 @@
 // the next file gets a fresh worker.
 #pragma once
 
-#include "batch_plan.h"
-#include "batch_report.h"
-#include "child_process.h"
-#include "host_request.h"
+#include "cli/batch_plan.h"
+#include "cli/batch_report.h"
+#include "cli/host_request.h"
+#include "win32/child_process.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "bgr_rows.h"
+#include "image_io/bgr_rows.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that hold none of the section's own narrower kinds.
 #pragma once
 
-#include "section_view.h"
+#include "image_io/section_view.h"
 
 // Row `y` of the picture (top first) as width x 3 bytes at `out`: palette
 // indexes looked up, 16-bit and bit-field pixels widened, a 32-bit pixel's

@@ -1,7 +1,7 @@
-#include "bmp_reader.h"
+#include "image_io/bmp_reader.h"
 
-#include "resolution.h"
-#include "section_view.h"
+#include "image_io/resolution.h"
+#include "image_io/section_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,8 +11,8 @@
 // the bytes in memory) straight into the section.
 #pragma once
 
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "bmp_writer.h"
+#include "image_io/bmp_writer.h"
 
-#include "resolution.h"
-#include "system_error_text.h"
+#include "image_io/resolution.h"
+#include "win32/system_error_text.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 // while stored files and scripts rely on this exact output.
 #pragma once
 
-#include "section_view.h"
+#include "image_io/section_view.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "checked_file_stream.h"
+#include "image_io/checked_file_stream.h"
 
-#include "system_error_text.h"
+#include "win32/system_error_text.h"
 
 #include <algorithm>
 

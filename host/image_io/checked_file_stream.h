@@ -9,8 +9,8 @@
 // server, which all of a batch's workers share.
 #pragma once
 
-#include "com_ptr.h"
-#include "stream_base.h"
+#include "image_io/stream_base.h"
+#include "win32/com_ptr.h"
 
 #include <windows.h>
 

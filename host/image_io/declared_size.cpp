@@ -1,4 +1,4 @@
-#include "declared_size.h"
+#include "image_io/declared_size.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,8 +4,8 @@
 // MB before the data ran out; and the refusal says why.
 #pragma once
 
-#include "format_table.h"
-#include "image_source.h"
+#include "image_io/format_table.h"
+#include "image_io/image_source.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "exif_block.h"
+#include "image_io/exif_block.h"
 
 #include <libexif/exif-data.h>
 

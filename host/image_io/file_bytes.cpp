@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "image_io/file_bytes.h"
 
 bool ReadAt(HANDLE file, uint64_t offset, void *into, DWORD size)
 {

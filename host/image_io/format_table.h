@@ -6,8 +6,8 @@
 // beside its reader and writer.
 #pragma once
 
-#include "image_files.h"
-#include "image_source.h"
+#include "image_io/image_files.h"
+#include "image_io/image_source.h"
 
 #include <cstdint>
 #include <string>

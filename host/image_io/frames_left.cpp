@@ -1,4 +1,4 @@
-#include "frames_left.h"
+#include "image_io/frames_left.h"
 
 std::string FramesLeftNote(const std::string &name, unsigned frames)
 {

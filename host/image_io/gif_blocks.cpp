@@ -1,4 +1,4 @@
-#include "gif_blocks.h"
+#include "image_io/gif_blocks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif_context.h"
+#include "image_io/gif_context.h"
 
 GifReading::GifReading(const ImageSource &source) : source_(source)
 {

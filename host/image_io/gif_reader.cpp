@@ -1,10 +1,10 @@
-#include "gif_reader.h"
+#include "image_io/gif_reader.h"
 
-#include "declared_size.h"
-#include "frames_left.h"
-#include "gif_blocks.h"
-#include "gif_context.h"
-#include "section_view.h"
+#include "image_io/declared_size.h"
+#include "image_io/frames_left.h"
+#include "image_io/gif_blocks.h"
+#include "image_io/gif_context.h"
+#include "image_io/section_view.h"
 
 #include <algorithm>
 #include <cstring>

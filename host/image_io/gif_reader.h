@@ -8,9 +8,9 @@
 // damaged, or ends before its last record, is refused.
 #pragma once
 
-#include "format_table.h"
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/format_table.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

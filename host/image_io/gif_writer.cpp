@@ -1,10 +1,10 @@
-#include "gif_writer.h"
+#include "image_io/gif_writer.h"
 
-#include "bgr_rows.h"
-#include "gif_blocks.h"
-#include "gif_context.h"
-#include "metadata_blocks.h"
-#include "metadata_writer.h"
+#include "image_io/bgr_rows.h"
+#include "image_io/gif_blocks.h"
+#include "image_io/gif_context.h"
+#include "image_io/metadata_blocks.h"
+#include "image_io/metadata_writer.h"
 
 #include <algorithm>
 #include <cstring>

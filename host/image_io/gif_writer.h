@@ -9,7 +9,7 @@
 // the notes say what was left.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <objidl.h>
 

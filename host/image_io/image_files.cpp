@@ -1,15 +1,15 @@
-#include "image_files.h"
+#include "image_io/image_files.h"
 
-#include "checked_file_stream.h"
-#include "format_table.h"
-#include "memory_stream.h"
-#include "metadata_writer.h"
-#include "path_parts.h"
-#include "replacement_file.h"
-#include "section_view.h"
-#include "standard_streams.h"
-#include "system_error_text.h"
-#include "wide_text.h"
+#include "image_io/checked_file_stream.h"
+#include "image_io/format_table.h"
+#include "image_io/memory_stream.h"
+#include "image_io/metadata_writer.h"
+#include "image_io/replacement_file.h"
+#include "image_io/section_view.h"
+#include "win32/path_parts.h"
+#include "win32/standard_streams.h"
+#include "win32/system_error_text.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

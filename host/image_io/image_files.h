@@ -10,10 +10,10 @@
 // the view of a section come with it.
 #pragma once
 
-#include "image_format.h"
-#include "loaded_image.h"
-#include "orientation.h"
-#include "section_view.h"
+#include "image_io/image_format.h"
+#include "image_io/loaded_image.h"
+#include "image_io/orientation.h"
+#include "image_io/section_view.h"
 
 #include <string>
 

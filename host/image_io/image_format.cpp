@@ -1,7 +1,7 @@
-#include "image_format.h"
+#include "image_io/image_format.h"
 
-#include "format_table.h"
-#include "lower_case.h"
+#include "image_io/format_table.h"
+#include "win32/lower_case.h"
 
 namespace {
 

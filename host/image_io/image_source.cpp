@@ -1,7 +1,7 @@
-#include "image_source.h"
+#include "image_io/image_source.h"
 
-#include "file_bytes.h"
-#include "wide_text.h"
+#include "image_io/file_bytes.h"
+#include "win32/wide_text.h"
 
 #include <algorithm>
 #include <cstring>

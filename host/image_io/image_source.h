@@ -4,7 +4,7 @@
 // reads the same either way.
 #pragma once
 
-#include "kernel_handle.h"
+#include "win32/kernel_handle.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "iptc_resource.h"
+#include "image_io/iptc_resource.h"
 
 #include <cstdint>
 

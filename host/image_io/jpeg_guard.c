@@ -1,4 +1,4 @@
-#include "jpeg_guard.h"
+#include "image_io/jpeg_guard.h"
 
 #include <setjmp.h>
 #include <string.h>

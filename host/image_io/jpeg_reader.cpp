@@ -1,10 +1,10 @@
-#include "jpeg_reader.h"
+#include "image_io/jpeg_reader.h"
 
-#include "declared_size.h"
-#include "exif_block.h"
-#include "iptc_resource.h"
-#include "jpeg_guard.h"
-#include "section_view.h"
+#include "image_io/declared_size.h"
+#include "image_io/exif_block.h"
+#include "image_io/iptc_resource.h"
+#include "image_io/jpeg_guard.h"
+#include "image_io/section_view.h"
 
 #include <cstring>
 #include <vector>

@@ -6,8 +6,8 @@
 // its last row is refused: its missing rows would be made up.
 #pragma once
 
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

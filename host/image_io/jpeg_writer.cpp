@@ -1,10 +1,10 @@
-#include "jpeg_writer.h"
+#include "image_io/jpeg_writer.h"
 
-#include "bgr_rows.h"
-#include "exif_block.h"
-#include "iptc_resource.h"
-#include "jpeg_guard.h"
-#include "metadata_blocks.h"
+#include "image_io/bgr_rows.h"
+#include "image_io/exif_block.h"
+#include "image_io/iptc_resource.h"
+#include "image_io/jpeg_guard.h"
+#include "image_io/metadata_blocks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // colour profile in APP2.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <objidl.h>
 

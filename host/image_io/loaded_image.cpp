@@ -1,6 +1,6 @@
-#include "loaded_image.h"
+#include "image_io/loaded_image.h"
 
-#include "section_view.h"
+#include "image_io/section_view.h"
 
 #include <cstring>
 #include <vector>

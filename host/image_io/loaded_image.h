@@ -3,8 +3,8 @@
 // palette made from its colour table.
 #pragma once
 
-#include "gdi_object.h"
-#include "image_metadata.h"
+#include "image_io/image_metadata.h"
+#include "win32/gdi_object.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 // the same bytes twice.
 #pragma once
 
-#include "com_ptr.h"
-#include "stream_base.h"
+#include "image_io/stream_base.h"
+#include "win32/com_ptr.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "metadata_blocks.h"
+#include "image_io/metadata_blocks.h"
 
-#include "exif_block.h"
-#include "format_table.h"
-#include "metadata_writer.h"
+#include "image_io/exif_block.h"
+#include "image_io/format_table.h"
+#include "image_io/metadata_writer.h"
 
 std::string ExifToWrite(const ImageMetadata &metadata)
 {

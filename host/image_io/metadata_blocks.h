@@ -1,7 +1,7 @@
 // The metadata the writers put in, beside what they cannot.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <string>
 #include <vector>

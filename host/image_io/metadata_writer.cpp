@@ -1,6 +1,6 @@
-#include "metadata_writer.h"
+#include "image_io/metadata_writer.h"
 
-#include "format_table.h"
+#include "image_io/format_table.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // piece its format cannot hold.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <string>
 #include <vector>

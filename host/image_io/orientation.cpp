@@ -1,6 +1,6 @@
-#include "orientation.h"
+#include "image_io/orientation.h"
 
-#include "section_view.h"
+#include "image_io/section_view.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // turn it upright. Every depth is turned, its palette and masks kept.
 #pragma once
 
-#include "loaded_image.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

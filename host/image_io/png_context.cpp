@@ -1,6 +1,6 @@
-#include "png_context.h"
+#include "image_io/png_context.h"
 
-#include "loaded_image.h"
+#include "image_io/loaded_image.h"
 
 PngReading::PngReading(const ImageSource &source) : source_(source), context_(spng_ctx_new(0))
 {

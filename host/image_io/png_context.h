@@ -2,7 +2,7 @@
 // writing a stream.
 #pragma once
 
-#include "image_source.h"
+#include "image_io/image_source.h"
 
 #include <spng.h>
 

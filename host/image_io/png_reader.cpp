@@ -1,10 +1,10 @@
-#include "png_reader.h"
+#include "image_io/png_reader.h"
 
-#include "declared_size.h"
-#include "exif_block.h"
-#include "png_context.h"
-#include "resolution.h"
-#include "section_view.h"
+#include "image_io/declared_size.h"
+#include "image_io/exif_block.h"
+#include "image_io/png_context.h"
+#include "image_io/resolution.h"
+#include "image_io/section_view.h"
 
 #include <cstring>
 #include <vector>

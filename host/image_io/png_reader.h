@@ -8,8 +8,8 @@
 // transparency are kept in the metadata.
 #pragma once
 
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

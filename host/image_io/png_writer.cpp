@@ -1,10 +1,10 @@
-#include "png_writer.h"
+#include "image_io/png_writer.h"
 
-#include "bgr_rows.h"
-#include "metadata_blocks.h"
-#include "metadata_writer.h"
-#include "png_context.h"
-#include "resolution.h"
+#include "image_io/bgr_rows.h"
+#include "image_io/metadata_blocks.h"
+#include "image_io/metadata_writer.h"
+#include "image_io/png_context.h"
+#include "image_io/resolution.h"
 
 #include <algorithm>
 #include <cstring>

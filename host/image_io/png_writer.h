@@ -5,7 +5,7 @@
 // input gave one; the colour profile in iCCP, EXIF in eXIf, XMP in iTXt.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <objidl.h>
 

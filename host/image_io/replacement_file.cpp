@@ -1,7 +1,7 @@
-#include "replacement_file.h"
+#include "image_io/replacement_file.h"
 
-#include "system_error_text.h"
-#include "wide_text.h"
+#include "win32/system_error_text.h"
+#include "win32/wide_text.h"
 
 namespace {
 

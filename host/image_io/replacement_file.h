@@ -4,7 +4,7 @@
 // through handle(): the temporary file is never opened again by name.
 #pragma once
 
-#include "temporary_file.h"
+#include "win32/temporary_file.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "resolution.h"
+#include "image_io/resolution.h"
 
 #include <cmath>
 

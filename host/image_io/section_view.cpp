@@ -1,6 +1,6 @@
-#include "section_view.h"
+#include "image_io/section_view.h"
 
-#include "gdi_object.h"
+#include "win32/gdi_object.h"
 
 #include <cstring>
 

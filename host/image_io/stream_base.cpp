@@ -1,4 +1,4 @@
-#include "stream_base.h"
+#include "image_io/stream_base.h"
 
 HRESULT StreamBase::QueryInterface(REFIID id, void **object)
 {

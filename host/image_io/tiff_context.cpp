@@ -1,6 +1,6 @@
-#include "tiff_context.h"
+#include "image_io/tiff_context.h"
 
-#include "loaded_image.h"
+#include "image_io/loaded_image.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -4,7 +4,7 @@
 // refusal and its notes.
 #pragma once
 
-#include "image_source.h"
+#include "image_io/image_source.h"
 
 #include <tiffio.h>
 

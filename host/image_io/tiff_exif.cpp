@@ -1,6 +1,6 @@
-#include "tiff_exif.h"
+#include "image_io/tiff_exif.h"
 
-#include "exif_block.h"
+#include "image_io/exif_block.h"
 
 #include <libexif/exif-data.h>
 

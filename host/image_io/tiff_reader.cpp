@@ -1,9 +1,9 @@
-#include "tiff_reader.h"
+#include "image_io/tiff_reader.h"
 
-#include "declared_size.h"
-#include "section_view.h"
-#include "tiff_context.h"
-#include "tiff_tags.h"
+#include "image_io/declared_size.h"
+#include "image_io/section_view.h"
+#include "image_io/tiff_context.h"
+#include "image_io/tiff_tags.h"
 
 #include <algorithm>
 #include <cmath>

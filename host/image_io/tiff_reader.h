@@ -7,9 +7,9 @@
 // note. Samples wider than 8 bits are narrowed once, by rounding.
 #pragma once
 
-#include "format_table.h"
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/format_table.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "tiff_tags.h"
+#include "image_io/tiff_tags.h"
 
-#include "metadata_blocks.h"
-#include "metadata_writer.h"
-#include "tiff_context.h"
-#include "tiff_exif.h"
+#include "image_io/metadata_blocks.h"
+#include "image_io/metadata_writer.h"
+#include "image_io/tiff_context.h"
+#include "image_io/tiff_exif.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // and the rest in a directory of its own.
 #pragma once
 
-#include "image_files.h"
-#include "image_source.h"
+#include "image_io/image_files.h"
+#include "image_io/image_source.h"
 
 #include <tiffio.h>
 

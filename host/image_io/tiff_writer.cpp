@@ -1,9 +1,9 @@
-#include "tiff_writer.h"
+#include "image_io/tiff_writer.h"
 
-#include "bgr_rows.h"
-#include "metadata_blocks.h"
-#include "tiff_context.h"
-#include "tiff_tags.h"
+#include "image_io/bgr_rows.h"
+#include "image_io/metadata_blocks.h"
+#include "image_io/tiff_context.h"
+#include "image_io/tiff_tags.h"
 
 #include <algorithm>
 #include <cstring>

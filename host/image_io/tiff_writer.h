@@ -6,7 +6,7 @@
 // and IPTC are kept (see tiff_tags.h).
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <objidl.h>
 

@@ -1,8 +1,8 @@
-#include "webp_reader.h"
+#include "image_io/webp_reader.h"
 
-#include "exif_block.h"
-#include "frames_left.h"
-#include "section_view.h"
+#include "image_io/exif_block.h"
+#include "image_io/frames_left.h"
+#include "image_io/section_view.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>

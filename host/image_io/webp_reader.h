@@ -7,8 +7,8 @@
 // that is damaged, or shorter than its RIFF header says, is refused.
 #pragma once
 
-#include "image_source.h"
-#include "loaded_image.h"
+#include "image_io/image_source.h"
+#include "image_io/loaded_image.h"
 
 #include <string>
 

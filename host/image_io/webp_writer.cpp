@@ -1,9 +1,9 @@
-#include "webp_writer.h"
+#include "image_io/webp_writer.h"
 
-#include "bgr_rows.h"
-#include "exif_block.h"
-#include "metadata_blocks.h"
-#include "metadata_writer.h"
+#include "image_io/bgr_rows.h"
+#include "image_io/exif_block.h"
+#include "image_io/metadata_blocks.h"
+#include "image_io/metadata_writer.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>

@@ -7,7 +7,7 @@
 // resolution but the EXIF's: a note says when one was left.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <objidl.h>
 

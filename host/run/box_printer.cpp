@@ -1,6 +1,6 @@
-#include "box_printer.h"
+#include "run/box_printer.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <cstdio>
 

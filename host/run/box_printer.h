@@ -4,8 +4,8 @@
 // closed, with one line saying so. Interactive runs leave them to the user.
 #pragma once
 
-#include "message_box_watcher.h"
-#include "window_closer.h"
+#include "win32/message_box_watcher.h"
+#include "win32/window_closer.h"
 
 #include <memory>
 

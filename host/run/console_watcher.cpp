@@ -1,8 +1,8 @@
-#include "console_watcher.h"
+#include "run/console_watcher.h"
 
-#include "exit_status.h"
-#include "kernel_handle.h"
-#include "report_line.h"
+#include "run/exit_status.h"
+#include "run/report_line.h"
+#include "win32/kernel_handle.h"
 
 #include <cstdio>
 #include <io.h>

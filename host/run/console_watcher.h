@@ -7,8 +7,8 @@
 // output is written only once the filter has returned.
 #pragma once
 
-#include "filter_call.h"
-#include "progress_bar.h"
+#include "run/filter_call.h"
+#include "run/progress_bar.h"
 
 #include <memory>
 

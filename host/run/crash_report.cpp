@@ -1,8 +1,8 @@
-#include "crash_report.h"
+#include "run/crash_report.h"
 
-#include "exit_status.h"
-#include "report_line.h"
-#include "wide_text.h"
+#include "run/exit_status.h"
+#include "run/report_line.h"
+#include "win32/wide_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "exit_status.h"
+#include "run/exit_status.h"
 
 const ExitStatusInfo kExitStatuses[7] = {
     {ExitStatus::Done, "done: the filter ran and its image was written"},

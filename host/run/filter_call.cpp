@@ -1,4 +1,4 @@
-#include "filter_call.h"
+#include "run/filter_call.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 // the filled context, with callbacks of its own, and makes the call there.
 #pragma once
 
-#include "gdi_object.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
+#include "win32/gdi_object.h"
 
 #include <string>
 

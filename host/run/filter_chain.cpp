@@ -1,4 +1,4 @@
-#include "filter_chain.h"
+#include "run/filter_chain.h"
 
 bool SplitFilterChain(const std::string &text, std::vector<std::string> &names, std::string &error)
 {

@@ -2,8 +2,8 @@
 // the one before it left. One filter is a chain of one.
 #pragma once
 
-#include "run_request.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/run_request.h"
 
 #include <string>
 #include <vector>

@@ -6,10 +6,10 @@
 // line on stderr and the status says which kind it was.
 #pragma once
 
-#include "exit_status.h"
-#include "plugin_library.h"
-#include "report_line.h" // its failures are reported this way
-#include "run_request.h"
+#include "run/exit_status.h"
+#include "run/plugin_library.h"
+#include "run/report_line.h" // its failures are reported this way
+#include "run/run_request.h"
 
 #include <memory>
 

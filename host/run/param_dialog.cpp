@@ -1,7 +1,7 @@
-#include "param_dialog.h"
+#include "run/param_dialog.h"
 
-#include "dialog_template.h"
-#include "window_text.h"
+#include "run/dialog_template.h"
+#include "win32/window_text.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -11,8 +11,8 @@
 // would, and then presses OK.
 #pragma once
 
-#include "run_request.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/run_request.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "parameter_values.h"
+#include "run/parameter_values.h"
 
 bool ParameterValues::Prepare(const kelParamBlock *filterBlock, const std::vector<ParamValue> &chosen,
                               std::string &error)

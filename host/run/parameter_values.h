@@ -3,8 +3,8 @@
 // any chosen value still sees its defaults.
 #pragma once
 
-#include "run_request.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/run_request.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "plugin_file_name.h"
+#include "run/plugin_file_name.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "plugin_library.h"
+#include "run/plugin_library.h"
 
-#include "crash_report.h"
-#include "nearest_word.h"
-#include "plugin_search.h"
-#include "wide_text.h"
+#include "run/crash_report.h"
+#include "run/plugin_search.h"
+#include "win32/nearest_word.h"
+#include "win32/wide_text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // descriptor's own procedure.
 #pragma once
 
-#include "kelpo_plugin.h"
-#include "plugin_loader.h"
+#include "kelpo/kelpo_plugin.h"
+#include "win32/plugin_loader.h"
 
 #include <cstdint>
 #include <memory>

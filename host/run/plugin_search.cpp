@@ -1,6 +1,6 @@
-#include "plugin_search.h"
+#include "run/plugin_search.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "process_end_guard.h"
+#include "run/process_end_guard.h"
 
-#include "exit_status.h"
-#include "import_redirect.h"
-#include "kernel_handle.h"
-#include "report_line.h"
+#include "run/exit_status.h"
+#include "run/report_line.h"
+#include "win32/import_redirect.h"
+#include "win32/kernel_handle.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "progress_bar.h"
+#include "run/progress_bar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report_line.h"
+#include "run/report_line.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 // nothing of options.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "selection.h"
+#include "run/selection.h"
 
-#include "crash_report.h"
-#include "image_files.h"
-#include "gdi_object.h"
-#include "whole_file_read.h"
-#include "wide_text.h"
+#include "image_io/image_files.h"
+#include "run/crash_report.h"
+#include "win32/gdi_object.h"
+#include "win32/whole_file_read.h"
+#include "win32/wide_text.h"
 
 #include <algorithm>
 #include <cstdint>

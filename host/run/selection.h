@@ -9,9 +9,9 @@
 // odd its order, so that a filter can be tried on any arrangement.
 #pragma once
 
-#include "filter_call.h"
-#include "kelpo_plugin.h"
-#include "run_request.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/filter_call.h"
+#include "run/run_request.h"
 
 #include <string>
 #include <vector>

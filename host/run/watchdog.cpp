@@ -1,7 +1,7 @@
-#include "watchdog.h"
+#include "run/watchdog.h"
 
-#include "exit_status.h"
-#include "kernel_handle.h"
+#include "run/exit_status.h"
+#include "win32/kernel_handle.h"
 
 #include <algorithm>
 #include <cstdio>

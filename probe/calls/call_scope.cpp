@@ -1,6 +1,6 @@
-#include "call_scope.h"
+#include "probe/calls/call_scope.h"
 
-#include "probe_report.h"
+#include "probe/report/probe_report.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "image_watch.h"
+#include "probe/calls/image_watch.h"
 
-#include "probe_report.h"
+#include "probe/report/probe_report.h"
 
 #include <mutex>
 #include <utility>

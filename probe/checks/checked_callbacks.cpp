@@ -1,7 +1,7 @@
-#include "checked_callbacks.h"
+#include "probe/checks/checked_callbacks.h"
 
-#include "checked_call.h"
-#include "probe_report.h"
+#include "probe/report/probe_report.h"
+#include "win32/checked_call.h"
 
 #include <windows.h>
 

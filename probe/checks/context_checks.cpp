@@ -1,10 +1,10 @@
-#include "context_checks.h"
+#include "probe/checks/context_checks.h"
 
-#include "bitmap_error.h"
+#include "classlib/bitmap_error.h"
+#include "classlib/section_order.h"
 #include "kernels/section_description.h"
-#include "probe_report.h"
-#include "readable_memory.h"
-#include "section_order.h"
+#include "probe/report/probe_report.h"
+#include "win32/readable_memory.h"
 
 #include <windows.h>
 

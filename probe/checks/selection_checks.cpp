@@ -1,7 +1,7 @@
-#include "selection_checks.h"
+#include "probe/checks/selection_checks.h"
 
-#include "probe_report.h"
-#include "readable_memory.h"
+#include "probe/report/probe_report.h"
+#include "win32/readable_memory.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,10 +3,10 @@
 // asked to stop at, answering 0 (done). Every answer must be 0 or 1; the
 // image it stopped on stays the host's and must be alive at the next call.
 // Changes no pixel.
-#include "checked_callbacks.h"
 #include "kelpo/filter_descriptor.h"
 #include "kernels/section_description.h"
-#include "probe_entry.h"
+#include "probe/checks/checked_callbacks.h"
+#include "probe/probe_entry.h"
 
 namespace {
 

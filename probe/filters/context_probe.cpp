@@ -3,11 +3,11 @@
 // to 4 bytes) and, when paletted, its palette; the file name; the
 // selection's two forms; and both callbacks, each called once through the
 // thunk that checks the standard calling convention. Changes nothing.
-#include "checked_callbacks.h"
-#include "context_checks.h"
 #include "kelpo/filter_descriptor.h"
-#include "probe_entry.h"
-#include "selection_checks.h"
+#include "probe/checks/checked_callbacks.h"
+#include "probe/checks/context_checks.h"
+#include "probe/checks/selection_checks.h"
+#include "probe/probe_entry.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // notes where; the close hook checks that it is still there, that the
 // hooks came in order on the dialog's thread, and removes it. The filter
 // checks the values the host passes against the ranges. Changes nothing.
-#include "call_scope.h"
 #include "kelpo/filter_descriptor.h"
-#include "probe_entry.h"
-#include "readable_memory.h"
+#include "probe/calls/call_scope.h"
+#include "probe/probe_entry.h"
+#include "win32/readable_memory.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // work on an image does. The host still owns its image, which must be alive
 // at the next call.
 #include "kelpo/filter_descriptor.h"
-#include "probe_entry.h"
+#include "probe/probe_entry.h"
 
 namespace {
 

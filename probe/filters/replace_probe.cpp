@@ -5,7 +5,7 @@
 // one, and the new one must still be alive.
 #include "kelpo/filter_descriptor.h"
 #include "kernels/dib_image.h"
-#include "probe_entry.h"
+#include "probe/probe_entry.h"
 
 #include <cstring>
 

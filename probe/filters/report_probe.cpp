@@ -2,8 +2,8 @@
 // does, in a box: "N errors, M warnings in K calls", then the first
 // findings. Changes nothing.
 #include "kelpo/filter_descriptor.h"
-#include "probe_entry.h"
-#include "report_box.h"
+#include "probe/probe_entry.h"
+#include "probe/report/report_box.h"
 
 namespace {
 

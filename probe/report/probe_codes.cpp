@@ -1,4 +1,4 @@
-#include "probe_codes.h"
+#include "probe/report/probe_codes.h"
 
 const char *SeverityName(Severity severity)
 {

@@ -1,6 +1,6 @@
-#include "probe_report.h"
+#include "probe/report/probe_report.h"
 
-#include "report_file.h"
+#include "probe/report/report_file.h"
 
 #include <nlohmann/json.hpp>
 

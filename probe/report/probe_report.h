@@ -4,7 +4,7 @@
 // next. Safe to use from any thread.
 #pragma once
 
-#include "probe_codes.h"
+#include "probe/report/probe_codes.h"
 
 #include <cstddef>
 #include <cstdint>

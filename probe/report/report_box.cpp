@@ -1,7 +1,7 @@
-#include "report_box.h"
+#include "probe/report/report_box.h"
 
 #include "kernels/warning_box.h"
-#include "probe_report.h"
+#include "probe/report/probe_report.h"
 
 namespace {
 

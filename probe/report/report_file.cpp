@@ -1,6 +1,6 @@
-#include "report_file.h"
+#include "probe/report/report_file.h"
 
-#include "temporary_file.h"
+#include "win32/temporary_file.h"
 
 #include <windows.h>
 

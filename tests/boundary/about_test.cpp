@@ -1,8 +1,8 @@
 // The About hook: a real message box, its text, title, icon, owner and answer.
-#include "focus_window.h"
-#include "host_process.h"
-#include "message_box_watcher.h"
-#include "plugin_under_test.h"
+#include "tests/support/focus_window.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // anything else is read (no callback, no box, no handle or pixel touched);
 // 124 bytes and more run the filter alike, and it writes nothing past the
 // 124 it knows.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "gdi_object.h"
-#include "message_box_watcher.h"
-#include "plugin_under_test.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

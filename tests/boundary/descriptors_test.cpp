@@ -2,7 +2,7 @@
 // descriptors with its parameter block, in one table by index. A filter
 // added after them needs no row here: every descriptor, listed or not, is
 // held to the rules the interface sets for all of them.
-#include "plugin_under_test.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

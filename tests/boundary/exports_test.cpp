@@ -1,6 +1,6 @@
 // The entry points as a host finds them: by name and by ordinal, the same.
-#include "message_box_watcher.h"
-#include "plugin_under_test.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The value-size table that the interface carries, as C and as C++ see it.
 // (The record layouts need no test here: the header's own assertions stop a
 // build, in C or C++, that lays a record out differently.)
-#include "interface_in_c.h"
 #include "kelpo/kelpo_plugin.h"
+#include "tests/boundary/interface_in_c.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
    this file includes it alone. */
 #include "kelpo/kelpo_plugin.h"
 
-#include "interface_in_c.h"
+#include "tests/boundary/interface_in_c.h"
 
 uint32_t TypeSizeInC(int32_t code)
 {

@@ -2,9 +2,9 @@
 // deliberate fault is reported with that fault's code and nothing else at
 // error or warning severity, sound ones with none, and our own plug-in
 // passes without an error or a warning.
-#include "finding_codes.h"
-#include "host_process.h"
-#include "plugin_under_test.h"
+#include "check/finding_codes.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The forms of the checker's report and its exit statuses: the JSON and
 // JUnit documents that programs and CI systems read, and usage errors.
-#include "case_request.h"
-#include "host_process.h"
-#include "plugin_under_test.h"
+#include "check/case_request.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // the wrong number, see a callee-saved register, the direction flag or a
 // control word the callee did not give back (and not MXCSR's flags, which
 // arithmetic sets), and always give the callee's result back.
-#include "checked_call.h"
+#include "win32/checked_call.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The table of finding codes is the one source of what each code means:
 // `kelhost check --codes` prints it and the checker's page lists it, row for row.
-#include "finding_codes.h"
-#include "host_process.h"
+#include "check/finding_codes.h"
+#include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 

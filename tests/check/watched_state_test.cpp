@@ -1,7 +1,7 @@
 // The list of what the checker snapshots is the one source of the table in
 // docs/checker.md, and every kind of resource the checker counts has its row.
-#include "resource_ledger.h"
-#include "watched_state.h"
+#include "check/harness/resource_ledger.h"
+#include "check/harness/watched_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The bitmap object on its own: which handles it owns and deletes, checked
 // against the runtime's own handle table; where ScanLine points for both row
 // orders; the copy it makes when it takes a palette; and what it refuses.
-#include "bitmap.h"
-#include "gdi_object.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "classlib/bitmap.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // kept) through the bitmap object, one report and one cancel query per row;
 // the handles the host gets back, with and without a palette; and what is
 // refused without a box or a changed handle.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "focus_window.h"
-#include "gdi_object.h"
-#include "message_box_watcher.h"
-#include "painted_columns.h"
-#include "plugin_under_test.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/focus_window.h"
+#include "tests/support/painted_columns.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

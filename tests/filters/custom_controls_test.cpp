@@ -5,14 +5,14 @@
 //
 // The hooks keep module state in the loaded DLL, shared by every test of
 // this program: each test sets up the selection it checks.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "focus_window.h"
-#include "message_box_watcher.h"
-#include "plugin_under_test.h"
-#include "test_dialog.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/focus_window.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_dialog.h"
+#include "tests/support/test_section.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // "EXMPL_NEW_PAL_IMG" through the DLL: the file-name box, then the host's
 // image and palette replaced by a 256 x 256 ramp of blue and its palette; and
 // when no new image can be made, the host's own handles kept in place.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "exhaustion.h"
-#include "focus_window.h"
-#include "gdi_object.h"
-#include "message_box_watcher.h"
-#include "plugin_under_test.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/exhaustion.h"
+#include "tests/support/focus_window.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
+#include "win32/message_box_watcher.h"
 
 #include <gtest/gtest.h>
 

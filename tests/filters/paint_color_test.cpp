@@ -1,14 +1,14 @@
 // "EXMPL_RAINT_COLOR" through the DLL: the selected columns of each row of an
 // 8-bit image take the low byte of parameter 0 (255 by default); every row
 // is reported and then queried for a cancel, before it is painted.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "gdi_object.h"
-#include "guarded_array.h"
-#include "painted_columns.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/guarded_array.h"
+#include "tests/support/painted_columns.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // "EXMPL_RAINT_RED" through the DLL: blue to 0, red to 255, green kept, in
 // every pixel of a 24-bit image and nowhere else.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "painted_columns.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/painted_columns.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // section at every depth, one report and one query per source row, the old
 // image deleted once the copy is over, and the host's image kept whole when
 // the new section cannot be made.
-#include "byte_compare.h"
-#include "callback_recorder.h"
-#include "context_builder.h"
-#include "exhaustion.h"
-#include "gdi_object.h"
-#include "pixel_access.h"
-#include "plugin_under_test.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
+#include "tests/support/exhaustion.h"
+#include "tests/support/pixel_access.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
 
 #include <gtest/gtest.h>
 

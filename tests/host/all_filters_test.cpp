@@ -3,10 +3,10 @@
 // uses, and each output file shows what that filter is for. The 24-bit
 // sample serves every filter but "EXMPL_RAINT_COLOR", which paints the
 // 8-bit version of the same picture.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A batch always ends: without --timeout each file gets the batch's default
 // limit, passed on to its workers; --timeout 0 asks for none, and a single run
 // keeps having none by default.
-#include "batch_worker.h"
-#include "command_line.h"
-#include "request_json.h"
+#include "cli/batch_worker.h"
+#include "cli/command_line.h"
+#include "cli/request_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Child processes as the batch runner and the host tests start them: both
 // pipes read while the child runs, and a time-out ends the child together
 // with what it started.
-#include "child_process.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/child_process.h"
 
-#include "kernel_handle.h"
-#include "wide_text.h"
+#include "win32/kernel_handle.h"
+#include "win32/wide_text.h"
 
 #include <gtest/gtest.h>
 

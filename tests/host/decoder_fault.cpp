@@ -3,7 +3,7 @@
 // installs it, must say the file cannot be read, with an unreadable
 // input's status. No decoder kelhost links is known to fall on any file,
 // so the fall is made here.
-#include "crash_report.h"
+#include "run/crash_report.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // A decoder that crashes on a file: the file cannot be read, on one line,
 // with the status of any unreadable input (2), not a crash of kelhost's.
-#include "host_process.h"
-#include "plugin_under_test.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

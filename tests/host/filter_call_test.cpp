@@ -2,8 +2,8 @@
 // exactly what the host handed over, the callbacks' record and the watcher
 // see every report and query, a stop sticks, and the handles the context
 // holds at the end come back to the host.
-#include "filter_call.h"
-#include "test_section.h"
+#include "run/filter_call.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the same formats in the same order, each written with the extensions the
 // host takes (or not written at all), and what each output keeps as the
 // host's notes decide it.
-#include "format_table.h"
-#include "host_process.h"
+#include "image_io/format_table.h"
+#include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 

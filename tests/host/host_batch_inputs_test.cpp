@@ -4,9 +4,9 @@
 // object a file, a dry run that writes nothing, shards that split a batch
 // with each file run exactly once, the separator the user typed, and no
 // empty folder left behind.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

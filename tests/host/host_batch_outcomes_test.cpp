@@ -6,8 +6,8 @@
 // once.
 // A batch refuses --dialog, so none of its files can end with the dialog
 // cancelled: that outcome has no place here.
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

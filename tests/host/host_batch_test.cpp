@@ -1,9 +1,9 @@
 // Batch runs: every input in a kelhost process of its own, so that one
 // file's crash neither stops the others nor hides their results.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // status, a file that leaks gets its worker recycled, and every fault is
 // followed by a fresh worker, so the files after it come out right. The
 // "who" files name the process that ran them.
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // host's output, the selected columns of a 24-bit image painted red in the
 // file that the host writes back from the handles the context holds, for
 // each of the host's ways to select; a cancel and a refused depth.
-#include "host_process.h"
-#include "image_file.h"
-#include "painted_columns.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/painted_columns.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

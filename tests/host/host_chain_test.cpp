@@ -1,9 +1,9 @@
 // kelhost run FILTER+FILTER...: the filters run in turn on one picture in
 // one process, and the first that refuses ends the chain with nothing
 // written and that filter named.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

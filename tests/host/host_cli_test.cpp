@@ -2,10 +2,10 @@
 // a run, help and version, usage errors, filter ids, line ends, and the
 // reference page's table of exit statuses. The plug-in is the host test plug-in, so
 // that these pin what the host does and not the example's filters.
-#include "exit_status.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
+#include "run/exit_status.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,11 +3,11 @@
 // target, flushed to the disk, and only then renamed over it; when the flush
 // fails, nothing is renamed and the old file stays. The files come out the
 // same in either order: only a stop of the system in between would show it.
-#include "host_process.h"
-#include "image_files.h"
-#include "import_redirect.h"
-#include "pixel_access.h"
-#include "test_section.h"
+#include "image_io/image_files.h"
+#include "tests/support/host_process.h"
+#include "tests/support/pixel_access.h"
+#include "tests/support/test_section.h"
+#include "win32/import_redirect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // `kelhost convert`: every format read to every format written, with no
 // plug-in; -O keeps each input's format unless --format names one, and makes
 // its folder; the command lines it turns down.
-#include "codec_file.h"
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/codec_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

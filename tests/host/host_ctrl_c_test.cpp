@@ -2,9 +2,9 @@
 // once, and a filter that has not returned 2 s later, or a second press,
 // ends kelhost with status 5, nothing written, the output and the input as
 // they were.
-#include "console_interrupt.h"
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/console_interrupt.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

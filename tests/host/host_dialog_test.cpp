@@ -1,12 +1,12 @@
 // kelhost run --dialog, end to end: the host's parameter dialog with the
 // real DLL's hooks on it, driven by the host itself or, with --interactive,
 // by a "user" in a thread of the test who works the host's real windows.
-#include "display_check.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
+#include "win32/display_check.h"
+#include "win32/kernel_handle.h"
 
 #include <gtest/gtest.h>
 

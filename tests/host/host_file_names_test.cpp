@@ -2,10 +2,10 @@
 // kelhost reads its command line in UTF-16, opens and writes files by their
 // wide names, hands them whole to the children of a batch, and prints them
 // in UTF-8.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
-#include "wide_text.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // `kelhost list FOLDER`: every DLL in the folder, in name order, each listed
 // as a single file would be, and one that is not a plug-in, or never loads,
 // is one entry that says why, not the end of the listing.
-#include "host_process.h"
+#include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

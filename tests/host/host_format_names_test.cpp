@@ -3,9 +3,9 @@
 // with standard output, writes a file of that format, known by its first
 // bytes; the extension of a format that is only read is refused, with the
 // extensions that are written.
-#include "format_table.h"
-#include "host_process.h"
-#include "image_file.h"
+#include "image_io/format_table.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Image formats through kelhost as a user meets them, with the test plug-in
 // that paints nothing: each format out and back with its pixels, the 5-6-5
 // and alpha masks kept, RLE8 input, and a picture of 12000 x 12000 pixels.
-#include "bmp_bytes.h"
-#include "byte_compare.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "kernel_handle.h"
-#include "test_section.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/test_section.h"
+#include "win32/kernel_handle.h"
 
 #include <gtest/gtest.h>
 

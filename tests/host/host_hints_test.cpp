@@ -1,6 +1,6 @@
 // A mistyped verb, option or filter id gets the nearest right one; a word
 // that is near nothing gets the usual line, with no guess.
-#include "host_process.h"
+#include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 // rows and tables: a whole copy of the picture anywhere, of the file's 16
 // bits a channel too, exceeds it. And a picture as large as the address
 // space holds once still comes through.
-#include "codec_file.h"
-#include "host_process.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "wide_text.h"
+#include "tests/support/codec_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/kernel_handle.h"
+#include "win32/wide_text.h"
 
 #include <gtest/gtest.h>
 

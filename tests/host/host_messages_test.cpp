@@ -1,11 +1,11 @@
 // The lines kelhost says when something is wrong, or when nothing
 // happened: each one line that names the real cause, in the user's terms.
-#include "bmp_bytes.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "wide_text.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/kernel_handle.h"
+#include "win32/wide_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // palette's transparency, the colour profile and the metadata blocks. What
 // this system's codecs cannot write is named in a note, never lost without
 // a word; --strip writes none of it.
-#include "codec_file.h"
-#include "host_process.h"
-#include "image_files.h"
-#include "png_bytes.h"
+#include "image_io/image_files.h"
+#include "tests/support/codec_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/png_bytes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,12 +2,12 @@
 // files, bad option values, a refusal, a cancel, a crash, a hang cut short
 // by --timeout, a plug-in that breaks the interface, a write that fails.
 // Each says why on one line and exits with its own status.
-#include "bmp_bytes.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
+#include "win32/kernel_handle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // is turned before the filter, at every orientation; without the option
 // the pixels stay as the file stores them. The photos are TIFFs, whose
 // orientation is a tag of the first directory.
-#include "host_process.h"
-#include "image_file.h"
-#include "tiff_bytes.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/tiff_bytes.h"
 
 #include <gtest/gtest.h>
 

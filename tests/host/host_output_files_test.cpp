@@ -1,13 +1,13 @@
 // How outputs are written: under a new temporary name of their own that
 // follows nothing already there, and the leftovers of runs that were killed
 // are cleared by the next run beside them, but nothing else is.
-#include "host_process.h"
-#include "image_file.h"
-#include "import_redirect.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "temporary_file.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
+#include "win32/import_redirect.h"
+#include "win32/kernel_handle.h"
+#include "win32/temporary_file.h"
 
 #include <gtest/gtest.h>
 

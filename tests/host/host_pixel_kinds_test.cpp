@@ -3,11 +3,11 @@
 // format and read again: grey at 1, 2, 4 and 16 bits, 16 bits a channel
 // with and without alpha, CMYK. And the TIFFs this runtime cannot read,
 // refused with a line that says why.
-#include "codec_file.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "png_bytes.h"
-#include "tiff_bytes.h"
+#include "tests/support/codec_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/tiff_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // namesake beside kelhost.exe, not one already loaded under that name; and a
 // plug-in's own DLL comes from beside the plug-in, never from the current
 // folder.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A plug-in that ends the process from its filter, with status 0 as if all
 // went well: kelhost catches it through the plug-in's imports, says so,
 // writes nothing and ends with status 3; a batch counts the file as failed.
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

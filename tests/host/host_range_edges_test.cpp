@@ -1,8 +1,8 @@
 // Every bounded value of kelhost's command line at both ends of its range
 // and one past each: the edges are taken, one past them is a usage error
 // that names the option, and nothing is written.
-#include "host_process.h"
-#include "image_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
 
 #include <gtest/gtest.h>
 

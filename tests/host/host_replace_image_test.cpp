@@ -1,12 +1,12 @@
 // kelhost run with the filters that replace the image: what the host writes
 // is the new image the filter left in the context, at its own depth and size.
-#include "byte_compare.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "pixel_access.h"
-#include "plugin_under_test.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/pixel_access.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

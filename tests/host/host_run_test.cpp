@@ -1,9 +1,9 @@
 // kelhost run, end to end: an image the test makes goes through the real DLL
 // in a separate host process and comes back as a file.
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

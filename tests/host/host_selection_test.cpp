@@ -1,11 +1,11 @@
 // kelhost run with a selection and a parameter, end to end: the real DLL's
 // "EXMPL_RAINT_COLOR" paints what the host selected, checked pixel by pixel
 // in the file the host writes; bad option values stop the host first.
-#include "host_process.h"
-#include "image_file.h"
-#include "painted_columns.h"
-#include "plugin_under_test.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/painted_columns.h"
+#include "tests/support/plugin_under_test.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

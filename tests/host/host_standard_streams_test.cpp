@@ -2,10 +2,10 @@
 // comes out on standard output is the very file that the same run writes to
 // disk and nothing else, what goes in is read as the file would be, and the
 // command lines where '-' cannot stand are turned down in one line.
-#include "codec_file.h"
-#include "host_process.h"
-#include "image_file.h"
-#include "plugin_under_test.h"
+#include "tests/support/codec_file.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

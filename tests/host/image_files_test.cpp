@@ -1,11 +1,11 @@
 // The host's image files, called directly: every depth through each format
 // and back with its colours (and depth, masks and alpha where the format
 // keeps them), the BMP forms other programs write, and malformed files.
-#include "bmp_bytes.h"
-#include "com_ptr.h"
-#include "gdi_object.h"
-#include "host_process.h"
-#include "image_files.h"
+#include "image_io/image_files.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/host_process.h"
+#include "win32/com_ptr.h"
+#include "win32/gdi_object.h"
 
 #include <wincodec.h>
 

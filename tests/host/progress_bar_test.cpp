@@ -1,7 +1,7 @@
 // The terminal's progress bar, driven by a clock of the test's own: a
 // report every row costs at most a redraw every 100 ms, the bar appears
 // only once a run has lasted a second, and it ends at its full count.
-#include "progress_bar.h"
+#include "run/progress_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the bytes of the picture it made, both in bytes: "GROWTH PICTURE". Under
 // Wine a process's memory counters are visible to itself alone, and a job
 // object's memory limit is not enforced, so a test measures a read here.
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
 // A batch hands each worker its request as a line of JSON: every field of
 // the request comes back as it went, whatever the file names hold, and a
 // worker's request is the batch's own but for what each file's line says.
-#include "batch_worker.h"
-#include "command_line.h"
-#include "field_count.h"
-#include "request_json.h"
+#include "cli/batch_worker.h"
+#include "cli/command_line.h"
+#include "cli/field_count.h"
+#include "cli/request_json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Resolutions between dots per inch and pixels per metre, both ways: the
 // usual whole resolutions come back as they went, and the others as near
 // as a whole number of pixels per metre allows.
-#include "resolution.h"
+#include "image_io/resolution.h"
 
 #include <gtest/gtest.h>
 

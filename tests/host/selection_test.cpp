@@ -1,10 +1,10 @@
 // kelhost's selection, in process: both forms carry the same points, and
 // the plug-in's own services read the same span from either for every row.
-#include "host_process.h"
-#include "image_file.h"
 #include "kelpo/row_range.h"
-#include "selection.h"
-#include "test_section.h"
+#include "run/selection.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

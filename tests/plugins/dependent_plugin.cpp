@@ -4,7 +4,7 @@
 // It imports the DLL, or, built with KELPO_LOAD_AT_RUN_TIME, loads it by its
 // bare name while the filter runs, as some plug-ins do; black then means it
 // was found nowhere.
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #if !defined(KELPO_LOAD_AT_RUN_TIME)
 extern "C" __declspec(dllimport) COLORREF WINAPI ColourFromDependency();

@@ -2,7 +2,7 @@
 // unless it is built with one KELPO_FAULT_<NAME> switch: then it commits
 // exactly that fault, so that a host's handling of it can be tested. Each
 // fault has one block below; CMakeLists.txt lists the builds.
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <clocale>
 #include <cstdio>

@@ -15,7 +15,7 @@
 //   any other name        returns 0 and leaves the picture as it is.
 // Only the name after the last folder counts: the words may be in any
 // folder's name.
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <cstdio>
 #include <cstring>

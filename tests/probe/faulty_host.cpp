@@ -3,7 +3,7 @@
 // built with one KELPO_HOST_FAULT_<NAME> switch: then it commits exactly
 // that fault, which the probe must report with its code. CMakeLists.txt
 // lists the builds.
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <windows.h>
 

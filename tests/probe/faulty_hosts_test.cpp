@@ -1,10 +1,10 @@
 // Hosts that each commit one fault, all from faulty_host.cpp: the probe
 // they load reports each fault with its code, as an error, and the sound
 // build with none.
-#include "child_process.h"
-#include "host_process.h"
-#include "plugin_under_test.h"
-#include "probe_report_reader.h"
+#include "tests/probe/probe_report_reader.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/child_process.h"
 
 #include <gtest/gtest.h>
 

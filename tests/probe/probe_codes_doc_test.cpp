@@ -1,7 +1,7 @@
 // The probe page's table of its codes is the probe's own, row for row:
 // both come from the one list in probe/report/probe_codes.h.
-#include "host_process.h"
-#include "probe_codes.h"
+#include "probe/report/probe_codes.h"
+#include "tests/support/host_process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // listing gives them) at every depth, with no selection and with each way
 // of giving one, and the filter with dialog hooks also through its dialog;
 // the probe reports nothing wrong.
-#include "host_process.h"
-#include "image_file.h"
-#include "probe_report_reader.h"
-#include "test_section.h"
+#include "tests/probe/probe_report_reader.h"
+#include "tests/support/host_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

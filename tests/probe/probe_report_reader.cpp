@@ -1,7 +1,7 @@
-#include "probe_report_reader.h"
+#include "tests/probe/probe_report_reader.h"
 
-#include "host_process.h"
-#include "plugin_under_test.h"
+#include "tests/support/host_process.h"
+#include "tests/support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

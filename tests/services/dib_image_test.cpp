@@ -1,13 +1,13 @@
 // The image and palette services on their own: the header block of every
 // depth as it is built, the section the system makes from it, and the
 // palette record, including the paths where the system refuses.
-#include "byte_compare.h"
-#include "exhaustion.h"
-#include "gdi_object.h"
 #include "kernels/color_table.h"
 #include "kernels/dib_image.h"
-#include "test_palette.h"
-#include "test_section.h"
+#include "tests/support/byte_compare.h"
+#include "tests/support/exhaustion.h"
+#include "tests/support/test_palette.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
 
 #include <gtest/gtest.h>
 

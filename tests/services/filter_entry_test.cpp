@@ -1,7 +1,7 @@
 // The boundary that every filter procedure goes through, tried with jobs of
 // the test's own: what reaches the job, and what the host gets back.
-#include "context_builder.h"
 #include "kelpo/filter_entry.h"
+#include "tests/support/context_builder.h"
 
 #include <gtest/gtest.h>
 

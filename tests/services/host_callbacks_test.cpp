@@ -1,8 +1,8 @@
 // The wrappers through which filters reach the host: they pass calls and
 // answers through unchanged, and a missing context or callback is no error.
-#include "callback_recorder.h"
-#include "context_builder.h"
 #include "kernels/host_callbacks.h"
+#include "tests/support/callback_recorder.h"
+#include "tests/support/context_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading one integer parameter out of the context's block. The descriptor
 // array ends at an inaccessible page, so a descriptor read past the block's
 // count crashes the test program.
-#include "guarded_array.h"
 #include "kelpo/int_param.h"
+#include "tests/support/guarded_array.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // into destinations whose rows start on 16 bytes and into ones whose rows
 // do not: every destination byte, padding bits included, must come out the
 // same, and nothing around the destination be written.
-#include "guarded_array.h"
 #include "kernels/dib_image.h"
 #include "kernels/instruction_set.h"
 #include "kernels/rotate_kernels.h"
+#include "tests/support/guarded_array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The selected column span of a row, in both selection forms. The points and
 // the list's item array end at an inaccessible page, so any read past
 // pointCount or past the list's count crashes the test program.
-#include "guarded_array.h"
 #include "kelpo/row_range.h"
+#include "tests/support/guarded_array.h"
 
 #include <gtest/gtest.h>
 

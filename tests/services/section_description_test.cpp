@@ -1,9 +1,9 @@
 // What the filters learn of a section: size, depth, stride, pixel memory,
 // and the colour masks of a bit-field section, which only the full record
 // carries; handles without pixels of their own describe nothing.
-#include "gdi_object.h"
 #include "kernels/section_description.h"
-#include "test_section.h"
+#include "tests/support/test_section.h"
+#include "win32/gdi_object.h"
 
 #include <gtest/gtest.h>
 

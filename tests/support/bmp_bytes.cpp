@@ -1,4 +1,4 @@
-#include "bmp_bytes.h"
+#include "tests/support/bmp_bytes.h"
 
 namespace {
 

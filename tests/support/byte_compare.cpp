@@ -1,4 +1,4 @@
-#include "byte_compare.h"
+#include "tests/support/byte_compare.h"
 
 #include <cstdio>
 #include <cstring>

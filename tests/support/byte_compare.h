@@ -3,7 +3,7 @@
 // place and both values, and how many there are.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "callback_recorder.h"
+#include "tests/support/callback_recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // data, so one recorder at a time is the active one (the newest alive).
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <string>
 #include <vector>

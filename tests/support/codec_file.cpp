@@ -1,8 +1,8 @@
-#include "codec_file.h"
+#include "tests/support/codec_file.h"
 
-#include "com_ptr.h"
-#include "png_bytes.h"
-#include "wide_text.h"
+#include "tests/support/png_bytes.h"
+#include "win32/com_ptr.h"
+#include "win32/wide_text.h"
 
 #include <gtest/gtest.h>
 

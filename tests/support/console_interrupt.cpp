@@ -1,10 +1,10 @@
-#include "console_interrupt.h"
+#include "tests/support/console_interrupt.h"
 
-#include "child_process.h"
-#include "inherited_handles.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "wide_text.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/child_process.h"
+#include "win32/inherited_handles.h"
+#include "win32/kernel_handle.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

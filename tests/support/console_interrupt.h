@@ -4,7 +4,7 @@
 // kelhost ends.
 #pragma once
 
-#include "host_process.h"
+#include "tests/support/host_process.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "context_builder.h"
+#include "tests/support/context_builder.h"
 
 #include <algorithm>
 

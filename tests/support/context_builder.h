@@ -4,8 +4,8 @@
 // marker, so a test can see that a filter left them alone.
 #pragma once
 
-#include "callback_recorder.h"
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
+#include "tests/support/callback_recorder.h"
 
 #include <vector>
 

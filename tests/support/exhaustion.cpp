@@ -1,4 +1,4 @@
-#include "exhaustion.h"
+#include "tests/support/exhaustion.h"
 
 #include <windows.h>
 

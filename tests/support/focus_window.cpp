@@ -1,4 +1,4 @@
-#include "focus_window.h"
+#include "tests/support/focus_window.h"
 
 FocusWindow::FocusWindow()
 {

@@ -1,11 +1,11 @@
-#include "host_process.h"
+#include "tests/support/host_process.h"
 
-#include "child_process.h"
-#include "folder_files.h"
-#include "kernel_handle.h"
-#include "plugin_under_test.h"
-#include "whole_file_read.h"
-#include "wide_text.h"
+#include "tests/support/plugin_under_test.h"
+#include "win32/child_process.h"
+#include "win32/folder_files.h"
+#include "win32/kernel_handle.h"
+#include "win32/whole_file_read.h"
+#include "win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "image_file.h"
+#include "tests/support/image_file.h"
 
-#include "host_process.h"
-#include "test_section.h"
+#include "tests/support/host_process.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "painted_columns.h"
+#include "tests/support/painted_columns.h"
 
-#include "test_section.h"
+#include "tests/support/test_section.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "pixel_access.h"
+#include "tests/support/pixel_access.h"
 
-#include "test_section.h"
+#include "tests/support/test_section.h"
 
 #include <cstring>
 

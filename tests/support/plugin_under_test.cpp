@@ -1,6 +1,6 @@
-#include "plugin_under_test.h"
+#include "tests/support/plugin_under_test.h"
 
-#include "plugin_loader.h"
+#include "win32/plugin_loader.h"
 
 #include <gtest/gtest.h>
 

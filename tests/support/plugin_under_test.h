@@ -2,7 +2,7 @@
 // from beside the test program.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "png_bytes.h"
+#include "tests/support/png_bytes.h"
 
 std::string BigEndian32(uint32_t value)
 {

@@ -1,4 +1,4 @@
-#include "test_dialog.h"
+#include "tests/support/test_dialog.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Shared main of the test programs. Under Wine an unhandled exception can
 // leave a crashed program waiting in the debugger hook for a long time; a
 // filter that reports and exits keeps a crash a quick, visible failure.
-#include "plugin_loader.h"
+#include "win32/plugin_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "test_palette.h"
+#include "tests/support/test_palette.h"
 
 PaletteObject MakeTestPalette(const std::vector<RGBQUAD> &colors, BYTE flags)
 {

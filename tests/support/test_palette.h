@@ -2,7 +2,7 @@
 // colour tables they are compared with.
 #pragma once
 
-#include "gdi_object.h"
+#include "win32/gdi_object.h"
 
 #include <vector>
 

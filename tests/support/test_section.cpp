@@ -1,4 +1,4 @@
-#include "test_section.h"
+#include "tests/support/test_section.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // visible too.
 #pragma once
 
-#include "gdi_object.h"
+#include "win32/gdi_object.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The thread's window events, shared by several listeners through one hook:
 // each live listener hears each event of its own thread once, the newest
 // first, and one that has gone hears nothing, even from within an event.
-#include "thread_window_events.h"
+#include "win32/thread_window_events.h"
 
 #include <gtest/gtest.h>
 

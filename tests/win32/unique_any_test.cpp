@@ -1,8 +1,8 @@
 // The one owner of system resources: each resource it owns is closed
 // exactly once, whichever way its owner lets go of it, and never when it
 // was handed on.
-#include "kernel_handle.h"
-#include "unique_any.h"
+#include "win32/kernel_handle.h"
+#include "win32/unique_any.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scripts' table in docs/workbench.md is the command table's script
 // verbs: each line the table shows starts with a verb of the table, and
 // every verb is shown, in the table's order.
-#include "command_table.h"
+#include "window/command_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The menus' names for a plug-in: its name, its file apart from it.
-#include "plugin_label.h"
+#include "window/plugin_label.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The lines of a workbench script: every command, and the mistakes a
 // script writer makes, each answered with the reason.
-#include "script_step.h"
+#include "script/script_step.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The undo history's budget and order, and the copies it keeps, on real
 // sections: the steps are told apart by the colour of their first pixel.
-#include "picture_copy.h"
-#include "undo_history.h"
+#include "picture/picture_copy.h"
+#include "picture/undo_history.h"
 
 #include <gtest/gtest.h>
 

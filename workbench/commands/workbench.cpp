@@ -1,7 +1,7 @@
-#include "workbench.h"
+#include "commands/workbench.h"
 
-#include "crash_guard.h"
-#include "wide_text.h"
+#include "plugins/crash_guard.h"
+#include "win32/wide_text.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 // selection, the history) through WorkbenchView.
 #pragma once
 
-#include "exit_status.h"
-#include "filter_run.h"
-#include "image_files.h"
-#include "plugin_shelf.h"
-#include "undo_history.h"
+#include "image_io/image_files.h"
+#include "picture/undo_history.h"
+#include "plugins/filter_run.h"
+#include "plugins/plugin_shelf.h"
+#include "run/exit_status.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "picture_copy.h"
+#include "picture/picture_copy.h"
 
 #include <cstring>
 #include <vector>

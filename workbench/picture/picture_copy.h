@@ -3,7 +3,7 @@
 // the one a plug-in may damage.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "undo_history.h"
+#include "picture/undo_history.h"
 
-#include "picture_copy.h"
+#include "picture/picture_copy.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 // cannot be undone at all.
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "crash_guard.h"
+#include "plugins/crash_guard.h"
 
-#include "crash_report.h"
-#include "import_redirect.h"
+#include "run/crash_report.h"
+#include "win32/import_redirect.h"
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
-#include "filter_run.h"
+#include "plugins/filter_run.h"
 
-#include "crash_guard.h"
-#include "filter_call.h"
-#include "parameter_values.h"
-#include "picture_copy.h"
-#include "plugin_file_name.h"
-#include "selection.h"
-#include "wide_text.h" // Utf8FromCodePage
+#include "picture/picture_copy.h"
+#include "plugins/crash_guard.h"
+#include "run/filter_call.h"
+#include "run/parameter_values.h"
+#include "run/plugin_file_name.h"
+#include "run/selection.h"
+#include "win32/wide_text.h" // Utf8FromCodePage
 
 namespace {
 

@@ -6,11 +6,11 @@
 // gives the picture the filter left.
 #pragma once
 
-#include "exit_status.h"
-#include "run_request.h"
-#include "image_files.h"
-#include "kelpo_plugin.h"
-#include "param_dialog.h"
+#include "image_io/image_files.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/exit_status.h"
+#include "run/param_dialog.h"
+#include "run/run_request.h"
 
 #include <cstdint>
 #include <string>

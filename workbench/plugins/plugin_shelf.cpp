@@ -1,8 +1,8 @@
-#include "plugin_shelf.h"
+#include "plugins/plugin_shelf.h"
 
-#include "crash_guard.h"
-#include "lower_case.h"
-#include "wide_text.h"
+#include "plugins/crash_guard.h"
+#include "win32/lower_case.h"
+#include "win32/wide_text.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -5,7 +5,7 @@
 // loaded but marked, and offered no more for the rest of the session.
 #pragma once
 
-#include "plugin_library.h"
+#include "run/plugin_library.h"
 
 #include <memory>
 #include <string>

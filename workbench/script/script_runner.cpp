@@ -1,10 +1,10 @@
-#include "script_runner.h"
+#include "script/script_runner.h"
 
-#include "message_box_watcher.h"
-#include "nearest_word.h"
-#include "script_step.h"
-#include "wide_text.h"
-#include "window_kind.h"
+#include "script/script_step.h"
+#include "win32/message_box_watcher.h"
+#include "win32/nearest_word.h"
+#include "win32/wide_text.h"
+#include "win32/window_kind.h"
 
 #include <cstdio>
 #include <filesystem>

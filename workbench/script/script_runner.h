@@ -8,8 +8,8 @@
 // the steps, as a batch of kelhost's has it.
 #pragma once
 
-#include "main_window.h"
-#include "workbench.h"
+#include "commands/workbench.h"
+#include "window/main_window.h"
 
 #include <string>
 

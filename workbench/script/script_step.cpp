@@ -1,7 +1,7 @@
-#include "script_step.h"
+#include "script/script_step.h"
 
-#include "nearest_word.h"
-#include "number_text.h"
+#include "win32/nearest_word.h"
+#include "win32/number_text.h"
 
 #include <cerrno>
 #include <climits>

@@ -19,9 +19,9 @@
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
-#include "command_table.h"
-#include "run_request.h"
-#include "workbench.h"
+#include "commands/workbench.h"
+#include "run/run_request.h"
+#include "window/command_table.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "command_table.h"
+#include "window/command_table.h"
 
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <climits>
 

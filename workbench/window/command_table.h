@@ -10,7 +10,7 @@
 // rest, and the script's steps that no menu has.
 #pragma once
 
-#include "workbench.h"
+#include "commands/workbench.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "dashed_outline.h"
+#include "window/dashed_outline.h"
 
 namespace {
 

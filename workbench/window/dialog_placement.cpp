@@ -1,4 +1,4 @@
-#include "dialog_placement.h"
+#include "window/dialog_placement.h"
 
 #include <commctrl.h>
 

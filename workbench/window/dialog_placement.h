@@ -5,7 +5,7 @@
 // box the user moved stays where it was put.
 #pragma once
 
-#include "thread_window_events.h"
+#include "win32/thread_window_events.h"
 
 #include <windows.h>
 

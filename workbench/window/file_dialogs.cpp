@@ -1,7 +1,7 @@
-#include "file_dialogs.h"
+#include "window/file_dialogs.h"
 
-#include "image_files.h"
-#include "wide_text.h"
+#include "image_io/image_files.h"
+#include "win32/wide_text.h"
 
 #include <commdlg.h>
 

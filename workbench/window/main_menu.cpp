@@ -1,7 +1,7 @@
-#include "main_menu.h"
+#include "window/main_menu.h"
 
-#include "plugin_label.h"
-#include "wide_text.h"
+#include "win32/wide_text.h"
+#include "window/plugin_label.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // in both.
 #pragma once
 
-#include "command_table.h"
-#include "plugin_shelf.h"
+#include "plugins/plugin_shelf.h"
+#include "window/command_table.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#include "main_window.h"
+#include "window/main_window.h"
 
-#include "file_dialogs.h"
-#include "path_parts.h"
-#include "picture_text.h"
-#include "recent_files.h"
-#include "wide_text.h"
+#include "win32/path_parts.h"
+#include "win32/wide_text.h"
+#include "window/file_dialogs.h"
+#include "window/picture_text.h"
+#include "window/recent_files.h"
 
 #include <shellapi.h>
 

@@ -5,11 +5,11 @@
 // while every other command waits for the run to end.
 #pragma once
 
-#include "dialog_placement.h"
-#include "main_menu.h"
-#include "picture_view.h"
-#include "status_strip.h"
-#include "workbench.h"
+#include "commands/workbench.h"
+#include "window/dialog_placement.h"
+#include "window/main_menu.h"
+#include "window/picture_view.h"
+#include "window/status_strip.h"
 
 #include <optional>
 #include <string>

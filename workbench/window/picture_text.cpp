@@ -1,4 +1,4 @@
-#include "picture_text.h"
+#include "window/picture_text.h"
 
 #include <cmath>
 #include <cstdio>

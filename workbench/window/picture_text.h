@@ -3,7 +3,7 @@
 // colour, or the colour itself).
 #pragma once
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "picture_view.h"
+#include "window/picture_view.h"
 
-#include "dashed_outline.h"
-#include "gdi_object.h"
+#include "win32/gdi_object.h"
+#include "window/dashed_outline.h"
 
 #include <windowsx.h>
 

@@ -3,8 +3,8 @@
 // outline over it; a rectangle dragged with the mouse becomes the selection.
 #pragma once
 
-#include "image_files.h"
-#include "workbench.h"
+#include "commands/workbench.h"
+#include "image_io/image_files.h"
 
 #include <functional>
 #include <optional>

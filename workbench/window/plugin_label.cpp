@@ -1,6 +1,6 @@
-#include "plugin_label.h"
+#include "window/plugin_label.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 std::wstring PluginMenuLabel(const std::string &before, const std::string &pluginName, const std::string &fileName)
 {

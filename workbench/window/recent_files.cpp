@@ -1,7 +1,7 @@
-#include "recent_files.h"
+#include "window/recent_files.h"
 
-#include "main_menu.h"
-#include "wide_text.h"
+#include "win32/wide_text.h"
+#include "window/main_menu.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "status_strip.h"
+#include "window/status_strip.h"
 
-#include "wide_text.h"
+#include "win32/wide_text.h"
 
 #include <commctrl.h>
 

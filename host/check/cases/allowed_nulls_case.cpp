@@ -3,10 +3,10 @@
 // no point array (which means the whole image). Each alone, then all at
 // once; a filter that calls or reads one of them without a check crashes,
 // and the crash says what was null.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "fault_handlers.h"
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
+#include "check/harness/fault_handlers.h"
 
 namespace {
 

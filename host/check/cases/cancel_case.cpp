@@ -1,9 +1,9 @@
 // Cancel answered 1 at the first, a middle and the last query that a run
 // makes: after the stop the filter may clean up and return, but it must not
 // report progress on more rows.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
 
 #include <set>
 

@@ -3,10 +3,10 @@
 // child's exit status.
 #pragma once
 
-#include "case_reporter.h"
-#include "case_request.h"
-#include "checked_plugin.h"
-#include "filter_run_probe.h"
+#include "check/case_request.h"
+#include "check/harness/case_reporter.h"
+#include "check/harness/checked_plugin.h"
+#include "check/harness/filter_run_probe.h"
 
 int RunLibraryCase(const CaseRequest &request, CaseReporter &reporter);
 int RunHooksCase(const CaseRequest &request, CaseReporter &reporter);

@@ -1,9 +1,9 @@
 // The cases about the context itself and the pictures in it: a context too
 // short to read, larger ones, no image, and every depth at odd sizes with
 // the pixel memory guarded on either side.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
 
 namespace {
 

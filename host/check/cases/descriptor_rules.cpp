@@ -1,6 +1,6 @@
-#include "descriptor_rules.h"
+#include "check/cases/descriptor_rules.h"
 
-#include "lower_case.h"
+#include "win32/lower_case.h"
 
 namespace {
 

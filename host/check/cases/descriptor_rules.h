@@ -3,8 +3,8 @@
 // records that stay constant at their own addresses.
 #pragma once
 
-#include "case_reporter.h"
-#include "kelpo_plugin.h"
+#include "check/harness/case_reporter.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <windows.h>
 

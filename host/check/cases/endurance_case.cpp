@@ -6,11 +6,11 @@
 // Besides each run's own verdict, what the plug-in holds is counted at the
 // end of each quarter of the runs: growth that goes on is a leak that one run
 // alone is too small to show.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "resource_ledger.h"
-#include "run_plans.h"
-#include "selection_plans.h"
+#include "check/cases/run_plans.h"
+#include "check/cases/selection_plans.h"
+#include "check/harness/resource_ledger.h"
 
 #include <random>
 

@@ -2,10 +2,10 @@
 // CreateDIBSection and of CreatePalette that a run makes is failed in turn
 // (the first few of each). Afterwards the context must still hold live
 // handles, the host's or new ones, and nothing may be left over.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "resource_ledger.h"
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
+#include "check/harness/resource_ledger.h"
 
 namespace {
 

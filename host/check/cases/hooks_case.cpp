@@ -5,13 +5,13 @@
 // its messages and its buttons through the plug-in's subclass, keep the
 // host's own subclass after the close hook, and what the hooks make must not
 // pile up from one round to the next.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "box_recorder.h"
-#include "dialog_template.h"
-#include "readable_memory.h"
-#include "resource_ledger.h"
-#include "window_closer.h"
+#include "check/harness/box_recorder.h"
+#include "check/harness/resource_ledger.h"
+#include "run/dialog_template.h"
+#include "win32/readable_memory.h"
+#include "win32/window_closer.h"
 
 #include <map>
 #include <set>

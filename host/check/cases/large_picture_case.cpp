@@ -5,9 +5,9 @@
 // and the large pictures, which would take it past the time limit, are not
 // run. Each large picture is run whole, then stopped at its middle cancel
 // query: the stopped run must not come out as the whole one.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,18 +3,18 @@
 // as ordinals 1 to 3, and describes itself with well-formed records. It
 // ends by telling the checker which filters there are, so that their own
 // cases can follow.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "descriptor_rules.h"
-#include "entry_watch.h"
-#include "fault_handlers.h"
-#include "path_parts.h"
-#include "plugin_library.h"
-#include "plugin_threads.h"
-#include "readable_memory.h"
-#include "resource_ledger.h"
-#include "run_verdicts.h"
-#include "wide_text.h"
+#include "check/cases/descriptor_rules.h"
+#include "check/harness/entry_watch.h"
+#include "check/harness/fault_handlers.h"
+#include "check/harness/plugin_threads.h"
+#include "check/harness/resource_ledger.h"
+#include "check/harness/run_verdicts.h"
+#include "run/plugin_library.h"
+#include "win32/path_parts.h"
+#include "win32/readable_memory.h"
+#include "win32/wide_text.h"
 
 #include <map>
 #include <set>

@@ -1,9 +1,9 @@
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "fault_handlers.h"
-#include "message_box_watcher.h"
-#include "readable_memory.h"
-#include "window_closer.h"
+#include "check/harness/fault_handlers.h"
+#include "win32/message_box_watcher.h"
+#include "win32/readable_memory.h"
+#include "win32/window_closer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
 
 RunPlan PicturePlan(SectionShape shape, bool palette, GuardSide side)
 {

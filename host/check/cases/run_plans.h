@@ -2,7 +2,7 @@
 // in a finding.
 #pragma once
 
-#include "filter_run_probe.h"
+#include "check/harness/filter_run_probe.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "selection_plans.h"
+#include "check/cases/selection_plans.h"
 
 #include <algorithm>
 #include <climits>

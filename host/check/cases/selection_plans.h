@@ -5,7 +5,7 @@
 // not given and without writing outside the picture.
 #pragma once
 
-#include "guarded_selection.h"
+#include "check/harness/guarded_selection.h"
 
 #include <random>
 #include <string>

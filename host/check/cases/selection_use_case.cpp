@@ -6,9 +6,9 @@
 // row y as row y in memory. One that changes exactly what it changes
 // without a selection ignores the selection, which the interface leaves to
 // the filter: that is only noted.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "run_plans.h"
+#include "check/cases/run_plans.h"
 
 #include <algorithm>
 

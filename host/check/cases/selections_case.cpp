@@ -1,10 +1,10 @@
 // Every selection of selection_plans.h on the pictures that filters work
 // on, with the pixel memory guarded on either side: a filter that does not
 // clip a hostile span writes outside the picture and is caught.
-#include "cases.h"
+#include "check/cases/cases.h"
 
-#include "run_plans.h"
-#include "selection_plans.h"
+#include "check/cases/run_plans.h"
+#include "check/cases/selection_plans.h"
 
 void RunSelectionsCase(FilterCase &check)
 {

@@ -1,6 +1,6 @@
-#include "box_recorder.h"
+#include "check/harness/box_recorder.h"
 
-#include "import_redirect.h"
+#include "win32/import_redirect.h"
 
 namespace {
 

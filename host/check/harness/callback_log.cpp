@@ -1,4 +1,4 @@
-#include "callback_log.h"
+#include "check/harness/callback_log.h"
 
 #include <windows.h>
 

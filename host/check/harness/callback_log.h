@@ -3,7 +3,7 @@
 // query answers "stop" from a chosen query on.
 #pragma once
 
-#include "kelpo_plugin.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <cstdint>
 #include <vector>

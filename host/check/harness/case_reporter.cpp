@@ -1,6 +1,6 @@
-#include "case_reporter.h"
+#include "check/harness/case_reporter.h"
 
-#include "fault_handlers.h"
+#include "check/harness/fault_handlers.h"
 
 #include <windows.h>
 

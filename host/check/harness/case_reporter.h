@@ -8,7 +8,7 @@
 //   {"type": "done"}                         the case ran to its end
 #pragma once
 
-#include "finding.h"
+#include "check/finding.h"
 
 #include <optional>
 #include <string>

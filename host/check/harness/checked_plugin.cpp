@@ -1,17 +1,17 @@
-#include "checked_plugin.h"
+#include "check/harness/checked_plugin.h"
 
-#include "box_recorder.h"
-#include "callback_log.h"
-#include "plugin_heap.h"
-#include "plugin_threads.h"
+#include "check/harness/box_recorder.h"
+#include "check/harness/callback_log.h"
+#include "check/harness/plugin_heap.h"
+#include "check/harness/plugin_threads.h"
 
-#include "fault_handlers.h"
-#include "left_open_windows.h"
-#include "plugin_library.h"
-#include "resource_ledger.h"
-#include "run_setup.h"
-#include "wide_text.h"
-#include "window_closer.h"
+#include "check/harness/fault_handlers.h"
+#include "check/harness/left_open_windows.h"
+#include "check/harness/resource_ledger.h"
+#include "check/harness/run_setup.h"
+#include "run/plugin_library.h"
+#include "win32/wide_text.h"
+#include "win32/window_closer.h"
 #include <clocale>
 
 const char *const kEntryPointNames[3] = {"kelGetPluginHeader", "kelGetFilterHeader", "kelGetFilter"};

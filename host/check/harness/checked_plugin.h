@@ -4,9 +4,9 @@
 // is reported as it happens.
 #pragma once
 
-#include "case_reporter.h"
-#include "checked_call.h"
-#include "kelpo_plugin.h"
+#include "check/harness/case_reporter.h"
+#include "kelpo/kelpo_plugin.h"
+#include "win32/checked_call.h"
 
 #include <windows.h>
 

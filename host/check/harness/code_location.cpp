@@ -1,4 +1,4 @@
-#include "code_location.h"
+#include "check/harness/code_location.h"
 
 #include <cstdio>
 

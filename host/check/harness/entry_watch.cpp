@@ -1,6 +1,6 @@
-#include "entry_watch.h"
+#include "check/harness/entry_watch.h"
 
-#include "resource_ledger.h"
+#include "check/harness/resource_ledger.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "fault_handlers.h"
+#include "check/harness/fault_handlers.h"
 
-#include "case_reporter.h"
-#include "code_location.h"
-#include "finding_codes.h"
-#include "guard_regions.h"
-#include "import_redirect.h"
-#include "kernel_handle.h"
-#include "readable_memory.h"
+#include "check/finding_codes.h"
+#include "check/harness/case_reporter.h"
+#include "check/harness/code_location.h"
+#include "check/harness/guard_regions.h"
+#include "win32/import_redirect.h"
+#include "win32/kernel_handle.h"
+#include "win32/readable_memory.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
-#include "filter_run_probe.h"
+#include "check/harness/filter_run_probe.h"
 
-#include "box_recorder.h"
-#include "resource_ledger.h"
-#include "run_setup.h"
-#include "run_verdicts.h"
-#include "window_closer.h"
+#include "check/harness/box_recorder.h"
+#include "check/harness/resource_ledger.h"
+#include "check/harness/run_setup.h"
+#include "check/harness/run_verdicts.h"
+#include "win32/window_closer.h"
 
 #include <cstddef>
 #include <cstring>

@@ -4,11 +4,11 @@
 // afterwards the context must hold what the host can take back.
 #pragma once
 
-#include "callback_log.h"
-#include "case_reporter.h"
-#include "checked_plugin.h"
-#include "resource_ledger.h"
-#include "run_setup.h"
+#include "check/harness/callback_log.h"
+#include "check/harness/case_reporter.h"
+#include "check/harness/checked_plugin.h"
+#include "check/harness/resource_ledger.h"
+#include "check/harness/run_setup.h"
 
 #include <map>
 

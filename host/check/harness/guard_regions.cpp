@@ -1,4 +1,4 @@
-#include "guard_regions.h"
+#include "check/harness/guard_regions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "guarded_block.h"
+#include "check/harness/guarded_block.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // record past a count it was given is caught in the act.
 #pragma once
 
-#include "guard_regions.h"
+#include "check/harness/guard_regions.h"
 
 #include <windows.h>
 

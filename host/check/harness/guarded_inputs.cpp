@@ -1,6 +1,6 @@
-#include "guarded_inputs.h"
+#include "check/harness/guarded_inputs.h"
 
-#include "checked_plugin.h"
+#include "check/harness/checked_plugin.h"
 
 #include <cstring>
 #include <random>

@@ -3,8 +3,8 @@
 // the image's file name, both read-only.
 #pragma once
 
-#include "guarded_block.h"
-#include "kelpo_plugin.h"
+#include "check/harness/guarded_block.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "guarded_section.h"
+#include "check/harness/guarded_section.h"
 
-#include "image_files.h"
+#include "image_io/image_files.h"
 
 #include <cstring>
 

@@ -15,9 +15,9 @@
 // rarely a whole number of pages. The checker runs each picture both ways.
 #pragma once
 
-#include "gdi_object.h"
-#include "guard_regions.h"
-#include "kernel_handle.h"
+#include "check/harness/guard_regions.h"
+#include "win32/gdi_object.h"
+#include "win32/kernel_handle.h"
 
 #include <windows.h>
 

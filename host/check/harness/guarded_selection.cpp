@@ -1,4 +1,4 @@
-#include "guarded_selection.h"
+#include "check/harness/guarded_selection.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 // host hands them over only to be read.
 #pragma once
 
-#include "filter_call.h"
-#include "guarded_block.h"
-#include "kelpo_plugin.h"
+#include "check/harness/guarded_block.h"
+#include "kelpo/kelpo_plugin.h"
+#include "run/filter_call.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "left_open_windows.h"
+#include "check/harness/left_open_windows.h"
 
-#include "window_kind.h"
-#include "window_text.h"
+#include "win32/window_kind.h"
+#include "win32/window_text.h"
 
 namespace {
 

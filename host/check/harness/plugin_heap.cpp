@@ -1,6 +1,6 @@
-#include "plugin_heap.h"
+#include "check/harness/plugin_heap.h"
 
-#include "resource_ledger.h"
+#include "check/harness/resource_ledger.h"
 
 #include <algorithm>
 #include <cstdint>

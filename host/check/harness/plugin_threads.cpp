@@ -1,6 +1,6 @@
-#include "plugin_threads.h"
+#include "check/harness/plugin_threads.h"
 
-#include "kernel_handle.h"
+#include "win32/kernel_handle.h"
 
 #include <tlhelp32.h>
 

@@ -1,4 +1,4 @@
-#include "resource_ledger.h"
+#include "check/harness/resource_ledger.h"
 
 const char *KindName(ResourceKind kind)
 {

@@ -1,9 +1,9 @@
 // The counting wrappers that the plug-in's imports are pointed at. Each
 // calls the real function (the checker's own imports still lead there) and
 // tells the ledger what came into being or went.
-#include "import_redirect.h"
-#include "plugin_threads.h"
-#include "resource_ledger.h"
+#include "check/harness/plugin_threads.h"
+#include "check/harness/resource_ledger.h"
+#include "win32/import_redirect.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "run_setup.h"
+#include "check/harness/run_setup.h"
 
-#include "callback_log.h"
-#include "filter_call.h"
-#include "image_files.h"
+#include "check/harness/callback_log.h"
+#include "image_io/image_files.h"
+#include "run/filter_call.h"
 
 #include <algorithm>
 #include <cstring>

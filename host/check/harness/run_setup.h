@@ -3,12 +3,12 @@
 // selection, the parameter block, the file name and the context itself.
 #pragma once
 
-#include "gdi_object.h"
-#include "guarded_block.h"
-#include "guarded_inputs.h"
-#include "guarded_section.h"
-#include "guarded_selection.h"
-#include "kelpo_plugin.h"
+#include "check/harness/guarded_block.h"
+#include "check/harness/guarded_inputs.h"
+#include "check/harness/guarded_section.h"
+#include "check/harness/guarded_selection.h"
+#include "kelpo/kelpo_plugin.h"
+#include "win32/gdi_object.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "run_verdicts.h"
+#include "check/harness/run_verdicts.h"
 
-#include "image_files.h"
-#include "run_setup.h"
+#include "check/harness/run_setup.h"
+#include "image_io/image_files.h"
 
 #include <cstddef>
 #include <cstring>

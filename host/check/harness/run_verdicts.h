@@ -2,11 +2,11 @@
 // context's handles and bytes, the pixel memory's padding, the callbacks.
 #pragma once
 
-#include "callback_log.h"
-#include "case_reporter.h"
-#include "guarded_section.h"
-#include "kelpo_plugin.h"
-#include "resource_ledger.h"
+#include "check/harness/callback_log.h"
+#include "check/harness/case_reporter.h"
+#include "check/harness/guarded_section.h"
+#include "check/harness/resource_ledger.h"
+#include "kelpo/kelpo_plugin.h"
 
 #include <windows.h>
 

@@ -5,10 +5,10 @@
 // starting of threads (_beginthreadex, _beginthread, where std::thread ends),
 // recorded. A block the runtime made itself (strdup's) goes back to the
 // runtime the plug-in imports.
-#include "import_redirect.h"
-#include "plugin_heap.h"
-#include "plugin_threads.h"
-#include "resource_ledger.h"
+#include "check/harness/plugin_heap.h"
+#include "check/harness/plugin_threads.h"
+#include "check/harness/resource_ledger.h"
+#include "win32/import_redirect.h"
 
 #include <cstddef>
 #include <cstdint>

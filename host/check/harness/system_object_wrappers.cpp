@@ -4,8 +4,8 @@
 // or a class calls back into the plug-in's code, so one left after the
 // unload would run code that is no longer there; under the message dispatch
 // such a fault is swallowed, and the checker removes them itself.
-#include "import_redirect.h"
-#include "resource_ledger.h"
+#include "check/harness/resource_ledger.h"
+#include "win32/import_redirect.h"
 
 namespace {
 

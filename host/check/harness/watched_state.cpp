@@ -1,4 +1,4 @@
-#include "watched_state.h"
+#include "check/harness/watched_state.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "case_process.h"
+#include "check/runner/case_process.h"
 
-#include "child_process.h"
-#include "fault_handlers.h"
+#include "check/harness/fault_handlers.h"
+#include "win32/child_process.h"
 
 #include <sstream>
 

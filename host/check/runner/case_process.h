@@ -4,8 +4,8 @@
 // that every case ends with an answer.
 #pragma once
 
-#include "case_request.h"
-#include "finding.h"
+#include "check/case_request.h"
+#include "check/finding.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "check_command.h"
+#include "check/runner/check_command.h"
 
-#include "check_report.h"
-#include "host_core.h"
-#include "temporary_file.h"
-#include "wide_text.h"
+#include "check/runner/check_report.h"
+#include "run/host_core.h"
+#include "win32/temporary_file.h"
+#include "win32/wide_text.h"
 
 #include <cstdio>
 

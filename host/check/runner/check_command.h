@@ -3,7 +3,7 @@
 // --strict no warning either; 1: findings that fail; 2: a usage error).
 #pragma once
 
-#include "checker.h"
+#include "check/runner/checker.h"
 
 constexpr int kCheckPassed = 0;
 constexpr int kCheckFailed = 1;

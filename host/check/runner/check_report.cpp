@@ -1,4 +1,4 @@
-#include "check_report.h"
+#include "check/runner/check_report.h"
 
 #include <cstdio>
 

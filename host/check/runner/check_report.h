@@ -3,7 +3,7 @@
 // case per case run, failed by its errors).
 #pragma once
 
-#include "checker.h"
+#include "check/runner/checker.h"
 
 #include <string>
 

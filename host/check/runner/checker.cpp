@@ -1,8 +1,8 @@
-#include "checker.h"
+#include "check/runner/checker.h"
 
-#include "lower_case.h"
-#include "nearest_word.h"
-#include "source_lines.h"
+#include "check/runner/source_lines.h"
+#include "win32/lower_case.h"
+#include "win32/nearest_word.h"
 
 #include <algorithm>
 #include <atomic>

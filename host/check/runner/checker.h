@@ -4,9 +4,9 @@
 // findings are merged and ranked.
 #pragma once
 
-#include "case_process.h"
-#include "finding.h"
-#include "check_request.h"
+#include "check/check_request.h"
+#include "check/finding.h"
+#include "check/runner/case_process.h"
 
 #include <optional>
 #include <string>

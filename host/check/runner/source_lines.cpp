@@ -1,7 +1,7 @@
-#include "source_lines.h"
+#include "check/runner/source_lines.h"
 
-#include "lower_case.h"
-#include "path_parts.h"
+#include "win32/lower_case.h"
+#include "win32/path_parts.h"
 
 #include <windows.h>
 
