@@ -59,7 +59,7 @@ const std::vector<ImageFormatRow> &ImageFormats()
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,
          kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc | kHoldsWholeDpi, JpegDeclares, JpegLeastBytes},
         {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {std::string("II*\0", 4), std::string("MM\0*", 4)},
-         LoadTiff, SaveTiff, kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, TiffDeclares, TiffLeastBytes},
+         LoadTiff, SaveTiff, kHoldsPaletteAlpha | kHoldsProfile | kHoldsExif | kHoldsXmp | kHoldsIptc, TiffDeclares, TiffLeastBytes},
         {ImageFormat::Gif, "GIF", {"gif"}, {"GIF87a", "GIF89a"}, LoadGif, SaveGif,
          kHoldsPaletteAlpha | kHoldsProfile | kHoldsXmp, GifDeclares, GifLeastBytes},
         {ImageFormat::Webp, "WebP", {"webp"}, {"RIFF????WEBP"}, LoadWebp, SaveWebp,

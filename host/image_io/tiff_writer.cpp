@@ -2,6 +2,7 @@
 
 #include "image_io/bgr_rows.h"
 #include "image_io/metadata_blocks.h"
+#include "image_io/metadata_writer.h"
 #include "image_io/tiff_context.h"
 #include "image_io/tiff_tags.h"
 
@@ -10,7 +11,9 @@
 
 namespace {
 
-enum class Layout { Palette, Grey, Rgb, Rgba };
+// A palette with transparency has no place in a TIFF's colour map: its
+// pixels go out as colour with alpha, each entry's opacity kept.
+enum class Layout { Palette, Grey, Rgb, Rgba, PaletteAsRgba };
 
 // Whether the colour table is the grey ramp of the picture's depth, as a
 // grey input gives it: written as grey, which every reader takes as such.
@@ -28,8 +31,10 @@ bool IsGreyRamp(const SectionView &view)
     return true;
 }
 
-Layout LayoutOf(const SectionView &view, bool alpha)
+Layout LayoutOf(const SectionView &view, bool alpha, const std::vector<BYTE> &paletteAlpha)
 {
+    if (view.bitsPerPixel <= 8 && !paletteAlpha.empty())
+        return Layout::PaletteAsRgba;
     if (view.bitsPerPixel <= 8)
         return IsGreyRamp(view) ? Layout::Grey : Layout::Palette;
     return view.bitsPerPixel == 32 && alpha && !view.bitFields ? Layout::Rgba : Layout::Rgb;
@@ -38,7 +43,8 @@ Layout LayoutOf(const SectionView &view, bool alpha)
 bool SetLayout(TIFF *tiff, const SectionView &view, Layout layout)
 {
     const bool indexes = layout == Layout::Palette || layout == Layout::Grey;
-    const uint16_t samples = layout == Layout::Rgba ? 4 : layout == Layout::Rgb ? 3 : 1;
+    const bool withAlpha = layout == Layout::Rgba || layout == Layout::PaletteAsRgba;
+    const uint16_t samples = withAlpha ? 4 : layout == Layout::Rgb ? 3 : 1;
     const uint16_t bits = indexes ? static_cast<uint16_t>(view.bitsPerPixel) : 8;
     const uint16_t photometric = layout == Layout::Palette ? PHOTOMETRIC_PALETTE
                                  : layout == Layout::Grey  ? PHOTOMETRIC_MINISBLACK
@@ -58,7 +64,7 @@ bool SetLayout(TIFF *tiff, const SectionView &view, Layout layout)
     // The predictor works on whole samples: 8-bit grey and colour.
     if (set && bits == 8 && layout != Layout::Palette)
         set = TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) != 0;
-    if (set && layout == Layout::Rgba) {
+    if (set && withAlpha) {
         const uint16_t kinds[] = {EXTRASAMPLE_UNASSALPHA};
         set = TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kinds) != 0;
     }
@@ -75,10 +81,28 @@ bool SetLayout(TIFF *tiff, const SectionView &view, Layout layout)
     return set;
 }
 
+// Entry `x` of a row of 1, 2, 4 or 8-bit indexes, the first in the high bits.
+unsigned IndexAt(const BYTE *row, int x, int bits)
+{
+    const int perByte = 8 / bits;
+    const int shift = 8 - bits * (x % perByte + 1);
+    return (row[x / perByte] >> shift) & ((1u << bits) - 1);
+}
+
 // Row `y` as the TIFF holds it, at `out` (or the section's own row, for
 // palette pictures, whose packing TIFF shares).
-BYTE *TiffRow(const SectionView &view, Layout layout, int y, BYTE *out)
+BYTE *TiffRow(const SectionView &view, Layout layout, const std::vector<BYTE> &paletteAlpha, int y, BYTE *out)
 {
+    if (layout == Layout::PaletteAsRgba) {
+        const BYTE *indexes = view.pictureRow(y);
+        for (int x = 0; x < view.width; ++x) {
+            const unsigned i = IndexAt(indexes, x, view.bitsPerPixel);
+            const RGBQUAD colour = i < view.colors.size() ? view.colors[i] : RGBQUAD{};
+            out[4 * x] = colour.rgbRed, out[4 * x + 1] = colour.rgbGreen, out[4 * x + 2] = colour.rgbBlue;
+            out[4 * x + 3] = i < paletteAlpha.size() ? paletteAlpha[i] : 0xFF;
+        }
+        return out;
+    }
     if (layout == Layout::Palette || layout == Layout::Grey)
         return view.pictureRow(y);
     if (layout == Layout::Rgba) {
@@ -100,14 +124,15 @@ bool SaveTiff(IStream *stream, const SectionView &view, const SaveOptions &optio
 {
     TiffFile file(stream);
     TIFF *tiff = file.get();
-    const Layout layout = LayoutOf(view, options.alpha);
+    const std::vector<BYTE> paletteAlpha = PaletteAlphaToWrite(view, options);
+    const Layout layout = LayoutOf(view, options.alpha, paletteAlpha);
     bool done = tiff != nullptr && SetLayout(tiff, view, layout) && SetTiffTags(tiff, options);
-    std::vector<BYTE> row(layout == Layout::Rgba ? size_t(view.width) * 4 : size_t(view.width) * 3);
+    std::vector<BYTE> row(size_t(view.width) * 4);
     // libtiff's packing of a row may write into it: palette rows go
     // through a copy too.
     std::vector<BYTE> copy(view.stride);
     for (int y = 0; done && y < view.height; ++y) {
-        BYTE *bytes = TiffRow(view, layout, y, row.data());
+        BYTE *bytes = TiffRow(view, layout, paletteAlpha, y, row.data());
         if (bytes == view.pictureRow(y)) {
             std::memcpy(copy.data(), bytes, view.stride);
             bytes = copy.data();

@@ -595,6 +595,15 @@ class MetadataTest(Scratch):
         self.convert("in.png", "out.png")
         chunks = dict(png_chunks(file_bytes(self.path("out.png"))))
         self.assertEqual(chunks["tRNS"][3], 0)
+        # A TIFF's colour map holds no opacities: the pixels go out with alpha.
+        for colours in (16, 256):
+            with self.subTest(colours=colours):
+                make_palette(colours, transparency=3)(self.path("in.png"))
+                result = self.convert("in.png", "out.tif")
+                self.assertNotIn("opaque", result.stderr)
+                with Image.open(self.path("in.png")) as original, Image.open(self.path("out.tif")) as ours:
+                    self.assertEqual(ours.mode, "RGBA")
+                    self.assertEqual(list(ours.getdata()), list(original.convert("RGBA").getdata()))
 
     def test_gif_transparency_round_trip(self):
         make_palette(16, transparency=3)(self.path("in.png"))

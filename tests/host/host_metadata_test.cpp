@@ -197,7 +197,11 @@ TEST(HostMetadata, APalettesTransparencyIsKeptWhereTheFormatHoldsIt)
         for (size_t i = 0; i < picture.palette.size(); ++i)
             EXPECT_EQ(info.palette[i], picture.palette[i]) << "entry " << i;
     }
-    for (const char *output : {"out.tif", "out.bmp"}) {
+    // A TIFF's colour map has no opacities: its pixels keep theirs as alpha.
+    const ProcessResult tiff = PassThrough(scratch.path("in.png"), scratch.path("out.tif"));
+    ASSERT_EQ(tiff.exitCode, 0u) << tiff.err;
+    EXPECT_FALSE(Says(tiff, "is opaque")) << tiff.err;
+    for (const char *output : {"out.jpg", "out.bmp"}) {
         SCOPED_TRACE(output);
         const ProcessResult result = PassThrough(scratch.path("in.png"), scratch.path(output));
         ASSERT_EQ(result.exitCode, 0u) << result.err;
@@ -220,7 +224,7 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
     for (const char *name : {"a.png", "b.png", "c.png"})
         WriteCodecFile(scratch.path(name), PalettedPicture(96));
     const std::string outDir = scratch.path("out");
-    const std::string opaque = "is opaque: a TIFF palette cannot hold the input's transparency";
+    const std::string opaque = "is opaque: a BMP palette cannot hold the input's transparency";
     const std::string unchanged = "TEST_FILTER left the picture unchanged";
     const std::vector<std::string> filter = {"run", TestPluginPath("fault_none"), "TEST_FILTER"};
     struct Note {
@@ -238,7 +242,7 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
          filter,
          {"a.png"},
          {{scratch.path("a.png") + ": note: " + unchanged, unchanged},
-          {scratch.path("a.png") + ": note: '" + outDir + "\\a.tif' " + opaque, "'" + outDir + "\\a.tif' " + opaque}}},
+          {scratch.path("a.png") + ": note: '" + outDir + "\\a.bmp' " + opaque, "'" + outDir + "\\a.bmp' " + opaque}}},
         // Once for the batch, with the first file in the batch's order.
         {"three files",
          filter,
@@ -255,7 +259,7 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
         std::vector<std::string> args = test.verb;
         for (const std::string &input : test.inputs)
             args.push_back(scratch.path(input));
-        args.insert(args.end(), {"-O", outDir, "--format", "tif", "-j", "2"});
+        args.insert(args.end(), {"-O", outDir, "--format", "bmp", "-j", "2"});
         const ProcessResult result = RunHost(args);
         ASSERT_EQ(result.exitCode, 0u) << result.err;
         nlohmann::json expected = nlohmann::json::array();
@@ -275,7 +279,7 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
         EXPECT_EQ(nlohmann::json::parse(lines.back())["summary"]["notes"], expected) << lines.back();
         EXPECT_EQ(json.err, "") << "the notes are in the summary";
         for (const std::string &input : test.inputs)
-            DeleteFileA((outDir + "\\" + input.substr(0, 1) + ".tif").c_str());
+            DeleteFileA((outDir + "\\" + input.substr(0, 1) + ".bmp").c_str());
     }
     RemoveDirectoryA(outDir.c_str());
 }
