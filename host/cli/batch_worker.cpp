@@ -1,5 +1,6 @@
 #include "batch_worker.h"
 
+#include "box_printer.h"
 #include "convert_command.h"
 #include "host_core.h"
 #include "report_line.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -94,6 +96,10 @@ int RunBatchWorker(int argc, char **argv)
     const std::unique_ptr<PluginLibrary> library = converts ? nullptr : OpenRequestedPlugin(request, status);
     if (!library && !converts)
         return ToExitCode(status);
+    // The hooks that answer the plug-in's windows, set once for every file.
+    std::optional<LastingUnattendedWindows> windows;
+    if (!converts && !request.interactive)
+        windows.emplace();
     unsigned files = 0;
     ResourceUse afterFirst = {};
     for (std::string line; std::getline(std::cin, line);) {
