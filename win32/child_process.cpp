@@ -5,8 +5,7 @@
 #include "win32/wide_text.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -43,6 +42,26 @@ bool CreateChildPipe(Pipe &pipe, Direction direction)
     pipe.read.reset(read);
     pipe.write.reset(write);
     return SetHandleInformation(direction == Direction::FromChild ? read : write, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+// A pipe from the child whose parent end reads with a time limit of its
+// own (an overlapped read waited for), so that a live child's lines are
+// read in the thread that waits for them. An anonymous pipe cannot be read
+// that way, and a thread reading it for the waiter cost some five requests
+// to the Wine server for each answer.
+bool CreateOverlappedPipeFromChild(Pipe &pipe)
+{
+    static std::atomic<unsigned> count{0};
+    const std::wstring name = L"\\\\.\\pipe\\kelhost-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++count);
+    pipe.read.reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                     4096, 4096, 0, nullptr));
+    if (!pipe.read)
+        return false;
+    SECURITY_ATTRIBUTES security = {sizeof(security), nullptr, TRUE};
+    pipe.write.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(pipe.write);
 }
 
 KernelHandle OpenInheritableNul()
@@ -97,7 +116,8 @@ bool StartChildLocked(const std::string &commandLine, const std::string &working
     Pipe err;
     Pipe in;
     KernelHandle nul = fed ? KernelHandle() : OpenInheritableNul();
-    if (!CreateChildPipe(out, Direction::FromChild) || (!talking && !CreateChildPipe(err, Direction::FromChild)) ||
+    if (!(talking ? CreateOverlappedPipeFromChild(out) : CreateChildPipe(out, Direction::FromChild)) ||
+        (!talking && !CreateChildPipe(err, Direction::FromChild)) ||
         (fed ? !CreateChildPipe(in, Direction::ToChild) : !nul)) {
         error = "cannot create the pipes for a child process (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -255,9 +275,10 @@ ChildResult RunChildProcessWithInput(const std::string &commandLine, const std::
 
 struct LiveChild::State {
     StartedChild child;
-    std::thread reader;
-    std::mutex lock;
-    std::condition_variable arrived;
+    KernelHandle readDone{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    OVERLAPPED reading = {};
+    bool readUnderWay = false; // into `buffer`, through `reading`
+    char buffer[4096];
     std::string pending; // read, not yet taken as lines
     bool ended = false;  // the output pipe closed: every writer has gone
 };
@@ -273,23 +294,15 @@ LiveChild::~LiveChild()
 bool LiveChild::Start(const std::string &commandLine, std::string &error)
 {
     state_ = std::make_unique<State>();
+    if (!state_->readDone) {
+        error = "cannot create an event (Windows error " + std::to_string(GetLastError()) + ")";
+        state_.reset();
+        return false;
+    }
     if (!StartChild(commandLine, std::string(), ChildPipes::TalkingWithOutputsTogether, state_->child, error)) {
         state_.reset();
         return false;
     }
-    State &state = *state_;
-    state.reader = std::thread([&state] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(state.child.outRead.get(), buffer, sizeof(buffer), &got, nullptr) && got != 0) {
-            const std::lock_guard<std::mutex> lock(state.lock);
-            state.pending.append(buffer, got);
-            state.arrived.notify_all();
-        }
-        const std::lock_guard<std::mutex> lock(state.lock);
-        state.ended = true;
-        state.arrived.notify_all();
-    });
     return true;
 }
 
@@ -304,7 +317,7 @@ bool LiveChild::WriteLine(const std::string &line)
 LiveChild::Read LiveChild::ReadLine(std::string &line, ULONGLONG deadline)
 {
     State &state = *state_;
-    std::unique_lock<std::mutex> lock(state.lock);
+    const HANDLE out = state.child.outRead.get();
     for (;;) {
         const size_t end = state.pending.find('\n');
         if (end != std::string::npos) {
@@ -319,20 +332,42 @@ LiveChild::Read LiveChild::ReadLine(std::string &line, ULONGLONG deadline)
             state.pending.clear();
             return line.empty() ? Read::Ended : Read::Line;
         }
+        DWORD got = 0;
+        if (!state.readUnderWay) {
+            state.reading = {};
+            state.reading.hEvent = state.readDone.get();
+            if (ReadFile(out, state.buffer, sizeof(state.buffer), &got, &state.reading)) {
+                state.pending.append(state.buffer, got);
+                continue;
+            }
+            state.readUnderWay = GetLastError() == ERROR_IO_PENDING;
+            state.ended = !state.readUnderWay; // the pipe is broken: every writer has gone
+            continue;
+        }
         const ULONGLONG now = GetTickCount64();
         if (deadline != kNoDeadline && now >= deadline)
             return Read::TimedOut;
-        if (deadline == kNoDeadline)
-            state.arrived.wait(lock);
+        const DWORD wait = deadline == kNoDeadline ? INFINITE
+                                                   : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+        if (WaitForSingleObject(state.readDone.get(), wait) == WAIT_TIMEOUT)
+            continue; // the read stays under way, for the next call or for End
+        state.readUnderWay = false;
+        if (GetOverlappedResult(out, &state.reading, &got, FALSE))
+            state.pending.append(state.buffer, got);
         else
-            state.arrived.wait_for(lock, std::chrono::milliseconds(deadline - now));
+            state.ended = true;
     }
 }
 
 DWORD LiveChild::End()
 {
     EndChild(state_->child);
-    state_->reader.join();
+    // The buffer and its OVERLAPPED must outlive a read under way.
+    DWORD got = 0;
+    if (state_->readUnderWay && CancelIoEx(state_->child.outRead.get(), &state_->reading))
+        GetOverlappedResult(state_->child.outRead.get(), &state_->reading, &got, TRUE);
+    else if (state_->readUnderWay)
+        WaitForSingleObject(state_->readDone.get(), INFINITE); // it has just completed
     DWORD exitCode = 0;
     GetExitCodeProcess(state_->child.process.get(), &exitCode);
     state_.reset();

@@ -70,8 +70,11 @@ ExitStatus RunBatch(const HostRequest &request)
     std::atomic<size_t> next{0};
     const auto work = [&] {
         WorkerSlot slot(request, program, limit);
-        for (size_t i = next++; i < items.size(); i = next++)
-            report.Add(i, items[i], slot.Run(items[i]));
+        for (size_t i = next++; i < items.size();) {
+            const size_t following = next++;
+            report.Add(i, items[i], slot.Run(items[i], following < items.size() ? &items[following] : nullptr));
+            i = following;
+        }
     };
     std::vector<std::thread> workers;
     for (unsigned j = 0; j < JobsFor(request, items.size()); ++j)

@@ -2,6 +2,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/request_json.h"
+#include "run/box_printer.h"
 #include "run/host_core.h"
 #include "run/report_line.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -94,6 +96,10 @@ int RunBatchWorker(int argc, char **argv)
     const std::unique_ptr<PluginLibrary> library = converts ? nullptr : OpenRequestedPlugin(request, status);
     if (!library && !converts)
         return ToExitCode(status);
+    // The hooks that answer the plug-in's windows, set once for every file.
+    std::optional<LastingUnattendedWindows> windows;
+    if (!converts && !request.interactive)
+        windows.emplace();
     unsigned files = 0;
     ResourceUse afterFirst = {};
     for (std::string line; std::getline(std::cin, line);) {

@@ -23,6 +23,19 @@ std::string NewToken()
            std::to_string(++count);
 }
 
+// A file's line for the worker.
+std::string LineOf(const BatchItem &item)
+{
+    return item.input + "\t" + item.output;
+}
+
+// The longest line handed over ahead. The batch writes a file's line
+// before it reads what the worker printed for the file before: a line
+// that did not fit in the pipe's buffer (4 KB) beside the one before it
+// would wait for the worker to read it, while the worker might be waiting
+// for the batch to read its output.
+constexpr size_t kAheadBytes = 1024;
+
 // The worker's lines for a file: message boxes as they are, the host's
 // "kelhost: " lines without that start; on a failure the last of these says why.
 void Sort(const std::vector<std::string> &lines, FileOutcome &outcome)
@@ -58,6 +71,7 @@ WorkerSlot::WorkerSlot(const HostRequest &request, const std::string &program, D
 bool WorkerSlot::StartWorker(std::string &error)
 {
     token_ = NewToken();
+    handedAhead_ = false;
     if (!worker_.Start(BuildCommandLine(program_, BatchWorkerArguments(token_)), error))
         return false;
     // A worker that has gone already says why on its output, which Collect
@@ -66,7 +80,7 @@ bool WorkerSlot::StartWorker(std::string &error)
     return true;
 }
 
-FileOutcome WorkerSlot::Run(const BatchItem &item)
+FileOutcome WorkerSlot::Run(const BatchItem &item, const BatchItem *following)
 {
     const ULONGLONG start = GetTickCount64();
     FileOutcome outcome;
@@ -78,7 +92,10 @@ FileOutcome WorkerSlot::Run(const BatchItem &item)
     }
     // A worker that has gone already (its plug-in would not load) says why
     // on its output, which Collect reads either way.
-    worker_.WriteLine(item.input + "\t" + item.output);
+    if (!handedAhead_)
+        worker_.WriteLine(LineOf(item));
+    handedAhead_ = following != nullptr && LineOf(*following).size() <= kAheadBytes &&
+                   worker_.WriteLine(LineOf(*following));
     outcome = Collect();
     outcome.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
     return outcome;

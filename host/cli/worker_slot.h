@@ -3,6 +3,12 @@
 // A worker that ends, crashes or does not answer in time is gone with that
 // file alone, which fails with the status a one-file run would have given;
 // the next file gets a fresh worker.
+//
+// The file after the one that runs is handed over with it, so that the
+// worker goes on to it at once rather than waiting for the batch to hear
+// the last one's status and answer (under Wine a read that finds its line
+// waiting costs the worker one request to the server, not four). When the
+// worker is gone before taking it, the fresh worker is handed it again.
 #pragma once
 
 #include "cli/batch_plan.h"
@@ -18,7 +24,8 @@ public:
     // (INFINITE for no limit); it only catches a worker that could not keep
     // its own --timeout.
     WorkerSlot(const HostRequest &request, const std::string &program, DWORD limitMs);
-    FileOutcome Run(const BatchItem &item);
+    // `following`: the file this slot runs next, or null.
+    FileOutcome Run(const BatchItem &item, const BatchItem *following);
 
 private:
     bool StartWorker(std::string &error);
@@ -30,4 +37,5 @@ private:
     const DWORD limitMs_;
     std::string token_;
     LiveChild worker_;
+    bool handedAhead_ = false; // this worker has the next file's line already
 };

@@ -31,11 +31,8 @@ HRESULT CheckedFileStream::Read(void *into, ULONG size, ULONG *got)
 {
     if (!Flush())
         return HRESULT_FROM_WIN32(firstError_);
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(position_);
-    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
     DWORD read = 0;
-    if (!ReadFile(file_, into, size, &read, &at) && GetLastError() != ERROR_HANDLE_EOF)
+    if (!MoveTo(position_) || !ReadFile(file_, into, size, &read, nullptr))
         return HRESULT_FROM_WIN32(GetLastError());
     position_ += read;
     if (got != nullptr)
@@ -78,12 +75,20 @@ bool CheckedFileStream::Flush()
     return firstError_ == 0;
 }
 
+bool CheckedFileStream::MoveTo(uint64_t where)
+{
+    // The file pointer moved, then a plain read or write, rather than one
+    // at an OVERLAPPED position: under Wine that reports its completion to
+    // the server, a request each, where moving the pointer stays within
+    // the process.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(where);
+    return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) != FALSE;
+}
+
 HRESULT CheckedFileStream::WriteAt(uint64_t where, const void *from, ULONG size, DWORD &put)
 {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(where);
-    at.OffsetHigh = static_cast<DWORD>(where >> 32);
-    const BOOL ok = WriteFile(file_, from, size, &put, &at);
+    const BOOL ok = MoveTo(where) && WriteFile(file_, from, size, &put, nullptr);
     end_ = std::max(end_, where + put);
     if (ok && put == size)
         return S_OK;

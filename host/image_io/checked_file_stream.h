@@ -44,6 +44,7 @@ private:
     // why, when the file takes less.
     bool Flush();
     HRESULT WriteAt(uint64_t where, const void *from, ULONG size, DWORD &put);
+    bool MoveTo(uint64_t where);
 
     HANDLE file_;
     uint64_t end_ = 0;      // one past the last byte written, gathered or in the file

@@ -6,6 +6,9 @@
 
 namespace {
 
+// This thread's lasting hooks, the newest first.
+thread_local LastingUnattendedWindows *t_lasting = nullptr;
+
 void PrintMessageBox(const CaughtMessageBox &box)
 {
     std::printf("[%s] %s\n", Utf8FromCodePage(box.title).c_str(), Utf8FromCodePage(box.text).c_str());
@@ -20,11 +23,33 @@ void PrintClosedWindow(const std::string &title)
 
 } // namespace
 
-UnattendedWindows::UnattendedWindows() : boxes(IDOK, PrintMessageBox), others(true, PrintClosedWindow) {}
+UnattendedWindows::UnattendedWindows(bool closing) : boxes(IDOK, PrintMessageBox), others(closing, PrintClosedWindow)
+{
+}
 
-std::unique_ptr<UnattendedWindows> AnswerAndPrintBoxes(bool interactive)
+LastingUnattendedWindows::LastingUnattendedWindows() : windows_(false), previous_(t_lasting)
+{
+    t_lasting = this;
+}
+
+LastingUnattendedWindows::~LastingUnattendedWindows()
+{
+    t_lasting = previous_;
+}
+
+AnsweredWhileCalled::AnsweredWhileCalled(bool interactive)
 {
     if (interactive)
-        return nullptr;
-    return std::make_unique<UnattendedWindows>();
+        return;
+    lasting_ = t_lasting != nullptr;
+    if (lasting_)
+        CloseWindowsDuringCall(true);
+    else
+        own_ = std::make_unique<UnattendedWindows>(true);
+}
+
+AnsweredWhileCalled::~AnsweredWhileCalled()
+{
+    if (lasting_)
+        CloseWindowsDuringCall(false);
 }

@@ -10,11 +10,20 @@
 namespace {
 
 constexpr DWORD kGraceMs = 2000; // for a filter to stop after Ctrl+C
+constexpr DWORD kPollMs = 10;
 
 // The console's handler is called on a thread of its own and takes no
 // user data: what it reads is kept here.
 volatile LONG g_interrupts = 0;
-KernelHandle g_filterReturned(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+// A flag rather than an event: an event set and reset around each filter
+// call cost a batch's worker two requests to the Wine server for each file,
+// and only the rare wait after Ctrl+C needs to see it change.
+volatile LONG g_filterRunning = 0;
+
+bool FilterRunning()
+{
+    return InterlockedCompareExchange(&g_filterRunning, 0, 0) != 0;
+}
 
 [[noreturn]] void EndCancelled(const char *why)
 {
@@ -28,8 +37,11 @@ KernelHandle g_filterReturned(CreateEventW(nullptr, TRUE, TRUE, nullptr));
 
 DWORD WINAPI WaitForTheFilter(void *)
 {
-    if (WaitForSingleObject(g_filterReturned.get(), kGraceMs) != WAIT_OBJECT_0)
-        EndCancelled("the filter did not stop within 2 s");
+    for (DWORD waited = 0; FilterRunning(); waited += kPollMs) {
+        if (waited >= kGraceMs)
+            EndCancelled("the filter did not stop within 2 s");
+        Sleep(kPollMs);
+    }
     return 0;
 }
 
@@ -39,7 +51,7 @@ BOOL WINAPI OnConsoleControl(DWORD type)
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
         return FALSE;
-    if (WaitForSingleObject(g_filterReturned.get(), 0) == WAIT_OBJECT_0)
+    if (!FilterRunning())
         return TRUE; // the filter has returned; the host finishes what it does
     if (InterlockedIncrement(&g_interrupts) > 1)
         EndCancelled("pressed twice");
@@ -60,13 +72,13 @@ ConsoleWatcher::ConsoleWatcher(long cancelAfter) : cancelAfter_(cancelAfter)
 {
     if (_isatty(_fileno(stderr)))
         bar_ = std::make_unique<ProgressBar>(WriteToStderr, [] { return GetTickCount(); });
-    ResetEvent(g_filterReturned.get());
+    InterlockedExchange(&g_filterRunning, 1);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 void ConsoleWatcher::Finish(bool cancelled)
 {
-    SetEvent(g_filterReturned.get());
+    InterlockedExchange(&g_filterRunning, 0);
     if (bar_)
         bar_->Finish(!cancelled);
     bar_.reset();

@@ -66,7 +66,7 @@ int32_t CallUnderGuards(FilterCall &call, kelFilterProc filter, const RunRequest
                         bool chained)
 {
     const Watchdog watchdog(request.timeoutSeconds, std::string("running filter ") + id);
-    const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
+    const AnsweredWhileCalled boxes(request.interactive);
     const PluginCall inPlugin(chained ? id : nullptr);
     return call.Run(filter);
 }
@@ -271,7 +271,7 @@ ExitStatus ShowAbout(const RunRequest &request)
         if (about == nullptr)
             continue;
         const Watchdog watchdog(request.timeoutSeconds, "showing the About box");
-        const std::unique_ptr<UnattendedWindows> boxes = AnswerAndPrintBoxes(request.interactive);
+        const AnsweredWhileCalled boxes(request.interactive);
         const PluginCall call;
         about(0, 0);
         return ExitStatus::Done;

@@ -21,22 +21,29 @@ public:
         return *thread;
     }
 
+    // The thread is woken only when the new limit runs out before the time
+    // it already waits for. A batch's worker sets the same limit for each
+    // file, each running out later than the last: the thread sleeps on
+    // through them, where waking it cost some six requests to the server
+    // for every file.
     void Add(const Watchdog &limit)
     {
+        bool sooner = false;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             running_.push_back(&limit);
+            sooner = limit.deadline_ < wakeAt_;
         }
-        SetEvent(changed_.get());
+        if (sooner)
+            SetEvent(changed_.get());
     }
 
+    // The thread is not woken: at the time it waits for it looks again, and
+    // finds this limit gone.
     void Remove(const Watchdog &limit)
     {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            running_.erase(std::find(running_.begin(), running_.end(), &limit));
-        }
-        SetEvent(changed_.get());
+        const std::lock_guard<std::mutex> hold(lock_);
+        running_.erase(std::find(running_.begin(), running_.end(), &limit));
     }
 
 private:
@@ -61,18 +68,21 @@ private:
             watch->WaitForChangeOrEnd();
     }
 
-    // Until the limit that runs out first, or until one is added or removed.
+    // Until the limit that runs out first, or until one that runs out
+    // sooner is added.
     void WaitForChangeOrEnd()
     {
         DWORD wait = INFINITE;
         {
             const std::lock_guard<std::mutex> hold(lock_);
+            wakeAt_ = kNever;
             const auto first = std::min_element(running_.begin(), running_.end(), EndsEarlier);
             if (first != running_.end()) {
                 const ULONGLONG now = GetTickCount64();
                 if (now >= (*first)->deadline_)
                     End(**first);
-                wait = static_cast<DWORD>(std::min<ULONGLONG>((*first)->deadline_ - now, INFINITE - 1));
+                wakeAt_ = (*first)->deadline_;
+                wait = static_cast<DWORD>(std::min<ULONGLONG>(wakeAt_ - now, INFINITE - 1));
             }
         }
         WaitForSingleObject(changed_.get(), wait);
@@ -90,8 +100,11 @@ private:
             Sleep(INFINITE);
     }
 
+    static constexpr ULONGLONG kNever = ~0ULL;
+
     std::mutex lock_;
     std::vector<const Watchdog *> running_;
+    ULONGLONG wakeAt_ = kNever; // when the thread's wait ends by itself
     KernelHandle changed_;
     KernelHandle started_;
     KernelHandle thread_;

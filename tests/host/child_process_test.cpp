@@ -54,6 +54,30 @@ TEST(ChildProcess, ATimeOutEndsTheChildAndWhatItStarted)
     EXPECT_FALSE(FileExists(scratch.path("out.bmp")));
 }
 
+// A live child read with a time limit: a line it has not written yet times
+// out without being lost, and comes back once the child writes it; the end
+// of its output is seen; and a child ended while a read waits ends cleanly.
+TEST(ChildProcess, ALiveChildsSilenceTimesOutAndWhatItWritesLaterStillArrives)
+{
+    LiveChild child;
+    std::string error;
+    ASSERT_TRUE(child.Start("cmd.exe /c echo first& set /p answer=& echo second", error)) << error;
+    std::string line;
+    ASSERT_EQ(child.ReadLine(line, GetTickCount64() + 60000), LiveChild::Read::Line);
+    EXPECT_EQ(line, "first");
+    EXPECT_EQ(child.ReadLine(line, GetTickCount64() + 300), LiveChild::Read::TimedOut) << line;
+    ASSERT_TRUE(child.WriteLine("yes"));
+    ASSERT_EQ(child.ReadLine(line, GetTickCount64() + 60000), LiveChild::Read::Line);
+    EXPECT_EQ(line, "second");
+    EXPECT_EQ(child.ReadLine(line, GetTickCount64() + 60000), LiveChild::Read::Ended) << line;
+    EXPECT_EQ(child.WaitAndEnd(), 0u);
+
+    LiveChild silent;
+    ASSERT_TRUE(silent.Start("cmd.exe /c set /p answer=", error)) << error;
+    EXPECT_EQ(silent.ReadLine(line, GetTickCount64() + 300), LiveChild::Read::TimedOut) << line;
+    EXPECT_EQ(silent.End(), 1u) << "ended by the parent";
+}
+
 // A file that a thread of its own opens with an inheritable handle, as the
 // C runtime opens its files, and holds open until this goes: another part
 // of the program writing a file while children are started.

@@ -108,4 +108,33 @@ TEST(HostBatchWorkers, EachFileHasOnlyTheBoxItsOwnRunShowed)
     }
 }
 
+// One worker takes every file, and each file's dialog of the plug-in's own
+// is closed, and said in that file's line, however many files came before.
+TEST(HostBatchWorkers, EachFilesDialogIsClosedAndSaidInItsOwnLine)
+{
+    ScratchDir scratch;
+    std::vector<std::string> args = {"run", TestPluginPath("outcome_plugin"), "TEST_FILTER"};
+    for (const char *name : {"dialog-a.bmp", "plain.bmp", "dialog-b.bmp", "dialog-c.bmp"}) {
+        WriteGreyImageFile(scratch.path(name), 3, 2, Ramp);
+        args.push_back(scratch.path(name));
+    }
+    args.insert(args.end(), {"-O", scratch.path("out"), "-j", "1", "--timeout", "20", "--json"});
+    const ProcessResult result = RunHost(args);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::vector<std::string> lines = OutputLines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    lines.pop_back();
+    for (const std::string &text : lines) {
+        const nlohmann::json line = nlohmann::json::parse(text);
+        const std::string input = line["input"];
+        SCOPED_TRACE(input);
+        EXPECT_EQ(line["status"], 0) << text;
+        const bool dialog = input.find("dialog-") != std::string::npos;
+        EXPECT_EQ(line["messages"], dialog ? nlohmann::json::array({"closed a window without a title, which the plug-in opened"})
+                                           : nlohmann::json::array())
+            << text;
+    }
+}
+
 } // namespace

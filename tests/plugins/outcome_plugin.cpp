@@ -33,6 +33,25 @@ bool NameHas(const char *path, const char *word)
     return std::strstr(name, word) != nullptr;
 }
 
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+// A modal dialog of the plug-in's own, which waits for a user until it is closed.
+void ShowDialog()
+{
+    struct alignas(4) {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } layout = {{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.dialog, nullptr, DialogProc, 0);
+}
+
 int32_t KEL_API TestFilter(kelFilterContext *context)
 {
     if (context->size < KEL_MIN_CONTEXT_SIZE)
@@ -64,6 +83,8 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         if (memory != nullptr)
             std::memset(memory, 1, bytes); // touched, so that every system counts it
     }
+    if (NameHas(path, "dialog"))
+        ShowDialog();
     if (NameHas(path, "who")) {
         char id[16];
         std::snprintf(id, sizeof(id), "%lu", GetCurrentProcessId());
