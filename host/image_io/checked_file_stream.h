@@ -1,12 +1,12 @@
-// A file as the stream that the imaging codecs write to, which remembers
-// every failed or short write. Some encoders (this runtime's TIFF encoder)
-// go on past a failed write and still report success; the host asks the
-// stream instead, and checks that the file holds every byte written.
+// A file as the stream that the image writers write to, which remembers
+// every failed or short write. An encoder may go on past a failed write and
+// still report success; the host asks the stream instead, and checks that
+// the file holds every byte written.
 //
 // Writes are gathered into runs of up to 1 MB before they reach the file:
-// encoders write a kilobyte or a few at a time (this runtime's JPEG
-// encoder 1 KB), and under Wine every write to a file is a request to its
-// server, which all of a batch's workers share.
+// encoders write a kilobyte or a few at a time, and under Wine every write
+// to a file is a request to its server, which all of a batch's workers
+// share.
 #pragma once
 
 #include "image_io/stream_base.h"

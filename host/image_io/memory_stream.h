@@ -1,9 +1,8 @@
-// A stream in memory for the imaging codecs to write a whole file into, for
+// A stream in memory for the image writers to write a whole file into, for
 // standard output. A seek past the end followed by a write leaves zeros in
-// the gap, as a file does: some encoders (this runtime's TIFF encoder) skip
-// the padding bytes they align to, and the system's own memory streams
-// leave whatever the memory held there, so the same picture would not give
-// the same bytes twice.
+// the gap, as a file does: an encoder may skip the padding bytes it aligns
+// to, and the system's own memory streams leave whatever the memory held
+// there, so the same picture would not give the same bytes twice.
 #pragma once
 
 #include "image_io/stream_base.h"

@@ -1,4 +1,4 @@
-// What the host's streams for the imaging codecs share: reference counting,
+// What the host's streams for the image writers share: reference counting,
 // the position and its seeking, and the calls that codecs never make.
 #pragma once
 
