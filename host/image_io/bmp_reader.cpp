@@ -14,6 +14,7 @@ constexpr uint16_t kBmpMagic = 0x4D42; // "BM"
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kMaxHeaderSize = 124; // the V5 header
+constexpr uint32_t kEmbeddedProfile = 0x4D424544; // 'MBED'
 
 // The parts of any of the headers that reading needs.
 
@@ -30,6 +31,8 @@ struct BmpLayout {
     DWORD masks[4] = {};         // red, green, blue, alpha
     bool masksInFile = false;    // bit-field masks after a 40-byte header
     uint32_t pixelOffset = 0;
+    uint32_t profileOffset = 0; // from the header's start; with a size of 0, none
+    uint32_t profileSize = 0;
 };
 
 template <typename T>
@@ -99,7 +102,22 @@ bool ReadLayout(const ImageSource &file, BmpLayout &layout, std::string &error)
     }
     if (layout.headerSize >= 56)
         layout.masks[3] = Field<uint32_t>(header, 52);
+    if (layout.headerSize == kMaxHeaderSize && Field<uint32_t>(header, 56) == kEmbeddedProfile) {
+        layout.profileOffset = Field<uint32_t>(header, 112);
+        layout.profileSize = Field<uint32_t>(header, 116);
+    }
     return true;
+}
+
+// The colour profile embedded in a V5 header's file; empty when there is
+// none, or its place is outside the file, which then reads without it.
+std::string ReadProfile(const ImageSource &file, const BmpLayout &layout)
+{
+    const uint64_t start = kFileHeaderSize + uint64_t(layout.profileOffset);
+    if (layout.profileSize == 0 || start > file.size() || layout.profileSize > file.size() - start)
+        return {};
+    std::string profile(layout.profileSize, '\0');
+    return file.ReadAt(start, profile.data(), profile.size()) ? profile : std::string();
 }
 
 bool IsSupportedCoding(const BmpLayout &layout)
@@ -397,5 +415,8 @@ bool LoadBmp(const ImageSource &file, LoadedImage &loaded, std::string &error)
         loaded.metadata.dpiX = DpiOf(layout.pixelsPerMeter[0]);
         loaded.metadata.dpiY = DpiOf(layout.pixelsPerMeter[1]);
     }
+    const std::string profile = ReadProfile(file, layout);
+    if (!profile.empty())
+        loaded.metadata.profiles.push_back(profile);
     return true;
 }

@@ -28,7 +28,9 @@ bool WriteBmp(IStream *stream, const SectionView &view, const SaveOptions &optio
 {
     const double dpiX = options.strip ? 0 : options.metadata.dpiX;
     const double dpiY = options.strip ? 0 : options.metadata.dpiY;
-    return SaveBmp(stream, view, options.alpha, dpiX, dpiY, error);
+    const std::vector<std::string> &profiles = options.metadata.profiles;
+    const std::string profile = options.strip || profiles.empty() ? std::string() : profiles.front();
+    return SaveBmp(stream, view, options.alpha, dpiX, dpiY, profile, error);
 }
 
 // Whether the `length` bytes at `start` begin with `signature`, whose '?'
@@ -53,7 +55,7 @@ const unsigned kHoldsEverything = kHoldsPaletteAlpha | kHoldsProfile | kHoldsExi
 const std::vector<ImageFormatRow> &ImageFormats()
 {
     static const std::vector<ImageFormatRow> rows = {
-        {ImageFormat::Bmp, "BMP", {"bmp"}, {"BM"}, LoadBmp, WriteBmp, 0, nullptr, nullptr},
+        {ImageFormat::Bmp, "BMP", {"bmp"}, {"BM"}, LoadBmp, WriteBmp, kHoldsProfile, nullptr, nullptr},
         {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"}, LoadPng, SavePng, kHoldsEverything, PngDeclares,
          PngLeastBytes},
         {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"}, ReadJpeg, SaveJpeg,

@@ -590,6 +590,31 @@ class MetadataTest(Scratch):
                 else:
                     self.assertEqual(struct.unpack(">IIB", chunks["pHYs"]), (pixels_per_metre, pixels_per_metre, 1))
 
+    def test_a_bmp_embeds_the_profile_in_a_v5_header(self):
+        self.photo("in.png", "PNG")
+        self.convert("in.png", "out.bmp")
+        bmp = file_bytes(self.path("out.bmp"))
+        header_size, cs_type = struct.unpack_from("<I", bmp, 14)[0], bmp[14 + 56:14 + 60]
+        profile_at, profile_size = struct.unpack_from("<II", bmp, 14 + 112)
+        self.assertEqual((header_size, cs_type), (124, b"DEBM"))  # 'MBED', little-endian
+        with Image.open(self.path("in.png")) as original:
+            self.assertEqual(bmp[14 + profile_at:14 + profile_at + profile_size], original.info["icc_profile"])
+        # Read back, the profile goes on; the pixels are those of a BMP without it.
+        self.convert("out.bmp", "back.png")
+        self.assertEqual(exiftool(self.path("back.png"), "-ProfileDescription").get("ProfileDescription"),
+                         "sRGB built-in")
+        self.convert("in.png", "plain.bmp", "--strip")
+        self.assertEqual(struct.unpack_from("<I", file_bytes(self.path("plain.bmp")), 14)[0], 40)
+        with Image.open(self.path("out.bmp")) as ours, Image.open(self.path("plain.bmp")) as plain:
+            self.assertEqual(list(ours.getdata()), list(plain.getdata()))
+        # A profile said to lie past the file's end is left out; the pixels still read.
+        cut = bytearray(bmp)
+        struct.pack_into("<I", cut, 14 + 112, len(bmp))
+        with open(self.path("cut.bmp"), "wb") as out:
+            out.write(cut)
+        self.convert("cut.bmp", "cut.png")
+        self.assertNotIn("ProfileDescription", exiftool(self.path("cut.png"), "-ProfileDescription"))
+
     def test_palette_transparency_kept(self):
         make_palette(16, transparency=3)(self.path("in.png"))
         self.convert("in.png", "out.png")

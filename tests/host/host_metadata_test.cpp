@@ -285,11 +285,12 @@ TEST(HostMetadata, ABatchPassesOnItsFilesNotesEachOnce)
 }
 
 // The profiles of a written file: the system's codec reads them from a PNG
-// and a TIFF, and the host's own reader from a JPEG, where this Wine's
-// codec shows none.
+// and a TIFF, and the host's own reader from a JPEG or a BMP, where this
+// Wine's codec shows none.
 std::vector<std::string> ProfilesReadBack(const std::string &path)
 {
-    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".jpg") != 0)
+    const std::string extension = path.size() < 4 ? std::string() : path.substr(path.size() - 4);
+    if (extension != ".jpg" && extension != ".bmp")
         return ReadCodecFileInfo(path).profiles;
     LoadedImage loaded;
     std::string error;
