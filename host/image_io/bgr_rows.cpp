@@ -1,5 +1,9 @@
 #include "image_io/bgr_rows.h"
 
+#include "image_io/packed_values.h"
+
+#include <utility>
+
 namespace {
 
 // One channel of a bit-field pixel at 8 bits: a narrower value has its
@@ -34,9 +38,7 @@ void ToBgrRow(const SectionView &view, int y, BYTE *out)
     const DWORD *masks = view.bitFields ? view.masks : view.bitsPerPixel == 16 ? k555 : k888;
     for (int x = 0; x < view.width; ++x, out += 3) {
         if (view.bitsPerPixel <= 8) {
-            const int perByte = 8 / view.bitsPerPixel;
-            const int shift = 8 - view.bitsPerPixel * (x % perByte + 1);
-            const unsigned index = (row[x / perByte] >> shift) & ((1u << view.bitsPerPixel) - 1);
+            const unsigned index = PackedValue(row, view.bitsPerPixel, x);
             const RGBQUAD colour = index < view.colors.size() ? view.colors[index] : RGBQUAD{};
             out[0] = colour.rgbBlue, out[1] = colour.rgbGreen, out[2] = colour.rgbRed;
             continue;
@@ -46,4 +48,24 @@ void ToBgrRow(const SectionView &view, int y, BYTE *out)
             pixel |= DWORD(row[x * view.bitsPerPixel / 8 + b]) << (8 * b);
         out[0] = Channel(pixel, masks[2]), out[1] = Channel(pixel, masks[1]), out[2] = Channel(pixel, masks[0]);
     }
+}
+
+void ToRgbRow(const SectionView &view, int y, BYTE *out)
+{
+    if (view.bitsPerPixel == 24) {
+        const BYTE *bgr = view.pictureRow(y);
+        for (int x = 0; x < view.width; ++x, bgr += 3)
+            out[3 * x] = bgr[2], out[3 * x + 1] = bgr[1], out[3 * x + 2] = bgr[0];
+        return;
+    }
+    ToBgrRow(view, y, out);
+    for (int x = 0; x < view.width; ++x)
+        std::swap(out[3 * x], out[3 * x + 2]);
+}
+
+void ToRgbaRow(const SectionView &view, int y, BYTE *out)
+{
+    const BYTE *bgra = view.pictureRow(y);
+    for (int x = 0; x < 4 * view.width; x += 4)
+        out[x] = bgra[x + 2], out[x + 1] = bgra[x + 1], out[x + 2] = bgra[x], out[x + 3] = bgra[x + 3];
 }

@@ -5,6 +5,7 @@
 #include "image_io/gif_context.h"
 #include "image_io/metadata_blocks.h"
 #include "image_io/metadata_writer.h"
+#include "image_io/packed_values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,15 +29,6 @@ struct Indexed {
     int transparent = -1;
 };
 
-unsigned IndexAt(const BYTE *row, int bits, int x)
-{
-    if (bits == 8)
-        return row[x];
-    const int perByte = 8 / bits;
-    const int shift = 8 - bits * (x % perByte + 1);
-    return (row[x / perByte] >> shift) & ((1u << bits) - 1);
-}
-
 // The section's row `y` as one index a pixel.
 void IndexRow(const SectionView &view, const Indexed &indexed, int y, GifPixelType *line)
 {
@@ -46,7 +38,7 @@ void IndexRow(const SectionView &view, const Indexed &indexed, int y, GifPixelTy
     }
     const BYTE *row = view.pictureRow(y);
     for (int x = 0; x < view.width; ++x)
-        line[x] = static_cast<GifPixelType>(IndexAt(row, view.bitsPerPixel, x));
+        line[x] = static_cast<GifPixelType>(PackedValue(row, view.bitsPerPixel, x));
 }
 
 // A paletted section's own table, with the input's transparency where its

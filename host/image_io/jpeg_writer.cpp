@@ -5,6 +5,7 @@
 #include "image_io/iptc_resource.h"
 #include "image_io/jpeg_guard.h"
 #include "image_io/metadata_blocks.h"
+#include "image_io/packed_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +52,8 @@ bool IsGreyPalette(const SectionView &view)
 void GreyRow(const SectionView &view, int y, BYTE *out)
 {
     const BYTE *row = view.pictureRow(y);
-    const int perByte = 8 / view.bitsPerPixel;
-    const unsigned mask = (1u << view.bitsPerPixel) - 1;
     for (int x = 0; x < view.width; ++x) {
-        const int shift = 8 - view.bitsPerPixel * (x % perByte + 1);
-        const unsigned index = (row[x / perByte] >> shift) & mask;
+        const unsigned index = PackedValue(row, view.bitsPerPixel, x);
         out[x] = index < view.colors.size() ? view.colors[index].rgbRed : 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "image_io/declared_size.h"
 #include "image_io/exif_block.h"
+#include "image_io/packed_values.h"
 #include "image_io/png_context.h"
 #include "image_io/resolution.h"
 #include "image_io/section_view.h"
@@ -60,27 +61,6 @@ BYTE Narrow(uint16_t sample)
     return static_cast<BYTE>((sample * 255u + 32767u) / 65535u);
 }
 
-unsigned SampleAt(const BYTE *scanline, unsigned bits, uint32_t i)
-{
-    if (bits == 8)
-        return scanline[i];
-    const unsigned perByte = 8 / bits;
-    const unsigned shift = 8 - bits * (i % perByte + 1);
-    return (scanline[i / perByte] >> shift) & ((1u << bits) - 1);
-}
-
-void PutIndex(BYTE *row, int bits, uint32_t x, unsigned index)
-{
-    if (bits == 8) {
-        row[x] = static_cast<BYTE>(index);
-        return;
-    }
-    const unsigned perByte = 8 / bits;
-    const unsigned shift = 8 - bits * (x % perByte + 1);
-    const unsigned mask = ((1u << bits) - 1) << shift;
-    row[x / perByte] = static_cast<BYTE>((row[x / perByte] & ~mask) | (index << shift));
-}
-
 // The `count` pixels of one scanline, as libspng delivered them, at x =
 // start, start + step, ... of a section row.
 void Place(const Plan &plan, unsigned depth, const BYTE *scanline, uint32_t count, uint32_t start, uint32_t step,
@@ -90,7 +70,7 @@ void Place(const Plan &plan, unsigned depth, const BYTE *scanline, uint32_t coun
     for (uint32_t i = 0, x = start; i < count; ++i, x += step) {
         switch (plan.kind) {
         case Kind::Indexed:
-            PutIndex(row, plan.sectionBits, x, SampleAt(scanline, depth, i));
+            PutPacked(row, plan.sectionBits, x, PackedValue(scanline, depth, i));
             break;
         case Kind::Grey16:
             row[x] = Narrow(wide[i]);

@@ -103,21 +103,10 @@ const BYTE *PngRow(const SectionView &view, Layout layout, int y, BYTE *out)
 {
     if (layout == Layout::Indexed)
         return view.pictureRow(y);
-    if (layout == Layout::Rgba) {
-        const BYTE *bgra = view.pictureRow(y);
-        for (int x = 0; x < 4 * view.width; x += 4)
-            out[x] = bgra[x + 2], out[x + 1] = bgra[x + 1], out[x + 2] = bgra[x], out[x + 3] = bgra[x + 3];
-        return out;
-    }
-    if (view.bitsPerPixel == 24) {
-        const BYTE *bgr = view.pictureRow(y);
-        for (int x = 0; x < view.width; ++x, bgr += 3)
-            out[3 * x] = bgr[2], out[3 * x + 1] = bgr[1], out[3 * x + 2] = bgr[0];
-        return out;
-    }
-    ToBgrRow(view, y, out);
-    for (int x = 0; x < view.width; ++x)
-        std::swap(out[3 * x], out[3 * x + 2]);
+    if (layout == Layout::Rgba)
+        ToRgbaRow(view, y, out);
+    else
+        ToRgbRow(view, y, out);
     return out;
 }
 

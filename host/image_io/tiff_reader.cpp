@@ -1,6 +1,7 @@
 #include "image_io/tiff_reader.h"
 
 #include "image_io/declared_size.h"
+#include "image_io/packed_values.h"
 #include "image_io/section_view.h"
 #include "image_io/tiff_context.h"
 #include "image_io/tiff_tags.h"
@@ -179,18 +180,6 @@ private:
     unsigned largest_;
 };
 
-void PutIndex(BYTE *row, int bits, uint32_t x, unsigned index)
-{
-    if (bits == 8) {
-        row[x] = static_cast<BYTE>(index);
-        return;
-    }
-    const unsigned perByte = 8 / bits;
-    const unsigned shift = 8 - bits * (x % perByte + 1);
-    const unsigned mask = ((1u << bits) - 1) << shift;
-    row[x / perByte] = static_cast<BYTE>((row[x / perByte] & ~mask) | (index << shift));
-}
-
 BYTE Unpremultiplied(BYTE level, BYTE alpha)
 {
     return alpha == 0 ? 0 : static_cast<BYTE>(std::min(255u, (level * 255u + alpha / 2u) / alpha));
@@ -210,7 +199,7 @@ void Place(const Layout &layout, const SampleRow &samples, const std::vector<con
     };
     for (uint32_t i = 0, x = first; i < count; ++i, ++x) {
         if (layout.kind == Kind::Indexed) {
-            PutIndex(row, layout.sectionBits, x, samples.Raw(planes[0], i * step));
+            PutPacked(row, layout.sectionBits, x, samples.Raw(planes[0], i * step));
             continue;
         }
         if (layout.kind == Kind::Grey) {

@@ -3,6 +3,7 @@
 #include "image_io/bgr_rows.h"
 #include "image_io/metadata_blocks.h"
 #include "image_io/metadata_writer.h"
+#include "image_io/packed_values.h"
 #include "image_io/tiff_context.h"
 #include "image_io/tiff_tags.h"
 
@@ -81,14 +82,6 @@ bool SetLayout(TIFF *tiff, const SectionView &view, Layout layout)
     return set;
 }
 
-// Entry `x` of a row of 1, 2, 4 or 8-bit indexes, the first in the high bits.
-unsigned IndexAt(const BYTE *row, int x, int bits)
-{
-    const int perByte = 8 / bits;
-    const int shift = 8 - bits * (x % perByte + 1);
-    return (row[x / perByte] >> shift) & ((1u << bits) - 1);
-}
-
 // Row `y` as the TIFF holds it, at `out` (or the section's own row, for
 // palette pictures, whose packing TIFF shares).
 BYTE *TiffRow(const SectionView &view, Layout layout, const std::vector<BYTE> &paletteAlpha, int y, BYTE *out)
@@ -96,7 +89,7 @@ BYTE *TiffRow(const SectionView &view, Layout layout, const std::vector<BYTE> &p
     if (layout == Layout::PaletteAsRgba) {
         const BYTE *indexes = view.pictureRow(y);
         for (int x = 0; x < view.width; ++x) {
-            const unsigned i = IndexAt(indexes, x, view.bitsPerPixel);
+            const unsigned i = PackedValue(indexes, view.bitsPerPixel, x);
             const RGBQUAD colour = i < view.colors.size() ? view.colors[i] : RGBQUAD{};
             out[4 * x] = colour.rgbRed, out[4 * x + 1] = colour.rgbGreen, out[4 * x + 2] = colour.rgbBlue;
             out[4 * x + 3] = i < paletteAlpha.size() ? paletteAlpha[i] : 0xFF;
@@ -105,15 +98,10 @@ BYTE *TiffRow(const SectionView &view, Layout layout, const std::vector<BYTE> &p
     }
     if (layout == Layout::Palette || layout == Layout::Grey)
         return view.pictureRow(y);
-    if (layout == Layout::Rgba) {
-        const BYTE *bgra = view.pictureRow(y);
-        for (int x = 0; x < 4 * view.width; x += 4)
-            out[x] = bgra[x + 2], out[x + 1] = bgra[x + 1], out[x + 2] = bgra[x], out[x + 3] = bgra[x + 3];
-        return out;
-    }
-    ToBgrRow(view, y, out);
-    for (int x = 0; x < view.width; ++x)
-        std::swap(out[3 * x], out[3 * x + 2]);
+    if (layout == Layout::Rgba)
+        ToRgbaRow(view, y, out);
+    else
+        ToRgbRow(view, y, out);
     return out;
 }
 
