@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -56,6 +58,18 @@ bool ProcessHasEnded(DWORD pid)
     return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
 }
 
+// Whether this process has swept `folder` already. Listing a folder costs a
+// batch worker, which writes many files into one folder, four requests to
+// the Wine server a file; the leftovers it looks for are those of killed runs,
+// nearly always ended before this one began, so once a process is enough.
+bool SweptBefore(const std::wstring &folder)
+{
+    static std::mutex guard;
+    static std::set<std::wstring> swept;
+    const std::lock_guard<std::mutex> lock(guard);
+    return !swept.insert(folder).second;
+}
+
 bool RenameThroughHandle(HANDLE file, const std::wstring &target, DWORD &error)
 {
     const size_t nameBytes = target.size() * sizeof(wchar_t);
@@ -81,7 +95,9 @@ bool DeleteThroughHandle(HANDLE file)
 
 TemporaryFile::TemporaryFile(const std::wstring &target, const wchar_t *program, DWORD &error) : target_(target)
 {
-    RemoveStaleTemporaries(FolderOf(target), program);
+    const std::wstring folder = FolderOf(target);
+    if (!SweptBefore(folder))
+        RemoveStaleTemporaries(folder, program);
     const std::wstring stem = target + L"." + program + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         path_ = stem + RandomPart() + L".tmp";

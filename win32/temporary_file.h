@@ -19,7 +19,8 @@ class TemporaryFile {
 public:
     // A new, empty file beside `target`; not open(), with the Windows error in
     // `error`, when it cannot be made. Temporary files of `program` beside
-    // the target whose runs have ended are removed first.
+    // the target whose runs have ended are removed first, the first time
+    // this process writes into that folder.
     TemporaryFile(const std::wstring &target, const wchar_t *program, DWORD &error);
     // Removes the file unless it was put in the target's place.
     ~TemporaryFile();

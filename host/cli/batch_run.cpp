@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -67,17 +66,15 @@ ExitStatus RunBatch(const HostRequest &request)
     const DWORD limit = request.timeoutSeconds == 0 ? INFINITE : (request.timeoutSeconds * 2 + 30) * 1000;
     const std::string program = CurrentProgramPath();
     BatchReport report({request.json, request.quiet}, items.size());
-    std::atomic<size_t> next{0};
+    BatchQueue queue{items, JobsFor(request, items.size())};
     const auto work = [&] {
-        WorkerSlot slot(request, program, limit);
-        for (size_t i = next++; i < items.size();) {
-            const size_t following = next++;
-            report.Add(i, items[i], slot.Run(items[i], following < items.size() ? &items[following] : nullptr));
-            i = following;
-        }
+        WorkerSlot slot(request, program, limit, queue);
+        size_t index = 0;
+        for (FileOutcome outcome; slot.RunNext(index, outcome);)
+            report.Add(index, items[index], outcome);
     };
     std::vector<std::thread> workers;
-    for (unsigned j = 0; j < JobsFor(request, items.size()); ++j)
+    for (unsigned j = 0; j < queue.slots; ++j)
         workers.emplace_back(work);
     for (std::thread &worker : workers)
         worker.join();

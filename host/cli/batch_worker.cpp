@@ -2,6 +2,8 @@
 
 #include "cli/convert_command.h"
 #include "cli/request_json.h"
+#include "cli/worker_input.h"
+#include "cli/worker_progress.h"
 #include "run/box_printer.h"
 #include "run/host_core.h"
 #include "run/report_line.h"
@@ -10,11 +12,7 @@
 
 #include <psapi.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <optional>
 
@@ -83,11 +81,11 @@ int RunBatchWorker(int argc, char **argv)
     if (argc != 3)
         return ToExitCode(ExitStatus::BadInput);
     const std::string token = argv[2];
-    _setmode(_fileno(stdin), _O_BINARY);
+    WorkerInput input;
     HostRequest request;
     std::string line;
     std::string error = "no request on standard input";
-    if (!std::getline(std::cin, line) || !RequestFromJson(line, request, error)) {
+    if (!input.ReadLine(line) || !RequestFromJson(line, request, error)) {
         ReportLine("batch worker: " + error);
         return ToExitCode(ExitStatus::BadInput);
     }
@@ -100,18 +98,31 @@ int RunBatchWorker(int argc, char **argv)
     std::optional<LastingUnattendedWindows> windows;
     if (!converts && !request.interactive)
         windows.emplace();
+    WorkerProgress progress = WorkerProgress::Open(token);
+    // Held lines stay held in a buffer of the worker's own choosing: the C
+    // runtime's choice for a pipe differs from one runtime to another.
+    static char held_lines[4096];
+    std::setvbuf(stdout, held_lines, _IOFBF, sizeof(held_lines));
     unsigned files = 0;
+    unsigned held = 0; // status lines printed since the last flush
     ResourceUse afterFirst = {};
-    for (std::string line; std::getline(std::cin, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (input.ReadLine(line)) {
+        progress.Began(files + 1);
         bool outOfMemory = false;
         status = RunOneFile(library.get(), request, line, outOfMemory);
         if (++files == 1)
             afterFirst = CurrentUse();
         const bool last = outOfMemory || RecycleDue(files, afterFirst);
-        std::printf("%s %d%s\n", token.c_str(), ToExitCode(status), last ? " last" : "");
-        std::fflush(stdout);
+        // Not printf, which writes its line out at once under Wine.
+        std::fputs((token + " " + std::to_string(ToExitCode(status)) + (last ? " last\n" : "\n")).c_str(), stdout);
+        // Anything the file printed went out with the lines held before
+        // it, so only the status lines of files that ended well and
+        // silently are held, and the batch can tell those from the
+        // progress memory if this worker ends without a word.
+        if (!progress || last || status != ExitStatus::Done || ++held == kStatusesHeld || !input.LineWaiting()) {
+            std::fflush(stdout);
+            held = 0;
+        }
         if (last)
             break;
     }

@@ -13,6 +13,14 @@
 // whose plug-in crashes, hangs or ends the process ends the worker with the
 // status a one-file run would have had, and the batch starts another.
 //
+// The status lines of files that ended well and printed nothing are held
+// back and written kStatusesHeld at a time, or as soon as the worker has no
+// next line waiting: under Wine each write to the pipe, and the batch's
+// wait for it, are requests to the one server every process shares. The
+// worker notes each file it begins in memory shared with the batch (see
+// worker_progress.h), so a worker that ends without a word still tells
+// which file it was on.
+//
 // A worker is recycled (ends after a file, for a fresh one to take its
 // place) after kFilesPerWorker files, or once its GDI objects have grown by
 // kGdiGrowthLimit or its private memory by kMemoryGrowthLimit since its
@@ -29,6 +37,7 @@ constexpr char kBatchWorkerVerb[] = "__batch-worker";
 constexpr unsigned kFilesPerWorker = 100;
 constexpr unsigned kGdiGrowthLimit = 200;
 constexpr unsigned long long kMemoryGrowthLimit = 256ull << 20;
+constexpr unsigned kStatusesHeld = 4;
 
 // The arguments after the program that start a worker.
 std::vector<std::string> BatchWorkerArguments(const std::string &token);

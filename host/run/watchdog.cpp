@@ -90,6 +90,7 @@ private:
 
     [[noreturn]] static void End(const Watchdog &limit)
     {
+        std::fflush(stdout); // as ReportLine does: what stdout holds was printed first
         std::fprintf(stderr, "kelhost: timed out after %u s %s; nothing written\n", limit.seconds_,
                      limit.activity_.c_str());
         std::fflush(stderr);

@@ -66,6 +66,37 @@ TEST(HostBatch, ACrashInTheMiddleFileLeavesTheOthersWritten)
     }
 }
 
+// A worker holds back the status lines of files that went well and printed
+// nothing; one that then ends without a word is asked, through the memory it
+// shares with the batch, which file it was on, so the files before it are
+// counted done and the file after it gets a fresh worker.
+TEST(HostBatch, AWorkerThatEndsWithoutAWordIsBlamedForTheFileItWasOn)
+{
+    ScratchDir scratch;
+    const std::vector<std::string> names = {"1.bmp", "2.bmp", "3.bmp", "4-vanish.bmp",
+                                            "5.bmp", "6.bmp", "7.bmp", "8.bmp"};
+    std::vector<std::string> arguments = {"run", TestPluginPath("outcome_plugin"), "TEST_FILTER"};
+    for (const std::string &name : names) {
+        MakeImage(scratch.path(name));
+        arguments.push_back(scratch.path(name));
+    }
+    const std::string outDir = scratch.path("out");
+    for (const char *option : {"-O", outDir.c_str(), "--format", "png", "-j", "1"})
+        arguments.push_back(option);
+    const ProcessResult result = RunHost(arguments);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3u) << result.out << result.err;
+    for (const std::string &name : names) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        const bool vanishes = stem == "4-vanish";
+        const std::string line = scratch.path(name) + (vanishes ? ": failed (status 3): the worker ended with no message"
+                                                                : " -> " + outDir + "\\" + stem + ".png: done");
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
+        EXPECT_EQ(FileExists(outDir + "\\" + stem + ".png"), !vanishes) << name;
+    }
+    EXPECT_NE(result.out.find("7 done, 0 refused, 1 failed\n"), std::string::npos) << result.out;
+}
+
 TEST(HostBatch, RefusalsAndTimeOutsAreCountedAndTheWorstStatusWins)
 {
     ScratchDir scratch;

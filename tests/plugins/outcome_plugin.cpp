@@ -8,6 +8,9 @@
 //   a name with "terminate" ends it with TerminateProcess(0) through a
 //                         handle of its own from OpenProcess, not the
 //                         pseudo-handle;
+//   a name with "vanish"  ends the process through ntdll's NtTerminateProcess,
+//                         found at run time, so that no import of its own
+//                         shows it and the process ends without a word;
 //   a name with "leak"    leaves 300 GDI objects and 300 MB of memory in use
 //                         behind, and returns 0;
 //   a name with "who"     shows a box "[process] ID" with its process's id,
@@ -73,6 +76,14 @@ int32_t KEL_API TestFilter(kelFilterContext *context)
         const HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
         if (self != nullptr)
             TerminateProcess(self, 0);
+        return KEL_RESULT_FAILED; // still running: a refusal, so that it shows
+    }
+    if (NameHas(path, "vanish")) {
+        using Terminate = LONG(WINAPI *)(HANDLE, LONG);
+        const auto terminate =
+            reinterpret_cast<Terminate>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtTerminateProcess")));
+        if (terminate != nullptr)
+            terminate(reinterpret_cast<HANDLE>(-1), 0);
         return KEL_RESULT_FAILED; // still running: a refusal, so that it shows
     }
     if (NameHas(path, "leak")) {
