@@ -11,6 +11,13 @@
 
 namespace {
 
+// The deflate level PNG files are written with, and the one row filter of
+// a colour picture, "sub": chosen by measurement against libvips
+// (docs/performance.md). Trying all five filters on every row, as libspng
+// does by default, made files 2 to 7 % smaller and took two fifths longer.
+constexpr int kPngCompressionLevel = 1;
+constexpr int kPngColourFilters = SPNG_FILTER_CHOICE_SUB;
+
 const char kXmpKeyword[] = "XML:com.adobe.xmp";
 
 enum class Layout { Indexed, Rgb, Rgba };
@@ -126,6 +133,10 @@ bool SavePng(IStream *stream, const SectionView &view, const SaveOptions &option
         result = SetMetadata(context, options, exif);
     if (result == 0)
         result = spng_set_option(context, SPNG_IMG_COMPRESSION_LEVEL, kPngCompressionLevel);
+    // A palette's indexes are left to the library, which filters them as it
+    // always did.
+    if (result == 0 && layout != Layout::Indexed)
+        result = spng_set_option(context, SPNG_FILTER_CHOICE, kPngColourFilters);
     if (result == 0)
         result = spng_encode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     const size_t rowBytes = layout == Layout::Indexed ? (static_cast<size_t>(view.width) * view.bitsPerPixel + 7) / 8

@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-// The deflate level PNG files are written with, and libspng's adaptive row
-// filters: chosen by measurement against libvips (docs/performance.md),
-// as fast as the fastest choice, at a size no larger than libvips's.
-constexpr int kPngCompressionLevel = 1;
-
 // Writes into `stream`. False, with the reason alone in `error`; `notes`
 // gets a line, naming `output`, for each piece of metadata not kept.
 bool SavePng(IStream *stream, const SectionView &view, const SaveOptions &options, const std::string &output,
