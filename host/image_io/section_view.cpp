@@ -6,21 +6,54 @@
 
 namespace {
 
-// FNV-1a, eight bytes a step where it can, which is fast enough to run over
-// the largest picture twice.
+// FNV-1a over bytes, for the picture's shape and colour table, and for
+// folding the lanes below into one value.
 uint64_t Mix(uint64_t hash, const BYTE *bytes, size_t count)
 {
     constexpr uint64_t kPrime = 0x100000001b3ull;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        hash = (hash ^ word) * kPrime;
-    }
-    for (; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         hash = (hash ^ bytes[i]) * kPrime;
     return hash;
 }
+
+// The pixels go through four lanes of 32-bit FNV-1a, each taking every
+// fourth 4-byte word. Each step is one-to-one in the lane's value, so a
+// picture that differs in any one word leaves that lane different; and
+// four short chains of multiplies run side by side, where one 64-bit
+// hash cost a 32-bit processor a long chain of them for every 8 bytes: it
+// was the most time a small batch file spent in any one function.
+class PixelLanes {
+public:
+    void Mix(const BYTE *bytes, size_t count)
+    {
+        // In locals: the lanes in memory would be read back after every
+        // step, since the bytes read might be theirs.
+        uint32_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            uint32_t words[4];
+            std::memcpy(words, bytes + i, sizeof(words));
+            a = (a ^ words[0]) * kPrime;
+            b = (b ^ words[1]) * kPrime;
+            c = (c ^ words[2]) * kPrime;
+            d = (d ^ words[3]) * kPrime;
+        }
+        for (; i < count; ++i)
+            a = (a ^ bytes[i]) * kPrime;
+        lanes_[0] = a;
+        lanes_[1] = b;
+        lanes_[2] = c;
+        lanes_[3] = d;
+    }
+    uint64_t FoldInto(uint64_t hash) const
+    {
+        return ::Mix(hash, reinterpret_cast<const BYTE *>(lanes_), sizeof(lanes_));
+    }
+
+private:
+    static constexpr uint32_t kPrime = 16777619u;
+    uint32_t lanes_[4] = {2166136261u, 2166136261u ^ 1, 2166136261u ^ 2, 2166136261u ^ 3};
+};
 
 } // namespace
 
@@ -32,9 +65,10 @@ uint64_t PictureFingerprint(const SectionView &view)
     hash = Mix(hash, reinterpret_cast<const BYTE *>(view.masks), sizeof(view.masks));
     hash = Mix(hash, reinterpret_cast<const BYTE *>(view.colors.data()), view.colors.size() * sizeof(RGBQUAD));
     const size_t rowBytes = (static_cast<size_t>(view.width) * view.bitsPerPixel + 7) / 8;
+    PixelLanes pixels;
     for (int y = 0; y < view.height; ++y)
-        hash = Mix(hash, view.memoryRow(y), rowBytes);
-    return hash;
+        pixels.Mix(view.memoryRow(y), rowBytes);
+    return pixels.FoldInto(hash);
 }
 
 uint64_t RowStride(uint64_t width, uint32_t bitsPerPixel)
