@@ -181,7 +181,7 @@ void AddRunOptions(CLI::App &run, HostRequest &request, RawOptions &raw)
         ->option_text("OUTDIR");
     AddFormatOption(run, raw.format);
     AddBatchOptions(run, request, raw);
-    run.add_option("--quality", request.jpegQuality, "JPEG and WebP quality, 1 to 100 (default 90)")
+    run.add_option("--quality", request.quality, "JPEG and WebP quality, 1 to 100 (default 90)")
         ->check(CLI::Range(1, 100));
     run.add_flag("--lossless", request.lossless, "WebP outputs lossless (--quality is then not used)");
     run.add_option("--param", raw.params,
@@ -364,7 +364,7 @@ void AddConvertOptions(CLI::App &convert, HostRequest &request, RawOptions &raw)
     output->excludes(folder);
     AddFormatOption(convert, raw.format);
     AddBatchOptions(convert, request, raw);
-    convert.add_option("--quality", request.jpegQuality, "JPEG and WebP quality, 1 to 100 (default 90)")
+    convert.add_option("--quality", request.quality, "JPEG and WebP quality, 1 to 100 (default 90)")
         ->check(CLI::Range(1, 100));
     convert.add_flag("--lossless", request.lossless, "WebP outputs lossless (--quality is then not used)");
     convert.add_flag("--auto-orient", request.autoOrient,

@@ -67,7 +67,7 @@ KELHOST_EVERY_FIELD(ParamValue, index, value)
 KELHOST_EVERY_FIELD(SelectionRequest, kind, x, y, width, height, path)
 KELHOST_EVERY_FIELD(CheckRequest, plugin, jsonPath, junitPath, seed, runs, timeoutSeconds, filter, strict, listCodes)
 KELHOST_EVERY_FIELD(RunRequest, pluginPath, timeoutSeconds, interactive, filter, inputs, outputPath, outputFormat,
-                    jpegQuality, lossless, keepPartial, strip, autoOrient, dialog, chooseWord, cancelAfter, params, selection)
+                    quality, lossless, keepPartial, strip, autoOrient, dialog, chooseWord, cancelAfter, params, selection)
 KELHOST_EVERY_FIELD_OVER(HostRequest, RunRequest, action, json, outputDir, jobs, recursive, quiet, dryRun, shardIndex,
                          shardCount, check)
 

@@ -31,7 +31,7 @@ bool LoadStandardInput(LoadedImage &loaded, std::string &error);
 
 struct SaveOptions {
     ImageFormat format = ImageFormat::Bmp;
-    int jpegQuality = 90; // a WebP's too, written lossy
+    int quality = 90; // a JPEG's, and a WebP's written lossy
     bool lossless = false; // a WebP, written lossless
     bool alpha = false; // a 32-bit picture's fourth byte is opacity
     // What the input carried beside its pixels, to be kept; with `strip`,

@@ -139,8 +139,8 @@ bool SaveJpeg(IStream *stream, const SectionView &view, const SaveOptions &optio
     info.image_height = static_cast<JDIMENSION>(view.height);
     info.input_components = grey ? 1 : asStored && view.bitsPerPixel == 32 ? 4 : 3;
     info.in_color_space = grey ? JCS_GRAYSCALE : asStored && view.bitsPerPixel == 32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
-    bool done = encoder.created && kel_jpeg_set_defaults(&info) && kel_jpeg_set_quality(&info, options.jpegQuality);
-    if (done && !grey && options.jpegQuality >= 90)
+    bool done = encoder.created && kel_jpeg_set_defaults(&info) && kel_jpeg_set_quality(&info, options.quality);
+    if (done && !grey && options.quality >= 90)
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     SetDensity(info, options);
     done = done && kel_jpeg_start_compress(&info, WriteOut, &writing, buffer.data(), buffer.size()) &&

@@ -157,7 +157,7 @@ bool SaveWebp(IStream *stream, const SectionView &view, const SaveOptions &optio
     config.lossless = options.lossless ? 1 : 0;
     config.exact = options.lossless ? 1 : 0;
     if (!options.lossless)
-        config.quality = static_cast<float>(options.jpegQuality);
+        config.quality = static_cast<float>(options.quality);
     Encoding encoding;
     encoding.picture.width = view.width;
     encoding.picture.height = view.height;

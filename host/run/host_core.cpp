@@ -214,7 +214,7 @@ ExitStatus WriteImageAs(const RunRequest &request, HBITMAP image, const ImageOri
     SaveOptions options;
     options.format = toStream ? request.outputFormat.value_or(ImageFormat::Bmp)
                               : FormatOfPath(output).value_or(ImageFormat::Bmp);
-    options.jpegQuality = request.jpegQuality;
+    options.quality = request.quality;
     options.lossless = request.lossless;
     options.alpha = origin.alpha;
     options.metadata = origin.metadata;

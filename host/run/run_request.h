@@ -39,7 +39,7 @@ struct RunRequest {
     // --format: the format of -O's outputs (none: each in its input's own), or
     // of standard output's with -o -, which needs one.
     std::optional<ImageFormat> outputFormat;
-    int jpegQuality = 90;            // --quality, 1 to 100
+    int quality = 90;            // --quality, 1 to 100
     bool lossless = false;           // --lossless: WebP outputs lossless
     bool keepPartial = false;        // write what a cancelled filter left
     bool strip = false;              // write none of the input's metadata

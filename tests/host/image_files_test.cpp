@@ -95,7 +95,7 @@ TEST(ImageFiles, EveryDepthGoesThroughEachFormatAndBack)
         SaveOptions options;
         options.format = *FormatOfPath(path);
         options.alpha = test.alpha;
-        options.jpegQuality = 100;
+        options.quality = 100;
         std::vector<std::string> notes;
         ASSERT_TRUE(SaveImageFile(path, image.get(), options, error, notes)) << error;
         EXPECT_TRUE(notes.empty()) << notes.front();

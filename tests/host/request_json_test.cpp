@@ -57,7 +57,7 @@ HostRequest EveryFieldSet()
     request.dryRun = true;
     request.shardIndex = 2;
     request.shardCount = 5;
-    request.jpegQuality = 55;
+    request.quality = 55;
     request.lossless = true;
     request.keepPartial = true;
     request.strip = true;
@@ -164,7 +164,7 @@ TEST(RequestJson, IsOneLineOfAscii)
 TEST(RequestJson, WhatIsNotARequestIsRefusedWithAReason)
 {
     nlohmann::json missing = Parsed(RequestToJson(HostRequest()));
-    missing.erase("jpegQuality");
+    missing.erase("quality");
     nlohmann::json wrongType = Parsed(RequestToJson(HostRequest()));
     wrongType["selection"]["x"] = "ten";
     const struct {
