@@ -71,11 +71,12 @@ bool LayoutOf(TIFF *tiff, Layout &layout, std::string &why)
         layout.photometric = PHOTOMETRIC_RGB;
     }
     const bool integer = layout.format == SAMPLEFORMAT_UINT && layout.bits >= 1 && layout.bits <= 16;
-    const bool real = layout.format == SAMPLEFORMAT_IEEEFP && (layout.bits == 32 || layout.bits == 64);
+    const bool real =
+        layout.format == SAMPLEFORMAT_IEEEFP && (layout.bits == 16 || layout.bits == 32 || layout.bits == 64);
     if (!integer && !real) {
         why = "its samples are " + std::to_string(layout.bits) + "-bit " +
               (layout.format == SAMPLEFORMAT_INT ? "signed integers" : layout.format == SAMPLEFORMAT_IEEEFP ? "floating point" : "values") +
-              ", and kelhost reads unsigned samples of 1 to 16 bits and floating-point ones of 32 or 64";
+              ", and kelhost reads unsigned samples of 1 to 16 bits and floating-point ones of 16, 32 or 64";
         return false;
     }
     unsigned colours = 0;
@@ -131,12 +132,25 @@ BYTE Narrow16(unsigned sample)
     return static_cast<BYTE>((sample * 255u + 32767u) / 65535u);
 }
 
+// A 16-bit floating-point sample (IEEE half precision: a sign, 5 bits of
+// exponent, 10 of fraction).
+double HalfValue(uint16_t half)
+{
+    const int exponent = (half >> 10) & 0x1f;
+    const int fraction = half & 0x3ff;
+    const double value = exponent == 0    ? std::ldexp(fraction, -24)
+                         : exponent == 31 ? (fraction != 0 ? std::nan("") : HUGE_VAL)
+                                          : std::ldexp(fraction + 1024, exponent - 25);
+    return (half & 0x8000) != 0 ? -value : value;
+}
+
 // Reads the samples of one row, whatever their width, as 8-bit levels or
 // (for indexes) as they stand.
 class SampleRow {
 public:
     explicit SampleRow(const Layout &layout)
-        : bits_(layout.bits), real_(layout.format == SAMPLEFORMAT_IEEEFP), largest_((1u << layout.bits) - 1)
+        : bits_(layout.bits), real_(layout.format == SAMPLEFORMAT_IEEEFP),
+          largest_(layout.bits < 32 ? (1u << layout.bits) - 1 : ~0u) // floating-point samples have no largest
     {
     }
 
@@ -162,8 +176,9 @@ public:
     BYTE Level(const BYTE *row, size_t i) const
     {
         if (real_) {
-            const double value = bits_ == 32 ? double(reinterpret_cast<const float *>(row)[i])
-                                             : reinterpret_cast<const double *>(row)[i];
+            const double value = bits_ == 16   ? HalfValue(reinterpret_cast<const uint16_t *>(row)[i])
+                                 : bits_ == 32 ? double(reinterpret_cast<const float *>(row)[i])
+                                               : reinterpret_cast<const double *>(row)[i];
             return static_cast<BYTE>(std::lround(std::min(1.0, std::max(0.0, std::isnan(value) ? 0.0 : value)) * 255));
         }
         const unsigned raw = Raw(row, i);

@@ -222,6 +222,8 @@ MAGICK_READ_KINDS = [
     ("tiff float rgb", make_magick("-define", "quantum:format=floating-point", "-depth", "32"), 1),
     ("tiff float grey", make_magick("-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "32"), 1),
     ("tiff double grey", make_magick("-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "64"), 1),
+    ("tiff half float rgb", make_magick("-define", "quantum:format=floating-point", "-depth", "16"), 1),
+    ("tiff half float grey", make_magick("-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "16"), 1),
 ]
 
 
