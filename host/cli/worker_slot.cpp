@@ -106,6 +106,8 @@ void WorkerSlot::TakeFiles()
 
 void WorkerSlot::HandOver()
 {
+    if (handed_ == taken_.size())
+        return; // the worker holds every file taken
     size_t aheadBytes = 0;
     for (size_t i = 1; i < handed_; ++i)
         aheadBytes += LineOf(queue_.items[taken_[i].index]).size() + 1;
